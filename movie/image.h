@@ -1,0 +1,58 @@
+// Bounded reads of a file image. Every read of the image, by the integrity
+// check, the list of chunks and every report, goes through these functions:
+// a byte outside the image reads as 0, so no position, count or length found
+// in a file can make a read leave it.
+#pragma once
+#include <cstring>
+#include "../platform/kernel.h"
+
+// A huge pointer into a file image: the image it points into and a 32-bit
+// offset from the image's first byte. Arithmetic wraps modulo 2^32, as the
+// offsets read from the file do; the pointer itself is never dereferenced.
+struct HPBYTE {
+  const BYTE* pbImage;
+  DWORD cbImage;
+  DWORD off;
+};
+
+inline HPBYTE HpImage(const void* pvImage, DWORD cbImage) {
+  return HPBYTE{static_cast<const BYTE*>(pvImage), cbImage, 0};
+}
+inline HPBYTE operator+(HPBYTE hp, DWORD cb) { hp.off += cb; return hp; }
+inline HPBYTE operator-(HPBYTE hp, DWORD cb) { hp.off -= cb; return hp; }
+inline HPBYTE& operator+=(HPBYTE& hp, DWORD cb) { hp.off += cb; return hp; }
+// The distance between two pointers into the same image.
+inline DWORD operator-(HPBYTE a, HPBYTE b) { return a.off - b.off; }
+
+// Bytes of the image that lie at hp + cb and after (0 when hp + cb is outside).
+inline DWORD HpAvail(HPBYTE hp, DWORD cb = 0) {
+  const DWORD o = hp.off + cb;
+  return o < hp.cbImage ? hp.cbImage - o : 0;
+}
+
+inline BYTE HpByte(HPBYTE hp, DWORD cb = 0) {
+  const DWORD o = hp.off + cb;
+  return o < hp.cbImage ? hp.pbImage[o] : 0;
+}
+
+// Copies cb bytes from hp into pb; bytes outside the image come out as 0.
+inline void HpRead(void* pv, HPBYTE hp, DWORD cb) {
+  BYTE* pb = static_cast<BYTE*>(pv);
+  const DWORD cbIn = HpAvail(hp) < cb ? HpAvail(hp) : cb;
+  if (cbIn) std::memcpy(pb, hp.pbImage + hp.off, cbIn);
+  if (cbIn < cb) std::memset(pb + cbIn, 0, cb - cbIn);
+}
+
+// Little-endian 16- and 32-bit fields, as the container and the PC stored them.
+inline WORD HpWord(HPBYTE hp, DWORD cb = 0) {
+  hp += cb;
+  if (HpAvail(hp) >= 2) return static_cast<WORD>(hp.pbImage[hp.off] | (hp.pbImage[hp.off + 1] << 8));
+  return static_cast<WORD>(HpByte(hp) | (HpByte(hp, 1) << 8));
+}
+inline DWORD HpDword(HPBYTE hp, DWORD cb = 0) {
+  hp += cb;
+  BYTE rgb[4];
+  HpRead(rgb, hp, 4);
+  return static_cast<DWORD>(rgb[0]) | (static_cast<DWORD>(rgb[1]) << 8) |
+         (static_cast<DWORD>(rgb[2]) << 16) | (static_cast<DWORD>(rgb[3]) << 24);
+}

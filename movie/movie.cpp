@@ -1,0 +1,104 @@
+// Chunk identifiers, reading a whole file, the integrity check and the
+// loading of a movie file into its file image.
+#include "movie.h"
+
+DWORD tolowerCKID(DWORD ckID) {
+  DWORD ckOut = 0;
+  int iChar = 0;
+  for (; iChar < 4; ++iChar) {
+    BYTE ch = static_cast<BYTE>(ckID >> (8 * iChar));
+    if (ch == ' ') break;  // this character and all after it stay as they are
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<BYTE>(ch + 0x20);
+    if (!(ch >= 'a' && ch <= 'z')) ch = ' ';
+    ckOut |= static_cast<DWORD>(ch) << (8 * iChar);
+  }
+  for (; iChar < 4; ++iChar) ckOut |= ckID & (0xFFu << (8 * iChar));
+  return ckOut;
+}
+
+void CkidToText(DWORD ckID, char* psz) {
+  for (int i = 0; i < 4; ++i) psz[i] = static_cast<char>(ckID >> (8 * i));
+  psz[4] = 0;
+}
+
+DWORD CountEntries(HPBYTE hpStart) {
+  DWORD cEntries = 0;
+  while (!IsEndMarker(EntryAt(hpStart, cEntries))) ++cEntries;
+  return cEntries;
+}
+
+LONG _hread(HFILE hFile, void* pb, DWORD dwBytes) {
+  if (hFile == 0 || pb == nullptr) return -1;
+  BYTE* hpBuffer = static_cast<BYTE*>(pb);
+  DWORD dwTotal = 0;
+  DWORD dwLeft = dwBytes;
+  UINT cbRead = _lread(hFile, hpBuffer, static_cast<UINT>(dwLeft < CB_READ_PIECE ? dwLeft : CB_READ_PIECE));
+  while (cbRead != 0 && cbRead != LREAD_ERROR) {
+    // A piece never yields more than was asked for; a broken read that
+    // claims more ends the loop rather than run past the buffer.
+    if (cbRead > dwLeft) return -1;
+    dwTotal += cbRead;
+    dwLeft -= cbRead;
+    hpBuffer += cbRead;
+    cbRead = _lread(hFile, hpBuffer, static_cast<UINT>(dwLeft < CB_READ_PIECE ? dwLeft : CB_READ_PIECE));
+  }
+  if (cbRead == LREAD_ERROR) return -1;
+  return static_cast<LONG>(dwTotal);
+}
+
+WORD CurruptFile(HPBYTE hpFile, DWORD dwfSize) {
+  // Every read below stays inside the image: the size field needs 8 bytes,
+  // the end marker's first byte offset 24, each entry its 16 bytes and each
+  // listed chunk its 8-byte header. A file that cannot hold what its table
+  // says is corrupt.
+  if (dwfSize > hpFile.cbImage || dwfSize < OFF_FIRST_ENTRY + 1) return 1;
+  const DWORD dwRiff = HpDword(hpFile, 4);
+  if (dwRiff != dwfSize - 8 && dwRiff != dwfSize) return 1;
+  for (uint64_t offEntry = OFF_FIRST_ENTRY;; offEntry += CB_ENTRY) {
+    if (offEntry >= dwfSize) return 1;  // the table runs to the end without its end marker
+    const HPBYTE hpEntry = hpFile + static_cast<DWORD>(offEntry);
+    if (IsEndMarker(hpEntry)) return 0;
+    if (offEntry + CB_ENTRY > dwfSize) return 1;
+    const DWORD dwPos = EntryPosition(hpEntry);
+    if (dwPos > dwfSize) return 1;
+    if (static_cast<uint64_t>(dwPos) + 8 > dwfSize) return 1;  // the chunk header must lie whole in the file
+    const DWORD dwSize = HpDword(hpFile, dwPos + 4);
+    if (static_cast<uint64_t>(dwPos) + dwSize > dwfSize) return 1;
+    if (HpDword(hpFile, dwPos) != EntryCkid(hpEntry)) return 1;
+  }
+}
+
+LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile) {
+  *phFile = 0;
+  *phpFile = HpImage(nullptr, 0);
+  const LONG lSize = _llseek(fh, 0, 2);
+  if (lSize == -1 || _llseek(fh, 0, 0) != 0) {
+    _lclose(fh);
+    return LOAD_CANNOT_OPEN;
+  }
+  const DWORD dwfSize = static_cast<DWORD>(lSize);
+  const HGLOBAL hFile = GlobalAlloc(GMEM_MOVEABLE | GMEM_NODISCARD, dwfSize);
+  BYTE* pbFile = hFile ? static_cast<BYTE*>(GlobalLock(hFile)) : nullptr;
+  if (pbFile == nullptr) {
+    if (hFile) GlobalFree(hFile);
+    _lclose(fh);
+    return LOAD_CANNOT_OPEN;
+  }
+  // A read that fails or yields fewer bytes than the file's size leaves part
+  // of the block unread: that is no image of the file.
+  const LONG lRead = _hread(fh, pbFile, dwfSize);
+  _lclose(fh);
+  if (lRead == -1 || static_cast<DWORD>(lRead) != dwfSize) {
+    GlobalUnlock(hFile);
+    GlobalFree(hFile);
+    return LOAD_CANNOT_OPEN;
+  }
+  *phFile = hFile;
+  *phpFile = HpImage(pbFile, dwfSize);
+  return CurruptFile(*phpFile, dwfSize) ? LOAD_CORRUPT : LOAD_LOADED;
+}
+
+void ReleaseFileImage(HGLOBAL* phFile) {
+  if (*phFile) GlobalFree(*phFile);
+  *phFile = 0;
+}

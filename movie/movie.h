@@ -1,0 +1,70 @@
+// The movie file: its container layout, byte order, chunk identifiers, the
+// loading of a file into one file image and the integrity check.
+#pragma once
+#include "../platform/kernel.h"
+#include "image.h"
+
+// ---- byte order and identifiers ----------------------------------------------------------
+constexpr WORD ByteSwapWORD(WORD w) { return static_cast<WORD>((w >> 8) | (w << 8)); }
+constexpr DWORD ByteSwapDWORD(DWORD dw) {
+  return (dw >> 24) | ((dw >> 8) & 0x0000FF00u) | ((dw << 8) & 0x00FF0000u) | (dw << 24);
+}
+// Big-endian payload fields: the little-endian read, byte-swapped.
+inline WORD HpWordBE(HPBYTE hp, DWORD cb = 0) { return ByteSwapWORD(HpWord(hp, cb)); }
+inline DWORD HpDwordBE(HPBYTE hp, DWORD cb = 0) { return ByteSwapDWORD(HpDword(hp, cb)); }
+
+// Four characters as one 32-bit value, the first character in the low byte.
+constexpr DWORD MAKECKID(char a, char b, char c, char d) {
+  return static_cast<DWORD>(static_cast<BYTE>(a)) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |
+         (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) | (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
+}
+// The normalised identifier: letters lowered, other characters made blanks,
+// everything from the first blank on left as it is.
+DWORD tolowerCKID(DWORD ckID);
+// Stores an identifier's four characters and a 0 byte at psz (5 bytes).
+void CkidToText(DWORD ckID, char* psz);
+
+// ---- the table of contents ------------------------------------------------------------------
+constexpr DWORD CB_RIFF_HEADER = 12;  // the table of contents stands right after it
+constexpr DWORD OFF_FIRST_ENTRY = 24;
+constexpr DWORD CB_ENTRY = 16;
+
+// Contents entry i, counted from 0.
+inline HPBYTE EntryAt(HPBYTE hpStart, DWORD i) { return hpStart + OFF_FIRST_ENTRY + CB_ENTRY * i; }
+// The table ends at the first entry whose first byte is 0; past the image,
+// every byte reads as 0, so every walk of the table ends inside it.
+inline bool IsEndMarker(HPBYTE hpEntry) { return HpByte(hpEntry) == 0; }
+inline DWORD EntryCkid(HPBYTE hpEntry) { return HpDword(hpEntry, 0); }
+inline DWORD EntryLength(HPBYTE hpEntry) { return HpDword(hpEntry, 4); }
+inline DWORD EntryPosition(HPBYTE hpEntry) { return HpDword(hpEntry, 12); }
+
+// The number of contents entries before the end marker.
+DWORD CountEntries(HPBYTE hpStart);
+
+// ---- chunks -------------------------------------------------------------------------------------------
+// E, the chunk offset of the first byte after the chunk name whose length
+// byte stands at chunk offset 12.
+inline DWORD ChunkNameEnd(HPBYTE hpChunk) { return 14 + 2 * (HpByte(hpChunk, 12) / 2); }
+
+// ---- loading ----------------------------------------------------------------------------------------------
+// Reads dwBytes from hFile into pb in pieces of at most 61,440 bytes; gives
+// the bytes read, or -1 for a 0 handle, a null buffer or a failed read.
+LONG _hread(HFILE hFile, void* pb, DWORD dwBytes);
+constexpr UINT CB_READ_PIECE = 0xF000;
+
+// 1 when the file image is corrupt, 0 when its table of contents fits the file.
+WORD CurruptFile(HPBYTE hpFile, DWORD dwfSize);
+
+enum LOADRESULT { LOAD_LOADED, LOAD_CORRUPT, LOAD_CANNOT_OPEN };
+
+// Steps 3 to 8 of a load, on a file already opened with _lopen: size,
+// allocate, lock, read, close, check. The file is always closed.
+//  LOAD_LOADED:      *phFile is the new image, locked once; *phpFile points at it.
+//  LOAD_CORRUPT:     the same, but the check failed; the caller tells the user
+//                    and releases the image.
+//  LOAD_CANNOT_OPEN: no size, no memory, or a read that failed or came up
+//                    short; no image is kept and *phFile is 0.
+LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile);
+
+// Releases a file image: frees its block and sets the handle to 0.
+void ReleaseFileImage(HGLOBAL* phFile);

@@ -1,0 +1,14 @@
+// Directory and file services behind the list boxes and the open-file test:
+// the one drive C: whose root is the filesystem's root, DOS-style wildcards,
+// and the conversion of names between the disk (UTF-8) and the program
+// (Windows-1252).
+#pragma once
+#include "kernel.h"
+
+// What LB_DIR does for a list box: adds the entries of the current
+// directory that match the DOS-style specification lpSpec (a directory
+// part may come first) and the attributes uFileType (DDL_*): ordinary files
+// (not hidden dot-files), "[name]" for directories, "[-c-]" for the drive.
+// Items go in with LB_ADDSTRING, so a sorted list sorts them. Gives the
+// index of the last item added, or LB_ERR.
+LONG DirAddEntries(HWND hwndList, LPCSTR lpSpec, UINT uFileType);

@@ -1,0 +1,78 @@
+// KERNEL services of our platform layer: the integer types of the 16-bit
+// platform, whole-file access by handle, movable global memory and
+// procedure instances.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int16_t BOOL;    // a 16-bit truth value
+typedef uint16_t UINT;   // 16-bit unsigned, as on the platform
+typedef int32_t LONG;
+typedef int16_t HFILE;   // 16-bit signed file handle
+typedef uint16_t HANDLE;
+typedef uint16_t HGLOBAL;
+typedef uint16_t HINSTANCE;
+typedef char* LPSTR;
+typedef const char* LPCSTR;
+typedef void* LPVOID;
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+constexpr HFILE HFILE_ERROR = -1;
+constexpr int READ = 0;            // _lopen access code: read only
+constexpr UINT LREAD_ERROR = 0xFFFF;  // _lread's failure value as a 16-bit count
+
+constexpr WORD LOWORD(DWORD dw) { return static_cast<WORD>(dw & 0xFFFF); }
+constexpr WORD HIWORD(DWORD dw) { return static_cast<WORD>(dw >> 16); }
+constexpr DWORD MAKELONG(WORD lo, WORD hi) { return static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16); }
+
+// ---- files -----------------------------------------------------------------
+// _lopen opens regular files only, read only, and never blocks: a directory,
+// FIFO or device gives HFILE_ERROR at once.
+HFILE _lopen(LPCSTR lpPathName, int iReadWrite);
+// Seek; origin 0 = start, 1 = current, 2 = end. Gives the new position or -1.
+// A position that does not fit 32 bits is a failure, never a wrapped size.
+LONG _llseek(HFILE hf, LONG lOffset, int iOrigin);
+// Reads up to cb bytes; gives the bytes read, or LREAD_ERROR.
+UINT _lread(HFILE hf, LPVOID lpBuffer, UINT cb);
+HFILE _lclose(HFILE hf);
+// Opens a path exactly as given (any bytes, no conversion), with the same
+// rules as _lopen: the batch reporter opens the names the shell gives it.
+HFILE OpenDiskFile(const char* pszDiskPath);
+
+// Test seam: while set, _lread calls this instead of reading the file, so that
+// tests can watch the pieces asked for and make reads fail or come up short.
+typedef UINT (*LREADHOOK)(HFILE hf, LPVOID lpBuffer, UINT cb);
+void SetLreadHook(LREADHOOK pfn);
+
+// ---- movable global memory -------------------------------------------------
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_NODISCARD = 0x0020;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+
+// A block of exactly dwBytes bytes (not cleared unless GMEM_ZEROINIT), or 0
+// when it cannot be had. Handles are 16-bit; the table is safe to use from
+// several threads (the batch reporter loads files in parallel).
+HGLOBAL GlobalAlloc(UINT uFlags, DWORD dwBytes);
+LPVOID GlobalLock(HGLOBAL hMem);     // nests; 0 for a bad handle
+BOOL GlobalUnlock(HGLOBAL hMem);     // TRUE while the block stays locked
+HGLOBAL GlobalFree(HGLOBAL hMem);    // 0 on success, hMem on failure
+DWORD GlobalSize(HGLOBAL hMem);      // 0 for a bad handle
+UINT GlobalLockCount(HGLOBAL hMem);  // the lock count of a block (for tests)
+
+// ---- procedure instances ---------------------------------------------------
+typedef uint16_t HWND;
+// A dialog procedure: TRUE when it handled the message.
+typedef BOOL (*DLGPROC)(HWND hDlg, UINT msg, WORD wParam, LONG lParam);
+typedef DLGPROC FARPROC;
+// A callable instance of a dialog procedure; on this platform the procedure
+// itself. Instances are counted so that tests can see each one freed.
+FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE hInstance);
+void FreeProcInstance(FARPROC lpProc);
+int ProcInstanceCount();

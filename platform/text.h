@@ -1,0 +1,34 @@
+// Text of the program and of files: Windows-1252, the platform's character
+// set. The one way file text and file names reach a terminal or a report
+// for people is VisibleText; JSON output uses Cp1252CodePoint.
+#pragma once
+#include <string>
+#include <string_view>
+#include "kernel.h"
+
+// The Unicode code point a Windows-1252 byte stands for. The five bytes the
+// code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) give the code
+// point of the same number.
+char32_t Cp1252CodePoint(BYTE b);
+
+// True for code points that must never reach a terminal raw: C0 controls,
+// DEL and the C1 controls U+0080 to U+009F.
+constexpr bool IsControlCodePoint(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Appends code point c as UTF-8.
+void AppendUtf8(std::string& s, char32_t c);
+
+// Windows-1252 text as UTF-8 for a terminal: every control character is
+// shown visibly as \xNN (the byte's value) and a backslash as "\\", so the
+// output holds no control byte and reads back unambiguously.
+std::string VisibleText(std::string_view cp1252);
+
+// Names between the disk and the program. DiskToProgramName gives false
+// when the UTF-8 name is not valid UTF-8 or holds a character that
+// Windows-1252 cannot hold; *pOut then holds the name with each such
+// character replaced by '?', for showing only.
+bool DiskToProgramName(std::string_view utf8, std::string* pOut);
+std::string ProgramToDiskName(std::string_view cp1252);
+
+// Windows-1252 upper-casing of one character and of a text in place.
+BYTE Cp1252Upper(BYTE b);

@@ -1,0 +1,61 @@
+// The report lines, the dispatch on a chunk's identifier, and the report of
+// one contents entry as the main dialog shows it.
+#include <array>
+
+#include "reports.h"
+
+thread_local char szLine[C_REPORT_LINES][CB_REPORT_LINE];
+
+char* LSTRNCPY(char* pchDest, HPBYTE hpSrc, WORD n) {
+  for (DWORD i = 0; i < n; ++i) {
+    pchDest[i] = static_cast<char>(HpByte(hpSrc, i));
+    if (pchDest[i] == 0) break;
+  }
+  return pchDest;
+}
+
+int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n) {
+  if (line >= 1 && line <= LINE_LAST && p >= 0 && p < CB_REPORT_LINE) {
+    const DWORD cchRoom = static_cast<DWORD>(CB_REPORT_LINE - 1 - p);
+    const WORD cch = static_cast<WORD>(n < cchRoom ? n : cchRoom);
+    LSTRNCPY(&szLine[line][p], hpSrc, cch);
+    szLine[line][p + cch] = 0;
+  }
+  return static_cast<int16_t>(line + 1);
+}
+
+int16_t RptUnknown(HPBYTE, int16_t line) { return WriteLine(line, "Unknown Movie Chunk"); }
+
+namespace {
+// The reports by rType, in the order of szRes; the terminator's entry is the
+// report for unknown chunks.
+constexpr std::array<REPORTPROC, 19> k_rgReports = {
+    RptTableOfContents, RptVersion,     RptMacName,        RptConfig,     RptCastRecords,
+    RptScore,           RptTimeCodes,   RptFontMap,        RptTiles,      RptLabels,
+    RptScriptCommands,  RptSound,       RptBitmap,         RptColorTable, RptStyledText,
+    RptPicture,         RptScoreCastMember, RptStringTable, RptUnknown};
+
+constexpr DWORD ResEntry(int16_t rType) {
+  return MAKECKID(szRes[4 * rType], szRes[4 * rType + 1], szRes[4 * rType + 2], szRes[4 * rType + 3]);
+}
+constexpr DWORD CKID_TERMINATOR = MAKECKID('x', 'x', 'x', 'x');
+}  // namespace
+
+int16_t chunkData(HPBYTE hpFile, DWORD ckid) {
+  int16_t line = 1;
+  int16_t rType = 0;
+  // The terminator test comes first, so an identifier "xxxx" is unknown.
+  while (ResEntry(rType) != CKID_TERMINATOR && ResEntry(rType) != ckid) ++rType;
+  line = k_rgReports[rType](hpFile, line);
+  return line;
+}
+
+int16_t ReportEntry(HPBYTE hpStart, DWORD ndx, char* szckID) {
+  for (auto& sz : szLine) sz[0] = 0;
+  const HPBYTE hpEntry = EntryAt(hpStart, ndx);
+  const DWORD ckid = tolowerCKID(EntryCkid(hpEntry));
+  CkidToText(ckid, szckID);
+  const DWORD dwPos = EntryPosition(hpEntry);
+  wsprintf(szLine[0], "id:len:pos=%s:%li:%li", szckID, EntryLength(hpEntry), dwPos);
+  return chunkData(hpStart + dwPos, ckid);
+}

@@ -1,0 +1,76 @@
+// The seven report lines of a chunk, the dispatch on its identifier, and one
+// report for each known kind of chunk.
+#pragma once
+#include "../movie/movie.h"
+#include "../platform/wsprintf.h"
+
+constexpr int C_REPORT_LINES = 7;
+constexpr int CB_REPORT_LINE = 128;  // 127 characters and the 0 byte
+constexpr int16_t LINE_LAST = 6;     // reports write lines 1 to 6
+
+// The report lines. Line 0 is written from the contents entry, lines 1 to 6
+// by the reports. Each thread has its own, so that the batch reporter can
+// report several files at once.
+extern thread_local char szLine[C_REPORT_LINES][CB_REPORT_LINE];
+
+// Writes a formatted line at the cursor and gives the cursor after it. A
+// cursor past line 6 writes nothing: no report can write beyond its lines.
+template <class... A>
+int16_t WriteLine(int16_t line, const char* pszFormat, A... a) {
+  if (line >= 1 && line <= LINE_LAST) wsprintf(szLine[line], pszFormat, a...);
+  return static_cast<int16_t>(line + 1);
+}
+
+// Writes a formatted prefix into the line at the cursor without advancing it;
+// gives the prefix's length (0 when the cursor is past line 6).
+template <class... A>
+int WritePrefix(int16_t line, const char* pszFormat, A... a) {
+  if (line < 1 || line > LINE_LAST) return 0;
+  return wsprintf(szLine[line], pszFormat, a...);
+}
+
+// Copies bytes from the file image until n have been copied or a 0 byte has
+// been copied; gives pchDest. The source is read through the bounded image.
+char* LSTRNCPY(char* pchDest, HPBYTE hpSrc, WORD n);
+
+// Puts a counted string into the line at the cursor from character p on
+// (after a prefix of p characters, or 0), at most n characters and up to its
+// first 0 byte, ends the text at p + n and gives the cursor after the line.
+// A count that does not fit the line's 127 characters is cut to what fits.
+int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n);
+
+// The identifier table: 18 identifiers and the terminator "xxxx".
+inline constexpr char szRes[77] = "cftcver mcnmqzcfqzcrqzscqztcqzfmqztlqzlbqzacsnd dib clutstxtpictscqzstr xxxx";
+constexpr int16_t RTYPE_UNKNOWN = 18;
+
+// Runs the report of the chunk at hpFile (its header's first byte) for its
+// normalised identifier ckid; gives the line cursor after it.
+int16_t chunkData(HPBYTE hpFile, DWORD ckid);
+
+// Fills all seven report lines for contents entry ndx of the image at
+// hpStart, as the main dialog shows them: empties them, writes line 0
+// "id:len:pos=..." and runs chunkData. szckID (5 bytes) receives the
+// normalised identifier. Gives chunkData's cursor.
+int16_t ReportEntry(HPBYTE hpStart, DWORD ndx, char* szckID);
+
+// ---- the reports: each takes the chunk and the cursor (1) and gives the cursor ----
+typedef int16_t (*REPORTPROC)(HPBYTE hpFile, int16_t line);
+int16_t RptTableOfContents(HPBYTE hpFile, int16_t line);   // "cftc"
+int16_t RptVersion(HPBYTE hpFile, int16_t line);           // "ver "
+int16_t RptMacName(HPBYTE hpFile, int16_t line);           // "mcnm"
+int16_t RptConfig(HPBYTE hpFile, int16_t line);            // "qzcf"
+int16_t RptCastRecords(HPBYTE hpFile, int16_t line);       // "qzcr"
+int16_t RptScore(HPBYTE hpFile, int16_t line);             // "qzsc"
+int16_t RptTimeCodes(HPBYTE hpFile, int16_t line);         // "qztc"
+int16_t RptFontMap(HPBYTE hpFile, int16_t line);           // "qzfm"
+int16_t RptTiles(HPBYTE hpFile, int16_t line);             // "qztl"
+int16_t RptLabels(HPBYTE hpFile, int16_t line);            // "qzlb"
+int16_t RptScriptCommands(HPBYTE hpFile, int16_t line);    // "qzac"
+int16_t RptSound(HPBYTE hpFile, int16_t line);             // "snd "
+int16_t RptBitmap(HPBYTE hpFile, int16_t line);            // "dib "
+int16_t RptColorTable(HPBYTE hpFile, int16_t line);        // "clut"
+int16_t RptStyledText(HPBYTE hpFile, int16_t line);        // "stxt"
+int16_t RptPicture(HPBYTE hpFile, int16_t line);           // "pict"
+int16_t RptScoreCastMember(HPBYTE hpFile, int16_t line);   // "scqz"
+int16_t RptStringTable(HPBYTE hpFile, int16_t line);       // "str "
+int16_t RptUnknown(HPBYTE hpFile, int16_t line);           // anything else

@@ -1,0 +1,6 @@
+// Reports still to come: until then these chunks get the unknown-chunk report.
+#include "reports.h"
+
+int16_t RptVersion(HPBYTE hpFile, int16_t line) { return RptUnknown(hpFile, line); }
+int16_t RptMacName(HPBYTE hpFile, int16_t line) { return RptUnknown(hpFile, line); }
+int16_t RptConfig(HPBYTE hpFile, int16_t line) { return RptUnknown(hpFile, line); }
