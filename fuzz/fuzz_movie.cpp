@@ -1,0 +1,26 @@
+// Loads arbitrary bytes as a file image, runs the integrity check and the
+// report of every contents entry, whether the check passes or not: the
+// reports must be safe on any bytes.
+#include <cstring>
+#include <vector>
+
+#include "reports/reports.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb, size_t cb) {
+  if (cb > 0xFFFFFFF0u) return 0;
+  // An exact-size copy, so that the sanitizer sees any read past the image.
+  std::vector<uint8_t> image(pb, pb + cb);
+  const HPBYTE hpStart = HpImage(image.data(), static_cast<DWORD>(cb));
+  CurruptFile(hpStart, static_cast<DWORD>(cb));
+  char szckID[5];
+  const DWORD cEntries = CountEntries(hpStart);
+  for (DWORD i = 0; i < cEntries && i < 4096; ++i) ReportEntry(hpStart, i, szckID);
+  // Every report, whatever the identifier, on the chunk of the first entry and
+  // at the start of the image.
+  for (int16_t rType = 0; rType < 19; ++rType) {
+    const DWORD ckid = MAKECKID(szRes[4 * rType], szRes[4 * rType + 1], szRes[4 * rType + 2], szRes[4 * rType + 3]);
+    chunkData(hpStart + EntryPosition(EntryAt(hpStart, 0)), ckid);
+    chunkData(hpStart, ckid);
+  }
+  return 0;
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Checks that what the build and the tests need is on this machine, and names
+# the Debian package of anything missing.
+set -u
+missing=()
+need_cmd() { command -v "$1" >/dev/null 2>&1 || missing+=("$1 (Debian package $2)"); }
+need_file() { [ -e "$1" ] || missing+=("$1 (Debian package $2)"); }
+
+need_cmd cmake cmake
+need_cmd ninja ninja-build
+need_cmd c++ g++
+need_cmd tmux tmux
+need_file /usr/include/gtest/gtest.h libgtest-dev
+need_file /usr/include/ncursesw/curses.h libncurses-dev
+if [ "${1:-}" != "--no-clang" ]; then
+  need_cmd clang++ clang
+  if command -v clang++ >/dev/null 2>&1; then
+    rt=$(clang++ -print-resource-dir 2>/dev/null)/lib/linux
+    ls "$rt"/libclang_rt.asan-x86_64.a "$rt"/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+      missing+=("clang's sanitizer and libFuzzer runtime (Debian package libclang-rt-dev or libclang-common-$(clang++ --version | sed -n 's/.*version \([0-9]*\).*/\1/p;q')-dev)")
+  fi
+fi
+if [ "${ZORVI_NEED_BENCH:-0}" = 1 ]; then
+  need_file /usr/include/benchmark/benchmark.h libbenchmark-dev
+fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "zorvi: missing tools; install them with apt-get install:" >&2
+  for m in "${missing[@]}"; do echo "  - $m" >&2; done
+  exit 1
+fi

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for SECONDS (default 600,
+# the long run), all at once, then replays each corpus.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+set -eu
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+shift || true
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZORVI_FUZZ=ON -DZORVI_TESTS=OFF -DZORVI_BENCH=OFF >/dev/null
+ninja -C build-fuzz
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in build-fuzz/fuzz/fuzz_*; do targets+=("$(basename "$f")"); done
+fi
+pids=()
+for t in "${targets[@]}"; do
+  corpus=build-fuzz/corpus/$t
+  mkdir -p "$corpus"
+  if [ -d "fuzz/corpus/$t" ]; then cp -n fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null || true; fi
+  if [ "$t" = fuzz_movie ]; then
+    build-fuzz/tools/zorvi-make-samples "$corpus" --seeds
+    build-fuzz/tools/zorvi-make-samples "$corpus"
+    rm -f "$corpus/.stamp"
+  fi
+  # -timeout=1: any input that takes a second is a finding.
+  build-fuzz/fuzz/"$t" "$corpus" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix=build-fuzz/"$t"- >build-fuzz/"$t".log 2>&1 &
+  pids+=($!)
+done
+status=0
+i=0
+for t in "${targets[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "fuzz: $t found a problem; see build-fuzz/$t.log" >&2
+    tail -n 40 build-fuzz/"$t".log >&2
+    status=1
+  else
+    grep -E 'stat::number_of_executed_units|Done' build-fuzz/"$t".log | tail -n 2 | sed "s/^/$t: /"
+  fi
+  i=$((i + 1))
+done
+for t in "${targets[@]}"; do
+  build-fuzz/fuzz/"$t" -runs=0 -timeout=1 build-fuzz/corpus/"$t" >build-fuzz/"$t".replay.log 2>&1 ||
+    { echo "fuzz: replay of $t failed; see build-fuzz/$t.replay.log" >&2; status=1; }
+done
+[ $status -eq 0 ] && echo "fuzz: no findings"
+exit $status
