@@ -68,8 +68,13 @@ UINT GlobalLockCount(HGLOBAL hMem);  // the lock count of a block (for tests)
 
 // ---- procedure instances ---------------------------------------------------
 typedef uint16_t HWND;
+// The message parameter that carries numbers and far pointers. On the 16-bit
+// platform a far pointer fits 32 bits; here it is pointer-sized, so that a
+// text handed with LB_ADDSTRING or WM_SETTEXT travels as itself. Numbers
+// keep their 32-bit meaning (HIWORD/LOWORD take the low 32 bits).
+typedef intptr_t LPARAM;
 // A dialog procedure: TRUE when it handled the message.
-typedef BOOL (*DLGPROC)(HWND hDlg, UINT msg, WORD wParam, LONG lParam);
+typedef BOOL (*DLGPROC)(HWND hDlg, UINT msg, WORD wParam, LPARAM lParam);
 typedef DLGPROC FARPROC;
 // A callable instance of a dialog procedure; on this platform the procedure
 // itself. Instances are counted so that tests can see each one freed.

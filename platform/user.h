@@ -1,7 +1,8 @@
 // USER services of our platform layer: dialogs from templates, the message
 // queue, controls, the system menu, message boxes, directory listing in list
 // boxes and the open-file existence test; and the DOS drive and directory
-// services. Numbers are the platform's own.
+// services. Numbers are the platform's own. lParam is LPARAM (kernel.h):
+// pointer-sized, so texts travel in it as themselves.
 #pragma once
 #include <cstdint>
 #include "kernel.h"
@@ -16,7 +17,7 @@ struct MSG {
   HWND hwnd;
   UINT message;
   WORD wParam;
-  LONG lParam;
+  LPARAM lParam;
   DWORD time;
   POINT pt;
 };
@@ -136,9 +137,9 @@ BOOL ShowWindow(HWND hwnd, int nCmdShow);
 
 // ---- messages --------------------------------------------------------------------
 BOOL GetMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
-BOOL PostMessage(HWND hwnd, UINT msg, WORD wParam, LONG lParam);
-LONG SendMessage(HWND hwnd, UINT msg, WORD wParam, LONG lParam);
-LONG SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT msg, WORD wParam, LONG lParam);
+BOOL PostMessage(HWND hwnd, UINT msg, WORD wParam, LPARAM lParam);
+LONG SendMessage(HWND hwnd, UINT msg, WORD wParam, LPARAM lParam);
+LONG SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT msg, WORD wParam, LPARAM lParam);
 BOOL TranslateMessage(const MSG* lpMsg);
 LONG DispatchMessage(const MSG* lpMsg);
 BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg);

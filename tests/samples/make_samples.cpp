@@ -23,8 +23,8 @@ mb::Chunk SampleChunk(const char* id, unsigned seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zorvi-make-samples DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: zorvi-make-samples DIR [--seeds]\n");
     return 2;
   }
   const std::string dir = argv[1];
@@ -40,6 +40,20 @@ int main(int argc, char** argv) {
 
   mb::Movie broken = sound;
   broken.chunks[3].listedId = "QZCR";  // the header's identifier differs in letter case
+
+  // Seeds for the movie fuzz target: one small movie of each kind of chunk.
+  if (argc == 3 && std::string(argv[2]) == "--seeds") {
+    bool ok = true;
+    for (const char* id : k_rgKinds) {
+      mb::Movie m;
+      m.chunks.push_back(SampleChunk(id, 0));
+      std::string name = id;
+      for (char& ch : name)
+        if (ch == ' ' || ch == '#') ch = '_';
+      ok = mb::WriteFile(dir + "/seed-" + name, mb::Build(m)) && ok;
+    }
+    return ok ? 0 : 1;
+  }
 
   bool ok = mb::WriteFile(dir + "/sound.rvk", mb::Build(sound)) &&
             mb::WriteFile(dir + "/big.rvk", mb::Build(big)) &&
