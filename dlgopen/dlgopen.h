@@ -1,0 +1,36 @@
+// The open-file dialog: a modal dialog in which the user picks an existing
+// file by name, wildcard specification, directory list and drive.
+#pragma once
+#include "platform/windows.h"
+
+// Options, in the high word of DlgOpenFile's flags (the low word is the
+// OpenFile style, e.g. OF_EXIST).
+constexpr WORD DLGOPEN_BEEP_IF_MISSING = 0x0001;  // a missing file beeps and the dialog stays
+constexpr WORD DLGOPEN_EMPTY_NAME = 0x0002;       // the name field starts and is left empty
+constexpr WORD DLGOPEN_SAVE_BUTTON = 0x0004;      // the OK button reads "&Save"
+constexpr WORD DLGOPEN_OPEN_BUTTON = 0x0008;      // the OK button reads "&Open" (wins over Save)
+
+// The name and specification buffers of the dialog, and the one-part
+// buffers of FillListBox and AddExt.
+constexpr int cchDlgName = 128;
+constexpr int cchDlgPart = 20;
+
+// Runs the dialog. szFileNameIn (cbFileNameMaxIn bytes) gives the first
+// name and, on any non-zero result, receives the dialog's name: after a
+// success the full path of the file. Result: OpenFile's value for the
+// chosen file; 0 when cancelled; -1 when the file cannot be opened (without
+// DLGOPEN_BEEP_IF_MISSING) or the dialog cannot be created.
+int16_t DlgOpenFile(HWND hwndParent, LPCSTR szTitleIn, DWORD flagsIn, LPCSTR szExtIn, int16_t cbFileNameMaxIn,
+                    LPSTR szFileNameIn);
+
+// The dialog's own steps, declared for the tests.
+BOOL FSearchSpec(LPCSTR sz);
+// pch is a name buffer of cchDlgName bytes.
+void AddExt(LPSTR pch, LPCSTR ext);
+// pFile is a specification in a buffer of cchDlgName bytes; it is cut at
+// its directory separator. Gives the specification part within pFile, or
+// nullptr (nothing listed, nothing changed) when a directory part or one of
+// several specifications does not fit cchDlgPart - 1 characters, or one of
+// several specifications names a directory.
+LPSTR FillListBox(HWND hDlg, LPSTR pFile);
+BOOL CHDIR(LPCSTR path);

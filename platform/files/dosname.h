@@ -1,0 +1,59 @@
+// Names and paths of the one drive C:, inside the file services: DOS-style
+// wildcards, the drive prefix, and the finding of a program path (Windows-1252,
+// '/' or '\' between components) on the disk (UTF-8). Private to
+// platform/files and its tests.
+#pragma once
+#include <string>
+#include <string_view>
+#include "platform/kernel.h"
+
+namespace dosname {
+
+// DOS error codes as OpenFile reports them in nErrCode.
+constexpr WORD ERR_NONE = 0;
+constexpr WORD ERR_FILE_NOT_FOUND = 2;
+constexpr WORD ERR_PATH_NOT_FOUND = 3;
+constexpr WORD ERR_ACCESS_DENIED = 5;
+constexpr WORD ERR_INVALID_ACCESS = 12;
+constexpr WORD ERR_INVALID_DRIVE = 15;
+
+// The drive number of C:, the only drive (0 = A).
+constexpr BYTE DRIVE_C = 2;
+
+constexpr bool IsSeparator(char ch) { return ch == '/' || ch == '\\'; }
+bool HasWildcard(std::string_view sz);
+
+// Takes a leading "C:" or "c:" off *pPath. False for a prefix naming any
+// other drive; a path without a drive prefix is left as it is.
+bool StripDrive(std::string_view* pPath);
+
+// Matches a DOS-style specification against a program name without regard
+// to case: '*' stands for any run of characters, '?' for one; a
+// specification ending in ".*" also matches a name without an extension
+// ("*.*" matches every name) and one ending in '.' matches only names
+// without one ("*.").
+bool MatchSpec(std::string_view spec, std::string_view name);
+
+enum class Kind { Dir, File };
+
+// Finds the program path on the disk, one component at a time: a component
+// that does not exist as written is matched without regard to case, and
+// only when exactly one entry of the right kind matches (two names that
+// differ only in case are never guessed between). "." and ".." keep their
+// meaning; a drive prefix must be removed first. Gives ERR_NONE and the disk
+// path in *pDisk, or a DOS error code. Wildcards never match anything.
+WORD FindOnDisk(std::string_view path, Kind kind, std::string* pDisk);
+
+// How a disk name shows in a list: its Windows-1252 form. False when the
+// program cannot name the entry (not valid UTF-8, a character Windows-1252
+// cannot hold, a '*', '?' or '\' in it, a ':' where a drive letter would
+// end, a ':' at its end, or for a file a leading '['); *pOut then holds the
+// name with each such character replaced by '?', so that it shows marked and
+// can never be chosen as a name.
+bool ListName(std::string_view diskName, Kind kind, std::string* pOut);
+
+// The current directory as the program sees it (Windows-1252; characters it
+// cannot hold shown as '?').
+std::string CurrentDirText();
+
+}  // namespace dosname

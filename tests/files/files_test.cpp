@@ -1,0 +1,198 @@
+// The file services behind the open-file dialog: wildcards, the names a
+// list shows, OpenFile's existence test and the DOS directory services.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files/dosname.h"
+#include "platform/text.h"
+#include "platform/windows.h"
+#include "tests/files/tmptree.h"
+
+namespace {
+
+struct SpecCase {
+  const char* spec;
+  const char* name;
+  bool fMatch;
+};
+
+TEST(DosWildcard, MatchesAsDosWithoutRegardToCase) {
+  const SpecCase rgCase[] = {
+      {"*.rvk", "foo.rvk", true},       {"*.rvk", "FOO.RVK", true},   {"*.RVK", "foo.rvk", true},
+      {"*.rvk", "foo.rvkx", false},     {"*.rvk", "foo.txt", false},  {"*.rvk", "rvk", false},
+      {"*.*", "README", true},          {"*.*", "a.b.c", true},       {"*.*", "..", true},
+      {"*", "x", true},                 {"*.", "README", true},       {"*.", "a.b", false},
+      {"FOO.*", "foo", true},           {"FOO.*", "foo.txt", true},   {"FOO.*", "foobar", false},
+      {"?.a", "x.a", true},             {"?.a", "xy.a", false},       {"f*o*.t?t", "fxxoyy.txt", true},
+      {"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+      {"caf\xC9.rvk", "caf\xE9.rvk", true},  // É and é, Windows-1252
+      {"", "x", false},
+  };
+  for (const SpecCase& c : rgCase)
+    EXPECT_EQ(dosname::MatchSpec(c.spec, c.name), c.fMatch) << c.spec << " against " << c.name;
+}
+
+struct ListCase {
+  const char* disk;
+  dosname::Kind kind;
+  bool fNameable;
+  const char* shown;
+};
+
+TEST(DosListName, MarksWhatTheProgramCannotName) {
+  using dosname::Kind;
+  const ListCase rgCase[] = {
+      {"foo.rvk", Kind::File, true, "foo.rvk"},
+      {"caf\xC3\xA9.rvk", Kind::File, true, "caf\xE9.rvk"},          // café, UTF-8 on disk
+      {"\xE6\x97\xA5\xE6\x9C\xAC.rvk", Kind::File, false, "??.rvk"},  // two CJK characters
+      {"\xFF.rvk", Kind::File, false, "?.rvk"},                       // not UTF-8
+      {"a*b", Kind::File, false, "a?b"},
+      {"what?.rvk", Kind::File, false, "what?.rvk"},
+      {"a\\b", Kind::File, false, "a?b"},
+      {"c:x", Kind::File, false, "c?x"},
+      {"ab:", Kind::File, false, "ab?"},
+      {"[x]", Kind::File, false, "?x]"},
+      {"[x]", Kind::Dir, true, "[x]"},
+      {"esc\x1B[2Jname", Kind::File, true, "esc\x1B[2Jname"},  // shown escaped by the screen
+  };
+  for (const ListCase& c : rgCase) {
+    std::string s;
+    EXPECT_EQ(dosname::ListName(c.disk, c.kind, &s), c.fNameable) << c.disk;
+    EXPECT_EQ(s, c.shown) << c.disk;
+  }
+}
+
+class OpenFileTest : public TempTreeTest {
+ protected:
+  // OpenFile with OF_EXIST; the full path, or "" when it fails.
+  std::string Exist(const std::string& strName, WORD* pErr = nullptr) {
+    OFSTRUCT of;
+    const HFILE hf = OpenFile(strName.c_str(), &of, OF_EXIST);
+    if (pErr) *pErr = of.nErrCode;
+    if (hf == HFILE_ERROR) {
+      EXPECT_EQ(of.szPathName[0], '\0');
+      return "";
+    }
+    EXPECT_GT(hf, 0);
+    return of.szPathName;
+  }
+};
+
+TEST_F(OpenFileTest, FindsNamesAsTypedOrUpperCased) {
+  MakeFile("foo.rvk");
+  MakeFile("sub/data.rvk");
+  MakeFile("Mixed/Case.Rvk");
+  const std::string strRoot = Root();
+  EXPECT_EQ(Exist("foo.rvk"), strRoot + "/foo.rvk");
+  EXPECT_EQ(Exist("FOO.RVK"), strRoot + "/foo.rvk");
+  EXPECT_EQ(Exist("FOO.rvk"), strRoot + "/foo.rvk");
+  EXPECT_EQ(Exist("SUB\\DATA.RVK"), strRoot + "/sub/data.rvk");
+  EXPECT_EQ(Exist("MIXED/CASE.RVK"), strRoot + "/Mixed/Case.Rvk");
+  EXPECT_EQ(Exist(".\\SUB\\..\\FOO.RVK"), strRoot + "/foo.rvk");
+  EXPECT_EQ(Exist("C:FOO.RVK"), strRoot + "/foo.rvk");
+  std::string strDos = "C:" + strRoot + "\\SUB\\DATA.RVK";
+  EXPECT_EQ(Exist(strDos), strRoot + "/sub/data.rvk");
+  ASSERT_EQ(chdir("sub"), 0);
+  EXPECT_EQ(Exist("..\\FOO.RVK"), strRoot + "/foo.rvk");
+}
+
+TEST_F(OpenFileTest, RefusesWhatIsNoSingleExistingFile) {
+  MakeFile("foo.rvk");
+  MakeFile("Twin.rvk");
+  MakeFile("twin.rvk");
+  MakeDir("dir.rvk");
+  WORD err = 0;
+  EXPECT_EQ(Exist("missing.rvk", &err), "");
+  EXPECT_EQ(err, 2);
+  EXPECT_EQ(Exist("nodir\\foo.rvk", &err), "");
+  EXPECT_EQ(err, 3);
+  EXPECT_EQ(Exist("A:FOO.RVK", &err), "");
+  EXPECT_EQ(err, 15);
+  EXPECT_EQ(Exist("DIR.RVK"), "");
+  EXPECT_EQ(Exist("*.RVK"), "");
+  EXPECT_EQ(Exist("FO?.RVK"), "");
+  EXPECT_EQ(Exist(""), "");
+  EXPECT_EQ(Exist(".."), "");
+  // Two names that differ only in case: as typed each is found, upper-cased
+  // neither is guessed.
+  EXPECT_EQ(Exist("Twin.rvk"), Root() + "/Twin.rvk");
+  EXPECT_EQ(Exist("twin.rvk"), Root() + "/twin.rvk");
+  EXPECT_EQ(Exist("TWIN.RVK"), "");
+  // This platform never writes.
+  OFSTRUCT of;
+  EXPECT_EQ(OpenFile("foo.rvk", &of, 0x0001), HFILE_ERROR);
+  EXPECT_EQ(OpenFile("foo.rvk", &of, 0x1000), HFILE_ERROR);
+}
+
+TEST_F(OpenFileTest, NamesCrossBetweenDiskAndProgram) {
+  MakeFile("caf\xC3\xA9.rvk");  // café.rvk on disk
+  EXPECT_EQ(Exist("CAF\xC9.RVK"), Root() + "/caf\xE9.rvk");  // CAFÉ.RVK, and the path in Windows-1252
+  EXPECT_EQ(Exist("caf\xE9.rvk"), Root() + "/caf\xE9.rvk");
+  // A directory whose name the program cannot hold: the file inside is
+  // found, but its full path cannot be given, so the call fails.
+  MakeFile("\xE6\x97\xA5/a.rvk");
+  ASSERT_EQ(chdir("\xE6\x97\xA5"), 0);
+  EXPECT_EQ(Exist("A.RVK"), "");
+}
+
+TEST_F(OpenFileTest, FullPathMustFitTheRecord) {
+  // Names that make full paths of 127 and 128 characters.
+  const size_t cchRoot = Root().size() + 1;
+  ASSERT_LT(cchRoot + 8, 127u);
+  const std::string strFits(127 - cchRoot, 'f');
+  const std::string strLong(128 - cchRoot, 'g');
+  MakeFile(strFits);
+  MakeFile(strLong);
+  EXPECT_EQ(Exist(strFits).size(), 127u);
+  WORD err = 0;
+  EXPECT_EQ(Exist(strLong, &err), "");
+  EXPECT_NE(err, 0);
+}
+
+TEST_F(OpenFileTest, OpensForReadingWithoutExist) {
+  MakeFile("data.bin", "hello");
+  OFSTRUCT of;
+  const HFILE hf = OpenFile("DATA.BIN", &of, OF_READ);
+  ASSERT_NE(hf, HFILE_ERROR);
+  char ach[8] = {};
+  EXPECT_EQ(_lread(hf, ach, sizeof(ach)), 5u);
+  EXPECT_STREQ(ach, "hello");
+  _lclose(hf);
+}
+
+using DosDirTest = TempTreeTest;
+
+TEST_F(DosDirTest, ChangesTheRealCurrentDirectory) {
+  MakeDir("sub/deeper");
+  MakeDir("caf\xC3\xA9");
+  const std::string strRoot = Root();
+  EXPECT_EQ(DosGetCurrentDisk(), 2);
+  EXPECT_FALSE(DosChangeDir("sub"));
+  EXPECT_EQ(Cwd(), strRoot + "/sub");
+  EXPECT_FALSE(DosChangeDir("DEEPER\\"));
+  EXPECT_EQ(Cwd(), strRoot + "/sub/deeper");
+  EXPECT_FALSE(DosChangeDir("..\\.."));
+  EXPECT_EQ(Cwd(), strRoot);
+  EXPECT_FALSE(DosChangeDir("C:SUB"));
+  EXPECT_EQ(Cwd(), strRoot + "/sub");
+  EXPECT_FALSE(DosChangeDir((strRoot + "\\CAF\xC9").c_str()));
+  EXPECT_EQ(Cwd(), strRoot + "/caf\xC3\xA9");
+  EXPECT_FALSE(DosChangeDir("\\"));
+  EXPECT_EQ(Cwd(), "/");
+  ASSERT_EQ(chdir(strRoot.c_str()), 0);
+
+  for (const char* psz : {"nothere", "sub\\*", "A:\\", "", "C:"}) {
+    EXPECT_TRUE(DosChangeDir(psz)) << psz;
+    EXPECT_EQ(Cwd(), strRoot) << psz;
+  }
+}
+
+TEST(DosDisk, OnlyDriveCExists) {
+  DosSelectDisk(0);
+  EXPECT_EQ(DosGetCurrentDisk(), 2);
+  DosSelectDisk(2);
+  EXPECT_EQ(DosGetCurrentDisk(), 2);
+}
+
+}  // namespace
