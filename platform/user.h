@@ -162,9 +162,12 @@ constexpr int GWW_HINSTANCE = -6;
 WORD GetWindowWord(HWND hwnd, int nIndex);
 
 // ---- edit controls -------------------------------------------------------------------
+// EM_GETSEL gives MAKELONG(start, end) of the selection, start <= end.
+constexpr UINT EM_GETSEL = WM_USER + 0;
 constexpr UINT EM_SETSEL = WM_USER + 1;
 constexpr UINT EM_LIMITTEXT = WM_USER + 21;
 constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD BN_CLICKED = 0;
 
 // ---- list boxes ------------------------------------------------------------------------
 constexpr UINT LB_ADDSTRING = 0x0401;

@@ -1,0 +1,490 @@
+// The terminal screen: the painted grid shown through ncursesw, keys and
+// SGR (1006) mouse reports read from the terminal by our own parser, and the
+// terminal put back as it was on every way out, signals included.
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "platform/text.h"
+#include "platform/ui/ui.h"
+
+namespace ui {
+
+namespace {
+
+// ---- restoring the terminal -------------------------------------------------------------
+volatile sig_atomic_t s_fOpen = 0;
+int s_fdWake[2] = {-1, -1};  // SIGWINCH wakes the input wait through this pipe
+volatile sig_atomic_t s_fResized = 0;
+::SCREEN* s_pTerm = nullptr;
+
+constexpr char kMouseOn[] = "\033[?1000h\033[?1006h";
+constexpr char kMouseOff[] = "\033[?1006l\033[?1000l";
+
+void WriteAll(const char* p, size_t cb) {
+  while (cb > 0) {
+    const ssize_t n = write(STDOUT_FILENO, p, cb);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    p += n, cb -= static_cast<size_t>(n);
+  }
+}
+
+void RestoreTerminal() {
+  if (!s_fOpen) return;
+  s_fOpen = 0;
+  WriteAll(kMouseOff, sizeof kMouseOff - 1);
+  curs_set(1);
+  endwin();
+}
+
+constexpr int rgFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void OnFatalSignal(int sig) {
+  RestoreTerminal();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void OnResize(int) {
+  s_fResized = 1;
+  const int saved = errno;
+  if (s_fdWake[1] >= 0) {
+    const char b = 0;
+    [[maybe_unused]] ssize_t n = write(s_fdWake[1], &b, 1);
+  }
+  errno = saved;
+}
+
+// ---- colours ------------------------------------------------------------------------------
+constexpr int kLooks = LOOK_MENU_SELECTED + 1;
+
+struct TERMINAL final : DISPLAY {
+  int cols = 80, rows = 24;
+  bool fColour = false;
+  attr_t rgAttr[kLooks] = {};
+  short rgPair[kLooks] = {};
+  std::string pending;  // bytes read but not parsed yet
+  std::chrono::steady_clock::time_point tLastPress{};
+  int xLastPress = -1, yLastPress = -1;
+  bool fPendingResize = false;
+
+  ~TERMINAL() override { RestoreTerminal(); }
+  void Size(int* pc, int* pr) override { *pc = cols, *pr = rows; }
+  bool NextInput(INPUT* pin) override;
+  void Present(GRID& g) override;
+  void Beep() override { beep(); }
+
+  void SetUpLooks();
+  void ReadSize();
+  bool ReadMore(int msTimeout);
+  bool Parse(INPUT* pin);
+  bool ParseEscape(INPUT* pin, size_t* pcb);
+};
+
+void TERMINAL::SetUpLooks() {
+  const char* pszNoColour = std::getenv("NO_COLOR");
+  fColour = has_colors() && !(pszNoColour != nullptr && *pszNoColour != '\0');
+  if (fColour && start_color() == OK) {
+    use_default_colors();
+    struct PAIR {
+      CELLLOOK look;
+      short fg, bg;
+      attr_t attr;
+    };
+    const short gray = COLORS >= 16 ? 8 : COLOR_BLACK;
+    const attr_t dim = COLORS >= 16 ? A_NORMAL : A_DIM;
+    const PAIR rg[] = {
+        {LOOK_NORMAL, COLOR_BLACK, COLOR_WHITE, A_NORMAL},
+        {LOOK_FRAME, COLOR_BLACK, COLOR_WHITE, A_NORMAL},
+        {LOOK_CAPTION, COLOR_WHITE, COLOR_BLUE, A_BOLD},
+        {LOOK_CAPTION_INACTIVE, COLOR_BLACK, COLOR_CYAN, A_NORMAL},
+        {LOOK_DESKTOP, -1, -1, A_NORMAL},
+        {LOOK_BUTTON, COLOR_BLACK, COLOR_WHITE, A_NORMAL},
+        {LOOK_BUTTON_FOCUS, COLOR_WHITE, COLOR_BLUE, A_BOLD},
+        {LOOK_DISABLED, gray, COLOR_WHITE, dim},
+        {LOOK_EDIT, COLOR_BLACK, COLOR_CYAN, A_NORMAL},
+        {LOOK_EDIT_SELECTED, COLOR_WHITE, COLOR_BLUE, A_NORMAL},
+        {LOOK_LIST, COLOR_BLACK, COLOR_WHITE, A_NORMAL},
+        {LOOK_LIST_SELECTED, COLOR_WHITE, COLOR_BLUE, A_BOLD},
+        {LOOK_LIST_SELECTED_NOFOCUS, COLOR_BLACK, COLOR_CYAN, A_NORMAL},
+        {LOOK_SCROLLBAR, COLOR_BLACK, COLOR_WHITE, A_NORMAL},
+        {LOOK_MENU, COLOR_BLACK, COLOR_WHITE, A_NORMAL},
+        {LOOK_MENU_SELECTED, COLOR_WHITE, COLOR_BLUE, A_BOLD},
+    };
+    for (const PAIR& p : rg) {
+      const short n = static_cast<short>(p.look + 1);
+      init_pair(n, p.fg, p.bg);
+      rgPair[p.look] = n;
+      rgAttr[p.look] = p.attr;
+    }
+    return;
+  }
+  fColour = false;
+  // Without colours: reverse video marks the caption, the focus and
+  // selections; dim marks what is disabled; underline the edit field.
+  rgAttr[LOOK_CAPTION] = A_REVERSE;
+  rgAttr[LOOK_BUTTON_FOCUS] = A_REVERSE;
+  rgAttr[LOOK_DISABLED] = A_DIM;
+  rgAttr[LOOK_EDIT] = A_UNDERLINE;
+  rgAttr[LOOK_EDIT_SELECTED] = A_REVERSE;
+  rgAttr[LOOK_LIST_SELECTED] = A_REVERSE;
+  rgAttr[LOOK_LIST_SELECTED_NOFOCUS] = A_BOLD | A_UNDERLINE;
+  rgAttr[LOOK_MENU_SELECTED] = A_REVERSE;
+}
+
+void TERMINAL::ReadSize() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    cols = ws.ws_col, rows = ws.ws_row;
+    resize_term(rows, cols);
+  } else {
+    cols = COLS, rows = LINES;
+  }
+}
+
+// Line and block characters through the forms curses knows, so that they
+// show on terminals that are not UTF-8 too.
+const cchar_t* SpecialCell(char32_t ch) {
+  switch (ch) {
+    case U'─': return WACS_HLINE;
+    case U'│': return WACS_VLINE;
+    case U'┌': return WACS_ULCORNER;
+    case U'┐': return WACS_URCORNER;
+    case U'└': return WACS_LLCORNER;
+    case U'┘': return WACS_LRCORNER;
+    case U'░': return WACS_CKBOARD;
+    case U'█': return WACS_BLOCK;
+    case U'▲': return WACS_UARROW;
+    case U'▼': return WACS_DARROW;
+    default: return nullptr;
+  }
+}
+
+void TERMINAL::Present(GRID& g) {
+  for (int row = 0; row < g.rows && row < rows; ++row) {
+    for (int col = 0; col < g.cols && col < cols; ++col) {
+      const CELL& c = g.At(col, row);
+      attr_t attr = rgAttr[c.look] | (c.fUnderline ? A_UNDERLINE : A_NORMAL);
+      const short pair = fColour ? rgPair[c.look] : 0;
+      cchar_t cc;
+      if (const cchar_t* special = SpecialCell(c.ch)) {
+        wchar_t wch[CCHARW_MAX + 1] = {};
+        attr_t attrSpecial = 0;
+        short pairSpecial = 0;
+        getcchar(special, wch, &attrSpecial, &pairSpecial, nullptr);
+        setcchar(&cc, wch, (attrSpecial & A_ALTCHARSET) | attr, pair, nullptr);
+      } else {
+        wchar_t wch[2] = {static_cast<wchar_t>(c.ch), L'\0'};
+        // A character the locale cannot show becomes '?'.
+        if (c.ch >= 0x80 && wcwidth(wch[0]) != 1) wch[0] = L'?';
+        setcchar(&cc, wch, attr, pair, nullptr);
+      }
+      mvadd_wch(row, col, &cc);
+    }
+  }
+  if (g.xCursor >= 0 && g.yCursor >= 0 && g.xCursor < cols && g.yCursor < rows) {
+    curs_set(1);
+    move(g.yCursor, g.xCursor);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+// Reads what the terminal has sent; waits up to msTimeout (-1: for ever).
+bool TERMINAL::ReadMore(int msTimeout) {
+  pollfd rg[2] = {{STDIN_FILENO, POLLIN, 0}, {s_fdWake[0], POLLIN, 0}};
+  const int n = poll(rg, 2, msTimeout);
+  if (n < 0) return errno == EINTR;
+  if (rg[1].revents & POLLIN) {
+    char buf[64];
+    while (read(s_fdWake[0], buf, sizeof buf) > 0) {
+    }
+  }
+  if (rg[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buf[256];
+    const ssize_t cb = read(STDIN_FILENO, buf, sizeof buf);
+    if (cb == 0 || (cb < 0 && errno != EINTR && errno != EAGAIN)) return false;  // the terminal is gone
+    if (cb > 0) pending.append(buf, static_cast<size_t>(cb));
+  }
+  return true;
+}
+
+WORD KeyOfFinal(char ch) {
+  switch (ch) {
+    case 'A': return VK_UP;
+    case 'B': return VK_DOWN;
+    case 'C': return VK_RIGHT;
+    case 'D': return VK_LEFT;
+    case 'H': return VK_HOME;
+    case 'F': return VK_END;
+    case 'S': return VK_F4;
+    default: return 0;
+  }
+}
+
+WORD KeyOfTilde(int n) {
+  switch (n) {
+    case 1:
+    case 7: return VK_HOME;
+    case 4:
+    case 8: return VK_END;
+    case 3: return VK_DELETE;
+    case 5: return VK_PRIOR;
+    case 6: return VK_NEXT;
+    case 14: return VK_F4;
+    default: return 0;
+  }
+}
+
+UINT ModsOf(int n) {
+  // xterm's modifier parameter: 1 + shift + 2 alt + 4 control.
+  if (n < 2) return 0;
+  const int m = n - 1;
+  return ((m & 1) ? KM_SHIFT : 0) | ((m & 2) ? KM_ALT : 0) | ((m & 4) ? KM_CTRL : 0);
+}
+
+// An escape sequence at the start of pending; *pcb is its length. FALSE when
+// it is not complete yet.
+bool TERMINAL::ParseEscape(INPUT* pin, size_t* pcb) {
+  const std::string& s = pending;
+  if (s.size() < 2) return false;
+  const char c1 = s[1];
+  if (c1 == '[' || c1 == 'O') {
+    if (s.size() >= 3 && c1 == '[' && s[2] == 'M') {
+      // The old mouse report: three bytes of button, column and row.
+      if (s.size() < 6) return false;
+      *pcb = 6;
+      const int b = static_cast<unsigned char>(s[3]) - 32;
+      const int col = static_cast<unsigned char>(s[4]) - 33, row = static_cast<unsigned char>(s[5]) - 33;
+      pin->col = col, pin->row = row;
+      if (b & 64) {
+        pin->kind = INPUT::WHEEL;
+        pin->nLines = (b & 1) ? 3 : -3;
+      } else if ((b & 3) == 3) {
+        pin->kind = INPUT::RELEASE;
+      } else if ((b & 3) == 0) {
+        pin->kind = INPUT::CLICK;
+      }
+      return true;
+    }
+    if (c1 == '[' && s.size() >= 3 && s[2] == '[') {
+      // The Linux console's function keys: ESC [ [ A to E.
+      if (s.size() < 4) return false;
+      *pcb = 4;
+      if (s[3] == 'D') pin->kind = INPUT::KEY, pin->vk = VK_F4;
+      return true;
+    }
+    size_t i = 2;
+    const bool fSgr = c1 == '[' && i < s.size() && s[i] == '<';
+    if (fSgr) ++i;
+    int rgParam[4] = {0, 0, 0, 0};
+    int cParam = 0;
+    bool fDigits = false;
+    for (; i < s.size(); ++i) {
+      const char c = s[i];
+      if (c >= '0' && c <= '9') {
+        if (cParam < 4) rgParam[cParam] = std::min(rgParam[cParam] * 10 + (c - '0'), 100000);
+        fDigits = true;
+      } else if (c == ';') {
+        ++cParam;
+      } else if (c >= 0x40 && c <= 0x7E) {
+        break;
+      } else if (c < 0x20 || c > 0x7E) {
+        *pcb = i;  // broken sequence: drop what came so far
+        return true;
+      }
+    }
+    if (i >= s.size()) return false;
+    if (fDigits) ++cParam;
+    const char final = s[i];
+    *pcb = i + 1;
+    if (fSgr) {
+      if (final != 'M' && final != 'm') return true;
+      const int b = rgParam[0];
+      pin->col = rgParam[1] - 1, pin->row = rgParam[2] - 1;
+      if (b & 64) {
+        if (final == 'M') pin->kind = INPUT::WHEEL, pin->nLines = (b & 1) ? 3 : -3;
+      } else if ((b & 32) == 0 && (b & 3) == 0) {
+        pin->kind = final == 'M' ? INPUT::CLICK : INPUT::RELEASE;
+      }
+      return true;
+    }
+    if (final == 'Z') {
+      pin->kind = INPUT::KEY, pin->vk = VK_TAB, pin->mods = KM_SHIFT;
+      return true;
+    }
+    WORD vk = final == '~' ? KeyOfTilde(rgParam[0]) : KeyOfFinal(final);
+    if (c1 == 'O' && (final == 'P' || final == 'Q' || final == 'R')) vk = 0;
+    if (vk != 0) {
+      pin->kind = INPUT::KEY, pin->vk = vk;
+      pin->mods = ModsOf(cParam >= 2 ? rgParam[1] : 0);
+    }
+    return true;
+  }
+  // ESC and another key: that key with Alt.
+  if (c1 == '\033') {
+    std::string rest = s.substr(1);
+    std::swap(pending, rest);
+    INPUT in;
+    size_t cb = 0;
+    const bool f = ParseEscape(&in, &cb);
+    std::swap(pending, rest);
+    if (!f) return false;
+    *pin = in;
+    pin->mods |= KM_ALT;
+    *pcb = cb + 1;
+    return true;
+  }
+  return false;  // handled by the caller as Alt and a character
+}
+
+// Takes one input from pending, when a whole one is there.
+bool TERMINAL::Parse(INPUT* pin) {
+  while (!pending.empty()) {
+    *pin = INPUT{};
+    const unsigned char b = static_cast<unsigned char>(pending[0]);
+    size_t cb = 1;
+    if (b == 0x1B) {
+      if (pending.size() == 1) {
+        // A lone escape, unless more follows at once.
+        if (!ReadMore(40) || pending.size() == 1) {
+          pending.erase(0, 1);
+          pin->kind = INPUT::KEY, pin->vk = VK_ESCAPE;
+          return true;
+        }
+        continue;
+      }
+      size_t cbSeq = 0;
+      if (ParseEscape(pin, &cbSeq)) {
+        pending.erase(0, cbSeq);
+        if (pin->kind != INPUT::NONE) return true;
+        continue;
+      }
+      const char c1 = pending[1];
+      if (c1 == '[' || c1 == 'O' || c1 == '\033') {
+        // An unfinished sequence: wait a little for the rest, then drop it.
+        const size_t cbBefore = pending.size();
+        if (!ReadMore(100) || pending.size() == cbBefore) pending.erase(0, 2);
+        continue;
+      }
+      // Alt and a character.
+      pending.erase(0, 1);
+      if (!Parse(pin)) return false;
+      pin->mods |= KM_ALT;
+      return true;
+    }
+    if (b == '\r' || b == '\n') {
+      pin->kind = INPUT::KEY, pin->vk = VK_RETURN;
+    } else if (b == '\t') {
+      pin->kind = INPUT::KEY, pin->vk = VK_TAB;
+    } else if (b == 0x7F || b == 0x08) {
+      pin->kind = INPUT::KEY, pin->vk = VK_BACK;
+    } else if (b < 0x20) {
+      if (b >= 1 && b <= 26) pin->kind = INPUT::KEY, pin->vk = static_cast<WORD>('A' + b - 1), pin->mods = KM_CTRL;
+    } else if (b < 0x80) {
+      pin->kind = INPUT::CHAR, pin->ch = b;
+    } else {
+      // A UTF-8 character, taken as the Windows-1252 character it stands for.
+      cb = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+      if (pending.size() < cb) {
+        const size_t cbBefore = pending.size();
+        if (!ReadMore(100) || pending.size() == cbBefore) {
+          pending.erase(0, 1);
+          continue;
+        }
+        continue;
+      }
+      std::string out;
+      if (DiskToProgramName(pending.substr(0, cb), &out) && out.size() == 1) {
+        pin->kind = INPUT::CHAR, pin->ch = static_cast<BYTE>(out[0]);
+      } else {
+        beep();  // a character the program's character set does not hold
+      }
+    }
+    pending.erase(0, cb);
+    if (pin->kind != INPUT::NONE) return true;
+  }
+  return false;
+}
+
+bool TERMINAL::NextInput(INPUT* pin) {
+  while (true) {
+    if (s_fResized) {
+      s_fResized = 0;
+      ReadSize();
+      clear();
+      *pin = INPUT{};
+      pin->kind = INPUT::RESIZE;
+      pin->col = cols, pin->row = rows;
+      return true;
+    }
+    if (Parse(pin)) {
+      if (pin->kind == INPUT::CLICK) {
+        // A second press on the same cell soon after the first is a double click.
+        const auto now = std::chrono::steady_clock::now();
+        if (pin->col == xLastPress && pin->row == yLastPress && now - tLastPress < std::chrono::milliseconds(400)) {
+          pin->kind = INPUT::DBLCLICK;
+          xLastPress = yLastPress = -1;
+        } else {
+          xLastPress = pin->col, yLastPress = pin->row, tLastPress = now;
+        }
+      }
+      return true;
+    }
+    if (!ReadMore(-1)) return false;
+  }
+}
+
+}  // namespace
+
+}  // namespace ui
+
+using namespace ui;
+
+BOOL ScreenOpenTerminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return FALSE;
+  std::setlocale(LC_ALL, "");
+  if (s_fdWake[0] < 0) {
+    if (pipe(s_fdWake) != 0) return FALSE;
+    for (int fd : s_fdWake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  s_pTerm = newterm(nullptr, stdout, stdin);
+  if (s_pTerm == nullptr) return FALSE;
+  set_term(s_pTerm);
+  cbreak();
+  noecho();
+  nonl();
+  auto term = std::make_unique<TERMINAL>();
+  term->SetUpLooks();
+  s_fOpen = 1;
+  static bool s_fHandlers = false;
+  if (!s_fHandlers) {
+    s_fHandlers = true;
+    std::atexit(RestoreTerminal);
+    for (int sig : rgFatalSignals) std::signal(sig, OnFatalSignal);
+  }
+  struct sigaction sa {};
+  sa.sa_handler = OnResize;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, nullptr);
+  WriteAll(kMouseOn, sizeof kMouseOn - 1);
+  term->ReadSize();
+  curs_set(0);
+  SetScreen(std::move(term));
+  return TRUE;
+}

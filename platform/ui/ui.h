@@ -1,0 +1,207 @@
+// The inside of the dialog layer: windows, the list-box item store, the
+// cell grid the screens show, and the input events the screens deliver.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/user.h"
+
+namespace ui {
+
+// ---- list-box items ------------------------------------------------------------
+// Items live in one text arena; their order is kept in blocks of arena
+// offsets, so that an insert in the middle of a long sorted list moves at
+// most one block, and the index of a block is found from running counts.
+class ItemList {
+ public:
+  size_t Size() const { return m_cItems; }
+  std::string_view At(size_t i) const;
+  void Insert(size_t i, std::string_view s);
+  void Erase(size_t i);
+  void Clear();
+  // The index after the last item not greater than s (items are in order).
+  size_t UpperBound(std::string_view s) const;
+
+ private:
+  static constexpr size_t kBlockMax = 1024;
+  void Locate(size_t i, size_t* piBlock, size_t* piInBlock) const;
+  void Invalidate(size_t iBlock) const;
+  std::string_view Text(uint32_t off) const;
+
+  std::string m_arena;
+  std::vector<std::vector<uint32_t>> m_blocks;
+  mutable std::vector<size_t> m_starts;  // index of each block's first item
+  mutable size_t m_cValid = 0;           // m_starts[0, m_cValid) are right
+  size_t m_cItems = 0;
+};
+
+// Case-insensitive order of list items, as the platform sorts them.
+int CompareItems(std::string_view a, std::string_view b);
+
+// ---- windows -------------------------------------------------------------------
+enum WNDKIND : uint8_t { WK_DIALOG, WK_BUTTON, WK_EDIT, WK_STATIC, WK_LISTBOX };
+
+struct SYSMENUITEM {
+  UINT id;
+  std::string text;
+};
+
+struct WND {
+  HWND hwnd = 0;
+  WNDKIND kind = WK_DIALOG;
+  HWND hwndParent = 0;  // a control's dialog
+  HWND hwndOwner = 0;   // a dialog's owner
+  int16_t id = 0;
+  DWORD style = 0;
+  int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  std::string text;                      // caption or control text
+  bool fEnabled = true;
+  bool fVisible = false;
+  bool fRedraw = true;
+  HINSTANCE hInst = 0;
+
+  // dialogs
+  DLGPROC pfnDlg = nullptr;
+  std::vector<HWND> rgChildren;
+  HWND hwndFocus = 0;  // the control that has or had the focus
+  bool fModal = false;
+  bool fEnded = false;
+  int nResult = 0;
+  bool fCentred = false;  // placed in the middle of the screen (message boxes)
+  std::vector<SYSMENUITEM> rgSysMenu;
+
+  // push buttons
+  bool fPressed = false;
+
+  // edits: byte positions in text
+  int iCaret = 0, iAnchor = 0;
+  int cchLimit = 30000;
+  int iScroll = 0;  // first cell shown
+
+  // list boxes
+  ItemList items;
+  long iSel = -1;
+  long iTop = 0;
+};
+
+WND* Wnd(HWND hwnd);
+WND* Dialog(HWND hwnd);          // the dialog, or nullptr when hwnd is none
+WND* DialogOf(HWND hwnd);        // the dialog itself or a control's dialog
+std::vector<HWND>& ZOrder();     // dialogs from the bottom to the top
+HWND ActiveDialog();             // the topmost shown, enabled dialog
+bool IsButton(const WND* w);     // a push button
+bool IsDefButton(const WND* w);  // a default push button (by style)
+bool IsFocusable(const WND* w);  // a control that can take the focus now
+// Moves the focus to a control as the dialog manager does: an edit gets its
+// whole text selected.
+void DlgSetFocus(HWND hwnd);
+void SetFocusIn(WND* dlg, HWND hwnd);  // the focus to a control, nothing selected
+void Notify(WND* ctl, WORD code);  // WM_COMMAND to the control's dialog
+void PressButton(WND* btn);        // the button's command
+HWND DefaultButton(WND* dlg);
+
+// Window procedures of the controls; the dialog's is in the window manager.
+LONG StaticProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
+LONG ButtonProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
+LONG EditProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
+LONG ListProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
+LONG DialogProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
+
+// Edit helpers shared with the dialog manager.
+void EditSelectAll(WND* w);
+
+// ---- layout: dialog units to cells ---------------------------------------------
+struct CELLRECT {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Contains(int col, int row) const { return col >= x && col < x + w && row >= y && row < y + h; }
+};
+CELLRECT DialogRect(const WND* dlg);   // the whole dialog, frame included
+CELLRECT ClientRect(const WND* dlg);   // inside the frame
+CELLRECT ControlRect(const WND* ctl);  // a control on the screen
+// Inside a list box's border: the item rows and whether a scroll bar shows.
+struct LISTGEOM {
+  CELLRECT items;
+  bool fScroll = false;
+  int xScroll = 0;
+};
+LISTGEOM ListGeometry(const WND* w);
+int ListRows(const WND* w);
+
+// ---- text as cells ----------------------------------------------------------------
+struct TEXTCELL {
+  char32_t ch;
+  bool fUnderline;
+  int iByte;  // the byte of the text it shows
+};
+// Windows-1252 text as the cells that show it, every control character made
+// visible; with fPrefix, '&' marks the next character as a mnemonic and
+// "&&" shows one '&'.
+std::vector<TEXTCELL> TextCells(std::string_view cp1252, bool fPrefix);
+// The mnemonic letter of a text, upper-cased, or 0.
+BYTE Mnemonic(std::string_view cp1252);
+
+// ---- the cell grid ----------------------------------------------------------------
+struct CELL {
+  char32_t ch = U' ';
+  CELLLOOK look = LOOK_DESKTOP;
+  bool fUnderline = false;
+};
+struct GRID {
+  int cols = 0, rows = 0;
+  std::vector<CELL> cells;
+  int xCursor = -1, yCursor = -1;
+  CELL& At(int col, int row) { return cells[static_cast<size_t>(row) * cols + col]; }
+};
+// Paints every shown dialog, and the open menu, into the grid.
+void PaintAll(GRID& g);
+void Invalidate();  // something changed: paint before the next wait
+
+// ---- the open system menu -------------------------------------------------------------
+struct MENUSTATE {
+  HWND hwnd = 0;  // the dialog whose menu is open, or 0
+  int iSel = 0;
+};
+MENUSTATE& Menu();
+CELLRECT MenuRect(const WND* dlg);
+std::vector<SYSMENUITEM> MenuItems(const WND* dlg);
+// Runs the system menu of a dialog until an item is chosen or it is closed.
+void TrackSystemMenu(HWND hDlg);
+
+// ---- screens ------------------------------------------------------------------------------
+struct INPUT {
+  enum KIND { NONE, KEY, CHAR, CLICK, RELEASE, DBLCLICK, WHEEL, RESIZE } kind = NONE;
+  WORD vk = 0;
+  BYTE ch = 0;  // CHAR: the typed Windows-1252 character
+  UINT mods = 0;
+  int col = 0, row = 0;
+  int nLines = 0;  // WHEEL
+};
+
+struct DISPLAY {
+  virtual ~DISPLAY() = default;
+  virtual void Size(int* pcols, int* prows) = 0;
+  // The next input. FALSE when there will be none (a headless screen whose
+  // input ran dry): the caller then ends its loops.
+  virtual bool NextInput(INPUT* pin) = 0;
+  virtual void Present(GRID& g) = 0;  // show the painted grid
+  virtual void Beep() = 0;
+};
+DISPLAY* Screen();  // the open screen; a headless 80 x 24 one when none was opened
+void SetScreen(std::unique_ptr<DISPLAY> p);
+void ResetWindows();  // forgets every window and every queued message
+void ResetMessages();
+void FreeDestroyed();      // frees destroyed windows once nothing holds them
+bool QuitFromDryInput();   // the last quit message came from input that ran dry
+void ReleaseCapture(HWND hwnd);
+// Runs a modal dialog from a template; gives EndDialog's result, 0 when the
+// quit message ended it, -1 when it could not be made.
+int RunModal(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, DLGPROC pfn, bool fCentred);
+// Paints, when something changed, and presents the grid.
+void Refresh();
+GRID& Grid();
+
+}  // namespace ui
