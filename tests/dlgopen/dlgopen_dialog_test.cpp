@@ -1,0 +1,469 @@
+// The open-file dialog on the headless screen over a temporary directory
+// tree: the tests type, press keys and click as a user would, from the idle
+// hook, and read the lists, the fields and the screen between the steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dlgopen/dlgopen.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/ui/ui.h"
+#include "tests/files/tmptree.h"
+
+namespace {
+
+constexpr DWORD flagsViewer = 0x00094000;  // OF_EXIST, beep if missing, "&Open"
+
+// The steps of a test, run one at a time whenever the dialog waits for
+// input; each gets the dialog. When they are used up the idle hook ends the
+// modal loop, so a test never hangs.
+std::vector<std::function<void(HWND)>> s_rgStep;
+size_t s_iStep;
+
+BOOL RunNextStep() {
+  if (s_iStep >= s_rgStep.size()) return FALSE;
+  s_rgStep[s_iStep++](ui::ActiveDialog());
+  return TRUE;
+}
+
+std::string ItemText(HWND hDlg, int id, int i) {
+  const LONG cch = SendDlgItemMessage(hDlg, id, LB_GETTEXTLEN, static_cast<WORD>(i), 0);
+  if (cch < 0) return "<none>";
+  std::string s(static_cast<size_t>(cch) + 1, '\0');
+  SendDlgItemMessage(hDlg, id, LB_GETTEXT, static_cast<WORD>(i), reinterpret_cast<LPARAM>(s.data()));
+  s.resize(std::strlen(s.c_str()));
+  return s;
+}
+
+std::vector<std::string> Items(HWND hDlg, int id) {
+  std::vector<std::string> rg;
+  const LONG c = SendDlgItemMessage(hDlg, id, LB_GETCOUNT, 0, 0);
+  for (LONG i = 0; i < c; ++i) rg.push_back(ItemText(hDlg, id, static_cast<int>(i)));
+  return rg;
+}
+
+std::string Text(HWND hDlg, int id) {
+  char ach[512];
+  GetDlgItemText(hDlg, id, ach, sizeof(ach));
+  return ach;
+}
+
+void SelectAllName(HWND hDlg) { SendDlgItemMessage(hDlg, 101, EM_SETSEL, 0, MAKELONG(0, 0xFFFF)); }
+
+// Replaces the name field's text by typing, as a user who selected it all.
+void TypeName(HWND hDlg, const char* psz) {
+  SetFocus(GetDlgItem(hDlg, 101));
+  SelectAllName(hDlg);
+  HeadlessKey(VK_DELETE);
+  HeadlessType(psz);
+}
+
+class DlgOpenTest : public TempTreeTest {
+ protected:
+  void SetUp() override {
+    TempTreeTest::SetUp();
+    ScreenOpenHeadless(80, 24);
+    s_rgStep.clear();
+    s_iStep = 0;
+    SetIdleHook(RunNextStep);
+  }
+  void TearDown() override {
+    SetIdleHook(nullptr);
+    ScreenClose();
+    TempTreeTest::TearDown();
+  }
+  void Step(std::function<void(HWND)> fn) { s_rgStep.push_back(std::move(fn)); }
+  // Runs the dialog as the viewer does, with the steps given so far.
+  int16_t Run(const char* pszExt = "*.rvk", DWORD flags = flagsViewer, int16_t cb = 127) {
+    const int16_t n = DlgOpenFile(0, "Open Animation File", flags, pszExt, cb, m_szBuf);
+    EXPECT_EQ(s_iStep, s_rgStep.size()) << "the dialog ended before all its steps ran";
+    return n;
+  }
+  char m_szBuf[128] = "";
+};
+
+TEST_F(DlgOpenTest, ListsMatchingFilesDirectoriesAndTheDrive) {
+  MakeFile("b.rvk");
+  MakeFile("a.RVK");
+  MakeFile("c.txt");
+  MakeFile(".hidden.rvk");
+  MakeFile("sub/inner.rvk");
+  MakeDir(".git");
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(Items(hDlg, 102), (std::vector<std::string>{"a.RVK", "b.rvk"}));
+    EXPECT_EQ(Items(hDlg, 103), (std::vector<std::string>{"[-c-]", "[..]", "[sub]"}));
+    EXPECT_EQ(Text(hDlg, 104), Root());
+    EXPECT_EQ(Text(hDlg, 105), "Open Animation File");
+    EXPECT_EQ(Text(hDlg, 101), "*.rvk");
+    EXPECT_EQ(Text(hDlg, 1), "&Open");
+    EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, 101)) << "the name field is the first focus";
+    HeadlessKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(Run(), 0);
+}
+
+TEST_F(DlgOpenTest, PicksAFileWithTheKeyboard) {
+  MakeFile("alpha.rvk");
+  MakeFile("beta.rvk");
+  Step([](HWND) {
+    HeadlessKey(VK_TAB);  // to the file list
+    HeadlessKey(VK_DOWN);
+    HeadlessKey(VK_DOWN);
+  });
+  Step([](HWND hDlg) {
+    EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, 102));
+    EXPECT_EQ(Text(hDlg, 101), "beta.rvk");
+    HeadlessKey(VK_RETURN);
+  });
+  EXPECT_GT(Run(), 0);
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/beta.rvk");
+}
+
+TEST_F(DlgOpenTest, PicksAFileWithADoubleClick) {
+  MakeFile("alpha.rvk");
+  MakeFile("beta.rvk");
+  Step([](HWND) {
+    const std::vector<std::string> rgRow = HeadlessRows();
+    for (size_t row = 0; row < rgRow.size(); ++row) {
+      const size_t col = rgRow[row].find("beta.rvk");
+      if (col != std::string::npos) {
+        HeadlessClick(static_cast<int>(col) + 1, static_cast<int>(row), true);
+        return;
+      }
+    }
+    ADD_FAILURE() << "beta.rvk is not on the screen:\n" << HeadlessScreenText();
+  });
+  EXPECT_GT(Run(), 0);
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/beta.rvk");
+}
+
+TEST_F(DlgOpenTest, CompletesABareNameAndFindsItWhateverItsCase) {
+  MakeFile("foo.rvk");
+  Step([](HWND hDlg) {
+    TypeName(hDlg, "foo");
+    HeadlessKey(VK_RETURN);
+  });
+  EXPECT_GT(Run(), 0);
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/foo.rvk");  // tried as FOO.rvk
+}
+
+TEST_F(DlgOpenTest, MovesThroughDirectoriesTypedByName) {
+  MakeFile("top.rvk");
+  MakeFile("sub/inner.rvk");
+  Step([](HWND hDlg) {
+    TypeName(hDlg, "sub\\");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(Cwd(), Root() + "/sub");
+    EXPECT_EQ(Text(hDlg, 104), Root() + "/sub");
+    EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"inner.rvk"});
+    EXPECT_EQ(Text(hDlg, 101), "*.rvk");
+    TypeName(hDlg, "..");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(Cwd(), Root());
+    EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"top.rvk"});
+    HeadlessKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Cwd(), Root()) << "the place reached outlasts the dialog";
+}
+
+TEST_F(DlgOpenTest, EntersADirectoryFromTheList) {
+  MakeFile("sub/inner.rvk");
+  Step([](HWND hDlg) {
+    const LONG i = SendDlgItemMessage(hDlg, 103, LB_FINDSTRING, 0xFFFF, reinterpret_cast<LPARAM>("[sub]"));
+    ASSERT_GE(i, 0);
+    SetFocus(GetDlgItem(hDlg, 103));
+    SendDlgItemMessage(hDlg, 103, LB_SETCURSEL, static_cast<WORD>(i), 0);
+    // A selection by the user: the dialog hears of it.
+    SendMessage(hDlg, WM_COMMAND, 103, MAKELONG(GetDlgItem(hDlg, 103), LBN_SELCHANGE));
+    EXPECT_EQ(Text(hDlg, 101), "sub");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(Cwd(), Root() + "/sub");
+    EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"inner.rvk"});
+    HeadlessKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(Run(), 0);
+}
+
+TEST_F(DlgOpenTest, ANewSpecificationListsAndCompletesNames) {
+  MakeFile("foo.rvk");
+  MakeFile("FOO.TXT");
+  MakeFile("bar.txt");
+  Step([](HWND hDlg) {
+    TypeName(hDlg, "*.TXT");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([](HWND hDlg) {
+    EXPECT_EQ(Items(hDlg, 102), (std::vector<std::string>{"bar.txt", "FOO.TXT"}));
+    EXPECT_EQ(Text(hDlg, 101), "*.TXT");
+    TypeName(hDlg, "FOO");
+    HeadlessKey(VK_RETURN);
+  });
+  EXPECT_GT(Run(), 0);
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/FOO.TXT");
+}
+
+TEST_F(DlgOpenTest, SeveralSpecificationsFillOneSortedList) {
+  for (const char* psz : {"y.b", "x.a", "W.A", "z.c", "v.B"}) MakeFile(psz);
+  Step([](HWND hDlg) {
+    TypeName(hDlg, "*.A; *.B");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([](HWND hDlg) {
+    EXPECT_EQ(Items(hDlg, 102), (std::vector<std::string>{"v.B", "W.A", "x.a", "y.b"}));
+    TypeName(hDlg, "x");
+    HeadlessKey(VK_RETURN);
+  });
+  EXPECT_GT(Run("*.rvk"), 0);
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/x.a");  // the first specification's extension
+}
+
+TEST_F(DlgOpenTest, DrivesAAndC) {
+  MakeFile("sub/inner.rvk");
+  ASSERT_EQ(chdir("sub"), 0);
+  Step([&](HWND hDlg) {
+    TypeName(hDlg, "A:");  // no drive A: the place stays, the lists show it still
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(Cwd(), Root() + "/sub");
+    EXPECT_EQ(Text(hDlg, 104), Root() + "/sub");
+    EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"inner.rvk"});
+    EXPECT_EQ(Text(hDlg, 101), "*.rvk");
+    TypeName(hDlg, "C:");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(Cwd(), Root() + "/sub");
+    EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"inner.rvk"});
+    EXPECT_EQ(Items(hDlg, 103), (std::vector<std::string>{"[-c-]", "[..]"}));
+    HeadlessKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(Run(), 0);
+}
+
+TEST_F(DlgOpenTest, AMissingFileBeepsAndTheDialogStays) {
+  MakeFile("there.rvk");
+  int cBeeps = 0;
+  Step([&](HWND hDlg) {
+    cBeeps = HeadlessBeepCount();
+    TypeName(hDlg, "nothere");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1);
+    EXPECT_EQ(Text(hDlg, 105), "Open Animation File") << "the dialog is still open";
+    HeadlessKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(Run(), 0);
+}
+
+TEST_F(DlgOpenTest, AMissingFileEndsTheDialogWithoutTheBeepOption) {
+  Step([](HWND hDlg) {
+    TypeName(hDlg, "nothere");
+    HeadlessKey(VK_RETURN);
+  });
+  EXPECT_EQ(Run("*.rvk", MAKELONG(OF_EXIST, 0)), -1);
+  EXPECT_STREQ(m_szBuf, "NOTHERE.rvk");
+}
+
+TEST_F(DlgOpenTest, CancelGivesZeroAndLeavesTheName) {
+  std::strcpy(m_szBuf, "/some/earlier/NAME.RVK");
+  Step([](HWND hDlg) {
+    EXPECT_EQ(Text(hDlg, 101), "/some/earlier/NAME.RVK");
+    SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_STREQ(m_szBuf, "/some/earlier/NAME.RVK");
+}
+
+TEST_F(DlgOpenTest, AnEmptyNameDisablesOk) {
+  MakeFile("a.rvk");
+  int cBeeps = 0;
+  Step([&](HWND hDlg) {
+    SelectAllName(hDlg);
+    HeadlessKey(VK_DELETE);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, 1)));
+    cBeeps = HeadlessBeepCount();
+    HeadlessKey(VK_RETURN);  // does nothing
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(HeadlessBeepCount(), cBeeps);
+    EXPECT_EQ(Text(hDlg, 105), "Open Animation File") << "the dialog is still open";
+    HeadlessType("a");
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDlg, 1)));
+    HeadlessKey(VK_RETURN);
+  });
+  EXPECT_GT(Run(), 0);
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/a.rvk");
+}
+
+TEST_F(DlgOpenTest, TextsLongerThanTheBuffersAreRefusedNeverCut) {
+  const std::string strLong(200, 'N');
+  MakeFile(std::string(119, 'N') + ".rvk");  // what a name cut by one would find
+  int cBeeps = 0;
+  Step([&](HWND hDlg) {
+    cBeeps = HeadlessBeepCount();
+    TypeName(hDlg, strLong.c_str());
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(Text(hDlg, 101).size(), 120u) << "typing stops at the caller's size less 7";
+    HeadlessKey(VK_RETURN);  // all 120 characters are the name: no such file
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1);
+    // A text put into the field beyond what the name buffer holds.
+    SetDlgItemText(hDlg, 101, strLong.c_str());
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(HeadlessBeepCount(), cBeeps + 2);
+    // A directory part too long for its buffer.
+    TypeName(hDlg, "abcdefghijklmnopqrstuvwxyz\\*.rvk");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(HeadlessBeepCount(), cBeeps + 3);
+    EXPECT_EQ(Text(hDlg, 101), "abcdefghijklmnopqrstuvwxyz\\*.rvk");
+    EXPECT_EQ(Cwd(), Root());
+    // A drive with a specification that no longer fits the name buffer.
+    SetDlgItemText(hDlg, 101, (std::string(124, 'D') + ":").c_str());
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(HeadlessBeepCount(), cBeeps + 4);
+    HeadlessKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(Run(), 0);
+}
+
+TEST_F(DlgOpenTest, APathTooLongForTheCallerIsRefused) {
+  MakeFile("a.rvk");
+  int cBeeps = 0;
+  Step([&](HWND hDlg) {
+    cBeeps = HeadlessBeepCount();
+    TypeName(hDlg, "a");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1);
+    HeadlessKey(VK_ESCAPE);
+  });
+  // The caller's buffer holds fewer characters than the full path.
+  EXPECT_EQ(Run("*.rvk", flagsViewer, static_cast<int16_t>(Root().size() + 4)), 0);
+}
+
+TEST_F(DlgOpenTest, NamesOutsideAsciiListAndOpenAsThemselves) {
+  MakeFile("caf\xC3\xA9.rvk");                // café.rvk
+  MakeFile("\xE6\x97\xA5\xE6\x9C\xAC.rvk");  // a name Windows-1252 cannot hold
+  Step([](HWND hDlg) {
+    EXPECT_EQ(Items(hDlg, 102), (std::vector<std::string>{"??.rvk", "caf\xE9.rvk"}));
+    EXPECT_NE(HeadlessScreenText().find("caf\xC3\xA9.rvk"), std::string::npos) << HeadlessScreenText();
+    // The marked name gives no name when chosen.
+    SetFocus(GetDlgItem(hDlg, 102));
+    SendDlgItemMessage(hDlg, 102, LB_SETCURSEL, 0, 0);
+    SendMessage(hDlg, WM_COMMAND, 102, MAKELONG(GetDlgItem(hDlg, 102), LBN_SELCHANGE));
+    EXPECT_EQ(Text(hDlg, 101), "");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, 1)));
+    HeadlessKey(VK_DOWN);
+  });
+  Step([](HWND hDlg) {
+    EXPECT_EQ(Text(hDlg, 101), "caf\xE9.rvk");
+    HeadlessKey(VK_RETURN);
+  });
+  EXPECT_GT(Run(), 0);
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/caf\xE9.rvk");
+  const HFILE hf = _lopen(m_szBuf, READ);
+  EXPECT_NE(hf, HFILE_ERROR) << "the chosen name opens the file itself";
+  if (hf != HFILE_ERROR) _lclose(hf);
+}
+
+TEST_F(DlgOpenTest, ANameWithAnEscapeSequenceShowsEscaped) {
+  MakeFile("evil\x1B]0;owned\x07\x1B[2J.rvk");
+  Step([](HWND hDlg) {
+    const std::string strScreen = HeadlessScreenText();
+    EXPECT_EQ(strScreen.find('\x1B'), std::string::npos);
+    EXPECT_EQ(strScreen.find('\x07'), std::string::npos);
+    const bool fEscaped =
+        strScreen.find("evil\\x1B") != std::string::npos || strScreen.find("evil\\x1b") != std::string::npos;
+    EXPECT_TRUE(fEscaped) << strScreen;
+    HeadlessKey(VK_TAB);
+    HeadlessKey(VK_DOWN);
+  });
+  Step([](HWND hDlg) {
+    EXPECT_EQ(HeadlessScreenText().find('\x1B'), std::string::npos);
+    HeadlessKey(VK_RETURN);
+  });
+  EXPECT_GT(Run(), 0);
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/evil\x1B]0;owned\x07\x1B[2J.rvk");
+}
+
+struct OptionCase {
+  WORD wOptions;
+  const char* okText;
+  const char* nameText;
+};
+
+TEST_F(DlgOpenTest, OptionsSetTheButtonAndTheNameField) {
+  const OptionCase rgCase[] = {
+      {0, "Ok", "*.rvk"},
+      {DLGOPEN_SAVE_BUTTON, "&Save", "*.rvk"},
+      {DLGOPEN_OPEN_BUTTON, "&Open", "*.rvk"},
+      {DLGOPEN_SAVE_BUTTON | DLGOPEN_OPEN_BUTTON, "&Open", "*.rvk"},
+      {DLGOPEN_EMPTY_NAME, "Ok", ""},
+  };
+  for (const OptionCase& c : rgCase) {
+    s_rgStep.clear();
+    s_iStep = 0;
+    Step([&](HWND hDlg) {
+      EXPECT_EQ(Text(hDlg, 1), c.okText);
+      EXPECT_EQ(Text(hDlg, 101), c.nameText);
+      HeadlessKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run("*.rvk", MAKELONG(OF_EXIST, c.wOptions)), 0) << c.wOptions;
+  }
+}
+
+TEST_F(DlgOpenTest, TheEmptyNameOptionEmptiesTheFieldAfterANewSpecification) {
+  MakeFile("a.txt");
+  Step([](HWND hDlg) {
+    HeadlessType("*.txt");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([](HWND hDlg) {
+    EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(Text(hDlg, 101), "");
+    HeadlessType("a");
+    HeadlessKey(VK_RETURN);
+  });
+  EXPECT_GT(Run("*.rvk", MAKELONG(OF_EXIST, DLGOPEN_EMPTY_NAME | DLGOPEN_BEEP_IF_MISSING)), 0);
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/a.txt");
+}
+
+TEST(DlgOpenTemplate, TheNameFieldTakesTheFocusByTab) {
+  const DLGTEMPLATE* t = FindDialogTemplate(0, "DlgOpenBox");
+  ASSERT_NE(t, nullptr);
+  bool fFound = false;
+  for (int i = 0; i < t->cItems; ++i) {
+    if (t->rgItems[i].id != 101) continue;
+    fFound = true;
+    EXPECT_NE(t->rgItems[i].style & WS_TABSTOP, 0u);
+  }
+  EXPECT_TRUE(fFound);
+}
+
+}  // namespace
