@@ -127,6 +127,9 @@ HWND CreateDialog(HINSTANCE hInst, LPCSTR lpTemplateName, HWND hwndOwner, DLGPRO
 // Modal: the owner is disabled and a nested message loop runs until EndDialog.
 // Gives EndDialog's result, or -1 when the dialog cannot be created.
 int DialogBox(HINSTANCE hInst, LPCSTR lpTemplateName, HWND hwndOwner, DLGPROC lpDialogFunc);
+// The same from a template in memory rather than by name.
+HWND CreateDialogIndirect(HINSTANCE hInst, const DLGTEMPLATE* lpTemplate, HWND hwndOwner, DLGPROC lpDialogFunc);
+int DialogBoxIndirect(HINSTANCE hInst, const DLGTEMPLATE* lpTemplate, HWND hwndOwner, DLGPROC lpDialogFunc);
 void EndDialog(HWND hDlg, int nResult);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);

@@ -10,10 +10,16 @@ namespace ui {
 
 namespace {
 
-const std::array<BYTE, 256>& UpperTable() {
+// The sort key of a character: case ignored, and the ASCII letters after
+// the punctuation around them, so that "[..]" and "_x" come before "abc" as
+// on the platform.
+const std::array<BYTE, 256>& SortKeys() {
   static const std::array<BYTE, 256> s_rgb = [] {
     std::array<BYTE, 256> rgb{};
-    for (int i = 0; i < 256; ++i) rgb[i] = Cp1252Upper(static_cast<BYTE>(i));
+    for (int i = 0; i < 256; ++i) {
+      const BYTE up = Cp1252Upper(static_cast<BYTE>(i));
+      rgb[i] = up >= 'A' && up <= 'Z' ? static_cast<BYTE>(up + ('a' - 'A')) : up;
+    }
     return rgb;
   }();
   return s_rgb;
@@ -22,11 +28,11 @@ const std::array<BYTE, 256>& UpperTable() {
 }  // namespace
 
 int CompareItems(std::string_view a, std::string_view b) {
-  const auto& rgbUpper = UpperTable();
+  const auto& rgbKey = SortKeys();
   const size_t cch = std::min(a.size(), b.size());
   for (size_t i = 0; i < cch; ++i) {
-    const BYTE ca = rgbUpper[static_cast<BYTE>(a[i])];
-    const BYTE cb = rgbUpper[static_cast<BYTE>(b[i])];
+    const BYTE ca = rgbKey[static_cast<BYTE>(a[i])];
+    const BYTE cb = rgbKey[static_cast<BYTE>(b[i])];
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

@@ -290,6 +290,16 @@ int DialogBox(HINSTANCE hInst, LPCSTR lpTemplateName, HWND hwndOwner, DLGPROC lp
   return RunModal(t, hInst, hwndOwner, lpDialogFunc, false);
 }
 
+HWND CreateDialogIndirect(HINSTANCE hInst, const DLGTEMPLATE* lpTemplate, HWND hwndOwner, DLGPROC lpDialogFunc) {
+  if (lpTemplate == nullptr) return 0;
+  return ui::CreateFromTemplate(lpTemplate, hInst, hwndOwner, lpDialogFunc, false, false);
+}
+
+int DialogBoxIndirect(HINSTANCE hInst, const DLGTEMPLATE* lpTemplate, HWND hwndOwner, DLGPROC lpDialogFunc) {
+  if (lpTemplate == nullptr) return -1;
+  return RunModal(lpTemplate, hInst, hwndOwner, lpDialogFunc, false);
+}
+
 void EndDialog(HWND hDlg, int nResult) {
   WND* d = Dialog(hDlg);
   if (d == nullptr) return;
