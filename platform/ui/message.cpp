@@ -3,6 +3,7 @@
 // dialogs (tab stops, groups, default button, mnemonics), and the system
 // menu's own loop.
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 #include "platform/text.h"
@@ -364,6 +365,20 @@ LONG DialogProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
       if ((w->style & WS_CAPTION) == WS_CAPTION && (w->style & WS_SYSMENU) && y == 0 && x >= 0 && x < 3) TrackSystemMenu(hwnd);
       return 0;
     }
+    case WM_SETTEXT:
+      w->text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+      Invalidate();
+      return TRUE;
+    case WM_GETTEXT: {
+      char* buf = reinterpret_cast<char*>(lParam);
+      if (buf == nullptr || wParam == 0) return 0;
+      const size_t cch = std::min(w->text.size(), static_cast<size_t>(wParam) - 1);
+      std::memcpy(buf, w->text.data(), cch);
+      buf[cch] = '\0';
+      return static_cast<LONG>(cch);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LONG>(w->text.size());
     case WM_NEXTDLGCTL:
       if (LOWORD(static_cast<DWORD>(lParam)) != 0) {
         DlgSetFocus(wParam);
