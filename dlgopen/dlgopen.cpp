@@ -147,6 +147,18 @@ static void DlgListSelect(HWND hwnd, int idList) {
   SetDlgItemText(hwnd, idName, szFileName);
 }
 
+// The next of several ';'-separated specifications at or after p, leading
+// blanks skipped: its start, and its length in *pcch; nullptr after the last.
+static LPCSTR NextSpec(LPCSTR p, size_t* pcch) {
+  if (*p == '\0') return nullptr;
+  if (*p == ';') ++p;
+  while (*p == ' ') ++p;
+  size_t cch = 0;
+  while (p[cch] != '\0' && p[cch] != ';') ++cch;
+  *pcch = cch;
+  return p;
+}
+
 static BOOL DlgfnOpen(HWND hwnd, UINT msg, WORD wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG: {
@@ -239,16 +251,11 @@ LPSTR FillListBox(HWND hDlg, LPSTR pFile) {
   // directory, since its files would be listed as if they were here.
   if (iSep >= sizeof(ach)) return nullptr;
   if (fSeveral) {
-    for (LPCSTR p = pSpec; *p != '\0';) {
-      while (*p == ' ') ++p;
-      size_t cch = 0;
-      while (p[cch] != '\0' && p[cch] != ';') {
-        if (FSeparator(p[cch])) return nullptr;
-        ++cch;
-      }
+    size_t cch;
+    for (LPCSTR p = pSpec; (p = NextSpec(p, &cch)) != nullptr; p += cch) {
       if (cch >= sizeof(ach)) return nullptr;
-      p += cch;
-      if (*p == ';') ++p;
+      for (size_t i = 0; i < cch; ++i)
+        if (FSeparator(p[i])) return nullptr;
     }
   }
 
@@ -266,15 +273,11 @@ LPSTR FillListBox(HWND hDlg, LPSTR pFile) {
   }
   SendDlgItemMessage(hDlg, idFiles, LB_RESETCONTENT, 0, 0);
   SendDlgItemMessage(hDlg, idFiles, WM_SETREDRAW, FALSE, 0);
-  for (LPCSTR p = pSpec; *p != '\0';) {
-    while (*p == ' ') ++p;
-    size_t cch = 0;
-    while (p[cch] != '\0' && p[cch] != ';') ++cch;
+  size_t cch;
+  for (LPCSTR p = pSpec; (p = NextSpec(p, &cch)) != nullptr; p += cch) {
     std::memcpy(ach, p, cch);
     ach[cch] = '\0';
     SendDlgItemMessage(hDlg, idFiles, LB_DIR, DDL_READWRITE, LParamText(ach));
-    p += cch;
-    if (*p == ';') ++p;
   }
   SendDlgItemMessage(hDlg, idFiles, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(GetDlgItem(hDlg, idFiles), nullptr, TRUE);

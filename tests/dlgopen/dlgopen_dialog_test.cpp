@@ -3,6 +3,7 @@
 // hook, and read the lists, the fields and the screen between the steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -247,6 +248,22 @@ TEST_F(DlgOpenTest, DrivesAAndC) {
     EXPECT_EQ(Cwd(), Root() + "/sub");
     EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"inner.rvk"});
     EXPECT_EQ(Items(hDlg, 103), (std::vector<std::string>{"[-c-]", "[..]"}));
+    HeadlessKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(Run(), 0);
+}
+
+TEST_F(DlgOpenTest, TheRootHasNoParentEntry) {
+  Step([](HWND hDlg) {
+    TypeName(hDlg, "C:\\.");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(Cwd(), "/");
+    EXPECT_EQ(Text(hDlg, 104), "/");
+    const std::vector<std::string> rgDir = Items(hDlg, 103);
+    EXPECT_EQ(std::count(rgDir.begin(), rgDir.end(), "[..]"), 0);
+    EXPECT_EQ(std::count(rgDir.begin(), rgDir.end(), "[-c-]"), 1);
     HeadlessKey(VK_ESCAPE);
   });
   EXPECT_EQ(Run(), 0);
