@@ -157,8 +157,11 @@ void TERMINAL::ReadSize() {
 }
 
 // Line and block characters through the forms curses knows, so that they
-// show on terminals that are not UTF-8 too.
+// show on terminals that are not UTF-8 too; a UTF-8 terminal takes them as
+// they are.
 const cchar_t* SpecialCell(char32_t ch) {
+  static const bool s_fUtf8 = MB_CUR_MAX > 1;
+  if (s_fUtf8) return nullptr;
   switch (ch) {
     case U'─': return WACS_HLINE;
     case U'│': return WACS_VLINE;
