@@ -39,6 +39,11 @@ char* LSTRNCPY(char* pchDest, HPBYTE hpSrc, WORD n);
 // A count that does not fit the line's 127 characters is cut to what fits.
 int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n);
 
+// The chunk offset at which a walk through the data of the chunk at hpFile
+// ends: the chunk's end (8 + its size field) or the image's end, whichever
+// comes first.
+DWORD ChunkWalkEnd(HPBYTE hpFile);
+
 // The identifier table: 18 identifiers and the terminator "xxxx".
 inline constexpr char szRes[77] = "cftcver mcnmqzcfqzcrqzscqztcqzfmqztlqzlbqzacsnd dib clutstxtpictscqzstr xxxx";
 constexpr int16_t RTYPE_UNKNOWN = 18;
