@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The viewer in a real terminal: open a sample with the keyboard alone, read
+# its reports, walk the chunk list, open a corrupt file, the about box, a
+# second start, and close; the terminal must be as it was.
+set -u
+bin=${ZORVI_BIN:?}
+samples=${ZORVI_SAMPLES:?}
+work=$(mktemp -d /tmp/zorvi-e2e-viewer.XXXXXX)
+sock=zorvi-e2e-$$
+export XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR" "$work/movies"
+chmod 700 "$XDG_RUNTIME_DIR"
+cp "$samples"/*.rvk "$work/movies/"
+cleanup() { tmux -L "$sock" kill-server >/dev/null 2>&1; rm -rf "$work"; }
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; echo "--- screen:"; screen; exit 1; }
+screen() { tmux -L "$sock" capture-pane -p -t t; }
+keys() { tmux -L "$sock" send-keys -t t "$@"; }
+# Waits until the screen shows the text (a fixed string).
+wait_for() {
+  for _ in $(seq 1 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed '$1'"
+}
+wait_gone() {
+  for _ in $(seq 1 100); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "the screen still shows '$1'"
+}
+
+tmux -L "$sock" -f /dev/null new-session -d -s t -x 100 -y 30 \
+  "cd '$work/movies' && stty -g > '$work/stty.before' && '$bin/zorvi'; echo \"EXIT=\$?\" > '$work/status'; stty -g > '$work/stty.after'; sleep 60"
+wait_for "Zorvi File Viewer"
+wait_for "Table Of Contents"
+
+# A second start while the first runs shows nothing and exits 0.
+out=$(XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR "$bin/zorvi" </dev/null 2>&1); rc=$?
+[ $rc -eq 0 ] && [ -z "$out" ] || fail "second start gave $rc: $out"
+
+# File... has the first focus: Enter opens the open-file dialog.
+keys Enter
+wait_for "Open Animation File"
+wait_for "sound.rvk"
+keys -l "sound.rvk"
+keys Enter
+wait_for "Chunks in file:"
+wait_for "Table of Contents"
+wait_for "id:len:pos=cftc:"
+screen | grep -qF "sound.rvk" || fail "the title does not name the file"
+
+# Into the list (the control before File...) and down it: each report changes.
+keys Up
+prev=$(screen)
+keys Down
+wait_for "id:len:pos=ver "
+keys Down
+wait_for "id:len:pos=mcnm"
+keys Down
+wait_for "id:len:pos=qzcf"
+[ "$(screen)" != "$prev" ] || fail "the report did not change"
+
+# A corrupt file: the box, then "No File Loaded".
+keys Tab
+keys Enter
+wait_for "Open Animation File"
+keys -l "broken.rvk"
+keys Enter
+wait_for "Reconvert the Movie"
+keys Enter
+wait_gone "Reconvert the Movie"
+wait_for "No File Loaded"
+
+# The about box from the system menu.
+keys M-Space
+wait_for "About..."
+keys Up
+keys Enter
+wait_for "About the Sample"
+wait_for "Version 0.01"
+keys Escape
+wait_gone "About the Sample"
+
+# Close from the keyboard; the terminal is as it was.
+keys M-F4
+for _ in $(seq 1 50); do [ -f "$work/status" ] && [ -f "$work/stty.after" ] && break; sleep 0.1; done
+[ -f "$work/status" ] || fail "the program did not end"
+grep -q "EXIT=0" "$work/status" || fail "exit status: $(cat "$work/status")"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes differ after the program"
+[ "$(tmux -L "$sock" display -p -t t '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+echo "viewer e2e: passed"

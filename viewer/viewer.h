@@ -1,0 +1,32 @@
+// The viewer: program start, the main dialog with its list of chunks and the
+// seven report lines, and the about box.
+#pragma once
+#include "platform/windows.h"
+
+// The program's state.
+extern HINSTANCE vhInst;  // the instance the dialogs are made from
+extern HGLOBAL ghFile;    // the file image, or 0
+
+// The main dialog's state, kept from one message to the next.
+extern int16_t ndx;      // the list item selected at the last selection report
+extern char szBuf[128];  // the full path name of the movie file
+extern char szckID[5];   // the identifier being listed or reported
+
+constexpr int IDC_LIST = 101;
+constexpr int IDC_FILE = 102;
+constexpr int IDC_MORE = 103;
+constexpr int IDC_LINE0 = 110;
+constexpr int IDC_HEADING = 117;
+constexpr UINT IDM_ABOUT = 256;
+
+int WinMain(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpCmd, int nCmdShow);
+BOOL MainDlgProc(HWND hDlg, UINT msg, WORD wParam, LPARAM lParam);
+BOOL AboutDlgProc(HWND hDlg, UINT msg, WORD wParam, LPARAM lParam);
+
+// Puts the main dialog's state back as at the program's start (for tests
+// that run the program more than once in one process).
+void ResetViewerState();
+
+// The program start: another Zorvi of the same user already runs when this
+// fails. The lock is a kernel file lock, released however the holder ends.
+bool AcquireInstanceLock();
