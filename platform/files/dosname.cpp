@@ -69,7 +69,10 @@ namespace {
 bool IsKind(const std::string& strDisk, Kind kind) {
   struct stat st;
   if (stat(strDisk.c_str(), &st) != 0) return false;
-  return kind == Kind::Dir ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+  if (kind == Kind::Dir) return S_ISDIR(st.st_mode);
+  // A file is what opens for reading without acting on a device: a
+  // regular file or a FIFO.
+  return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {

@@ -34,6 +34,9 @@ bool StripDrive(std::string_view* pPath);
 // without one ("*.").
 bool MatchSpec(std::string_view spec, std::string_view name);
 
+// Dir: a directory. File: a regular file or a FIFO (both open for reading
+// without blocking and without acting on a device); devices and sockets
+// are neither.
 enum class Kind { Dir, File };
 
 // Finds the program path on the disk, one component at a time: a component

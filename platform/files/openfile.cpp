@@ -1,5 +1,7 @@
 // OpenFile: the existence test of the open-file dialog, and an open for
-// reading. The program upper-cases names before it opens them, so a name is
+// reading. The existence test opens the file for reading and closes it; it
+// takes a FIFO too (its open never blocks), which _lopen then refuses, so
+// that the program reports it as a file it cannot open. The program upper-cases names before it opens them, so a name is
 // found one component at a time, without regard to case where it does not
 // exist as written (dosname::FindOnDisk). The record receives the full path
 // in the program's characters, which is what _lopen later opens; a full path
@@ -75,12 +77,15 @@ HFILE OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpOF, UINT uStyle) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Fail(lpOF, errno == ENOENT ? dosname::ERR_FILE_NOT_FOUND : dosname::ERR_ACCESS_DENIED);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fd > 0x7FFF) {
+  // The existence test takes what the name search took (a regular file or a
+  // FIFO); a handle for reading is given for regular files only, as _lopen.
+  const bool fExist = (uStyle & OF_EXIST) != 0;
+  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (fExist && S_ISFIFO(st.st_mode))) || fd > 0x7FFF) {
     close(fd);
     return Fail(lpOF, dosname::ERR_ACCESS_DENIED);
   }
   std::memcpy(lpOF->szPathName, strProgram.c_str(), strProgram.size() + 1);
-  if (uStyle & OF_EXIST) {
+  if (fExist) {
     close(fd);
     // The number the file had while it was open; never 0, which callers
     // of the dialog read as "cancelled".

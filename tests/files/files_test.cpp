@@ -1,6 +1,7 @@
 // The file services behind the open-file dialog: wildcards, the names a
 // list shows, OpenFile's existence test and the DOS directory services.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -123,6 +124,14 @@ TEST_F(OpenFileTest, RefusesWhatIsNoSingleExistingFile) {
   OFSTRUCT of;
   EXPECT_EQ(OpenFile("foo.rvk", &of, 0x0001), HFILE_ERROR);
   EXPECT_EQ(OpenFile("foo.rvk", &of, 0x1000), HFILE_ERROR);
+}
+
+TEST_F(OpenFileTest, AFifoExistsButGivesNoHandleAndADeviceIsNoFile) {
+  ASSERT_EQ(mkfifo("pipe.rvk", 0600), 0);
+  EXPECT_EQ(Exist("PIPE.RVK"), Root() + "/pipe.rvk");  // the load then refuses it
+  OFSTRUCT of;
+  EXPECT_EQ(OpenFile("pipe.rvk", &of, OF_READ), HFILE_ERROR);
+  EXPECT_EQ(Exist("/dev/null"), "");
 }
 
 TEST_F(OpenFileTest, NamesCrossBetweenDiskAndProgram) {
