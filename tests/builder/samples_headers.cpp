@@ -87,7 +87,7 @@ Bytes SampleDataHeaders(std::string_view id, unsigned seed) {
     return b;
   }
   if (id == "qztc") {
-    const unsigned cFrames = 5 + (seed * 11) % 40;
+    const unsigned cFrames = 20 + (seed * 11) % 40;
     Bytes b = NamedData("");
     PutBE32(b, cFrames);
     PutZeros(b, 6);
