@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The terminal screen in a real terminal: mouse reports are on while the
+# viewer runs; after it ends, by Alt+F4, Ctrl+C or a signal (a crash
+# included), the terminal has its modes, its main screen and no mouse
+# reports. With NO_COLOR the screen holds no colours.
+set -u
+bin=${ZORVI_BIN:?}
+command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
+work=$(mktemp -d /tmp/zorvi-e2e-ui.XXXXXX)
+sock=zorvi-e2e-ui-$$
+export XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cleanup() { tmux -L "$sock" kill-server >/dev/null 2>&1; rm -rf "$work"; }
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; echo "--- screen:"; tmux -L "$sock" capture-pane -p -t t; exit 1; }
+flags() { tmux -L "$sock" display -p -t t '#{mouse_any_flag} #{alternate_on}'; }
+wait_for() {
+  for _ in $(seq 1 100); do
+    tmux -L "$sock" capture-pane -p -t t | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed '$1'"
+}
+
+# Runs the viewer, ends it the given way and checks the terminal.
+run() {
+  local how=$1 env=${2:-}
+  rm -f "$work/status" "$work/stty.before" "$work/stty.after" "$work/pid"
+  tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 24 \
+    "trap '' INT; cd '$work' && stty -g > '$work/stty.before'; (echo \$BASHPID > '$work/pid'; exec env $env '$bin/zorvi'); echo \"EXIT=\$?\" > '$work/status'; stty -g > '$work/stty.after'; sleep 60"
+  wait_for "Zorvi File Viewer"
+  [ "$(flags)" = "1 1" ] || fail "$how: mouse reports and the program's screen are not on while it runs ($(flags))"
+  case $how in
+    altf4) tmux -L "$sock" send-keys -t t M-F4 ;;
+    ctrlc) tmux -L "$sock" send-keys -t t C-c ;;
+    *) kill "-$how" "$(cat "$work/pid")" ;;
+  esac
+  for _ in $(seq 1 50); do [ -f "$work/stty.after" ] && break; sleep 0.1; done
+  [ -f "$work/stty.after" ] || fail "$how: the viewer did not end"
+  [ "$(flags)" = "0 0" ] || fail "$how: the terminal was not put back ($(flags))"
+  cmp -s "$work/stty.before" "$work/stty.after" || fail "$how: terminal modes differ after the viewer"
+  tmux -L "$sock" kill-server >/dev/null 2>&1
+}
+
+run altf4
+grep -qx "EXIT=0" "$work/status" || fail "Alt+F4: exit status $(cat "$work/status")"
+run ctrlc
+run TERM
+run HUP
+run SEGV
+run ABRT
+
+# Without colours: no colour attributes anywhere on the screen.
+tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 24 "cd '$work' && NO_COLOR=1 '$bin/zorvi'; sleep 60"
+wait_for "Zorvi File Viewer"
+if tmux -L "$sock" capture-pane -p -e -t t | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|38;|48;)'; then
+  fail "NO_COLOR: the screen has colours"
+fi
+tmux -L "$sock" capture-pane -p -e -t t | grep -qF $'\e[7m' || fail "NO_COLOR: the caption is not in reverse video"
+echo "ok"
