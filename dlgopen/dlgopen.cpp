@@ -125,7 +125,7 @@ static void DlgOkCommand(HWND hwnd) {
     return;
   }
   // The full path must reach the caller whole.
-  if (std::strlen(rOF.szPathName) >= static_cast<size_t>(cbCallerMax)) {
+  if (cbCallerMax <= 0 || std::strlen(rOF.szPathName) >= static_cast<size_t>(cbCallerMax)) {
     if (!(LOWORD(flags) & OF_EXIST)) _lclose(hf);
     NotOpened(hwnd);
     return;
