@@ -92,6 +92,39 @@ long DecodeUtf8(std::string_view s, size_t& i) {
 }
 }  // namespace
 
+std::string VisibleDiskName(std::string_view bytes) {
+  static constexpr char k_rgHex[] = "0123456789abcdef";
+  std::string s;
+  s.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t iStart = i;
+    const long c = DecodeUtf8(bytes, i);
+    if (c < 0 || IsControlCodePoint(static_cast<char32_t>(c))) {
+      for (size_t k = iStart; k < i; ++k) {
+        const BYTE b = static_cast<BYTE>(bytes[k]);
+        s += "\\x";
+        s += k_rgHex[b >> 4];
+        s += k_rgHex[b & 15];
+      }
+    } else if (c == '\\') {
+      s += "\\\\";
+    } else {
+      s.append(bytes.substr(iStart, i - iStart));
+    }
+  }
+  return s;
+}
+
+std::u32string DiskNameCodePoints(std::string_view bytes) {
+  std::u32string s;
+  s.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const long c = DecodeUtf8(bytes, i);
+    s += c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+  }
+  return s;
+}
+
 bool DiskToProgramName(std::string_view utf8, std::string* pOut) {
   std::string s;
   bool fOk = true;

@@ -23,6 +23,15 @@ void AppendUtf8(std::string& s, char32_t c);
 // output holds no control byte and reads back unambiguously.
 std::string VisibleText(std::string_view cp1252);
 
+// A name from the disk (any bytes, as the shell or a folder gave them) for a
+// terminal: read as UTF-8, each valid character that is no control character
+// as it is; every byte of a control character and every byte that is no
+// part of a valid sequence shown as \xNN, a backslash as "\\".
+std::string VisibleDiskName(std::string_view bytes);
+// The code points of a name from the disk read as UTF-8; each byte that is
+// no part of a valid sequence gives U+FFFD.
+std::u32string DiskNameCodePoints(std::string_view bytes);
+
 // Names between the disk and the program. DiskToProgramName gives false
 // when the UTF-8 name is not valid UTF-8 or holds a character that
 // Windows-1252 cannot hold; *pOut then holds the name with each such

@@ -1,0 +1,65 @@
+// JSON Lines: one object per file. Report lines are bytes of the file,
+// decoded as Windows-1252; paths are decoded as UTF-8. Every control
+// character is escaped, C1 included, so the output is safe on a terminal.
+#include "dump.h"
+
+void JsonAppendCodePoint(std::string* ps, char32_t c) {
+  static constexpr char k_rgHex[] = "0123456789abcdef";
+  if (c == '"') {
+    *ps += "\\\"";
+  } else if (c == '\\') {
+    *ps += "\\\\";
+  } else if (IsControlCodePoint(c)) {
+    *ps += "\\u00";
+    *ps += k_rgHex[(c >> 4) & 15];
+    *ps += k_rgHex[c & 15];
+  } else {
+    AppendUtf8(*ps, c);
+  }
+}
+
+void JsonAppendCp1252(std::string* ps, std::string_view cp1252) {
+  for (char ch : cp1252) JsonAppendCodePoint(ps, Cp1252CodePoint(static_cast<BYTE>(ch)));
+}
+
+void JsonAppendDiskName(std::string* ps, std::string_view bytes) {
+  for (char32_t c : DiskNameCodePoints(bytes)) JsonAppendCodePoint(ps, c);
+}
+
+std::string FileMessage(std::string_view strPath, FILESTATUS status) {
+  if (status == FILE_CORRUPT) return "Reconvert the Movie";
+  if (status == FILE_CANNOT_OPEN) return "Cannot Open " + std::string(strPath);
+  return "";
+}
+
+void JsonFileStart(std::string* ps, std::string_view strPath, FILESTATUS status) {
+  *ps += "{\"file\": \"";
+  JsonAppendDiskName(ps, strPath);
+  *ps += "\", \"status\": \"";
+  *ps += rgszStatus[status];
+  *ps += "\", \"message\": \"";
+  JsonAppendDiskName(ps, FileMessage(strPath, status));
+  *ps += "\", \"entries\": [";
+}
+
+void JsonEntry(std::string* ps, DWORD ndx, const char* szckID, DWORD cbLength, DWORD dwPosition, bool fFirst) {
+  if (!fFirst) *ps += ", ";
+  *ps += "{\"index\": ";
+  *ps += std::to_string(ndx);
+  *ps += ", \"id\": \"";
+  JsonAppendCp1252(ps, std::string_view(szckID, 4));
+  *ps += "\", \"length\": ";
+  *ps += std::to_string(cbLength);
+  *ps += ", \"position\": ";
+  *ps += std::to_string(dwPosition);
+  *ps += ", \"lines\": [";
+  for (int i = 0; i < C_REPORT_LINES; ++i) {
+    if (i) *ps += ", ";
+    *ps += '"';
+    JsonAppendCp1252(ps, ReportLineText(i));
+    *ps += '"';
+  }
+  *ps += "]}";
+}
+
+void JsonFileEnd(std::string* ps) { *ps += "]}\n"; }

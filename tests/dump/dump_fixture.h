@@ -1,0 +1,78 @@
+// Runs the batch reporter inside the test program, on files in a temporary
+// folder, and gives its exit status, output and diagnostics.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "builder/builder.h"
+#include "dump/dump.h"
+
+struct DUMPOUT {
+  int rc;
+  std::string strOut;
+  std::string strErr;
+};
+
+inline std::string ReadBack(int fd) {
+  std::string s;
+  lseek(fd, 0, SEEK_SET);
+  char rgch[65536];
+  for (ssize_t n; (n = read(fd, rgch, sizeof rgch)) > 0;) s.append(rgch, static_cast<size_t>(n));
+  close(fd);
+  return s;
+}
+
+// zorvi-dump with these arguments (the program name is added).
+inline DUMPOUT RunDump(std::vector<std::string> rgArgs) {
+  rgArgs.insert(rgArgs.begin(), "zorvi-dump");
+  std::vector<char*> rgpsz;
+  for (std::string& s : rgArgs) rgpsz.push_back(s.data());
+  rgpsz.push_back(nullptr);
+  const int fdOut = memfd_create("out", 0);
+  const int fdErr = memfd_create("err", 0);
+  const int rc = DumpToFds(static_cast<int>(rgArgs.size()), rgpsz.data(), fdOut, fdErr);
+  return DUMPOUT{rc, ReadBack(fdOut), ReadBack(fdErr)};
+}
+
+inline std::vector<std::string> SplitLines(const std::string& s) {
+  std::vector<std::string> rg;
+  size_t i = 0;
+  for (size_t j; (j = s.find('\n', i)) != std::string::npos; i = j + 1) rg.push_back(s.substr(i, j - i));
+  if (i < s.size()) rg.push_back(s.substr(i));
+  return rg;
+}
+
+class DumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string strTemplate = (std::filesystem::temp_directory_path() / "zorvi-dump-XXXXXX").string();
+    ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
+    m_strRoot = strTemplate;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    // Folders made unreadable by a test are opened again so they can go.
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             m_strRoot, std::filesystem::directory_options::skip_permission_denied, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(m_strRoot, ec);
+  }
+  // Writes a file under the root (folders made as needed); gives its path.
+  std::string Put(const std::string& strRel, const mb::Bytes& b) {
+    const std::filesystem::path p = std::filesystem::path(m_strRoot) / strRel;
+    std::filesystem::create_directories(p.parent_path());
+    EXPECT_TRUE(mb::WriteFile(p.string(), b));
+    return p.string();
+  }
+  std::string Path(const std::string& strRel) const { return m_strRoot + "/" + strRel; }
+
+  std::string m_strRoot;
+};

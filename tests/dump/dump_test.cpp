@@ -1,0 +1,318 @@
+// The batch reporter on files named one by one: statuses and messages, the
+// exact report lines in JSON, the escaping of file text and names, exit
+// statuses and the command line.
+#include <sys/stat.h>
+
+#include "dump_fixture.h"
+
+namespace {
+
+using mb::Bytes;
+using mb::Chunk;
+
+// The JSON array of seven lines, as the reporter writes it.
+std::string Lines(std::vector<std::string> rg) {
+  std::string s = "[";
+  for (size_t i = 0; i < rg.size(); ++i) s += (i ? ", \"" : "\"") + rg[i] + "\"";
+  return s + "]";
+}
+
+TEST_F(DumpTest, JsonObjectOfALoadedFile) {
+  const std::string strPath = Put("one.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
+  const DUMPOUT r = RunDump({"--json", strPath});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.strErr, "");
+  EXPECT_EQ(r.strOut,
+            "{\"file\": \"" + strPath + "\", \"status\": \"loaded\", \"message\": \"\", \"entries\": ["
+            "{\"index\": 0, \"id\": \"cftc\", \"length\": 60, \"position\": 12, \"lines\": " +
+                Lines({"id:len:pos=cftc:60:12", "Table of Contents", "Chunks in file: 2", "  Dibs in file: 0",
+                       "File Size >> Estimated Mem Size", "  0kb >> 0kb", ""}) +
+                "}, {\"index\": 1, \"id\": \"ver \", \"length\": 12, \"position\": 72, \"lines\": " +
+                Lines({"id:len:pos=ver :12:72", "Convertor Version", "Version Number: 104", "", "", "", ""}) +
+                "}]}\n");
+}
+
+// Identifiers are normalised before the dispatch: 'STR#' is a string
+// table, while 'XXXX', 'CLU1' and 'RIFF' match no entry of the table.
+TEST_F(DumpTest, DispatchOnNormalisedIdentifiers) {
+  const std::string strPath = Put("ids.rvk", mb::BuildChunks({{"STR#", mb::NamedData("")},
+                                                              {"XXXX", {1, 2, 3, 4}},
+                                                              {"CLU1", {1, 2, 3, 4}},
+                                                              {"RIFF", {1, 2, 3, 4}}}));
+  const DUMPOUT r = RunDump({"--json", strPath});
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_NE(r.strOut.find("\"id\": \"str \""), std::string::npos);
+  EXPECT_NE(r.strOut.find("\"String Table\""), std::string::npos);
+  for (const char* psz : {"xxxx", "clu ", "riff"}) {
+    const std::string strId = std::string("\"id\": \"") + psz + "\"";
+    const size_t i = r.strOut.find(strId);
+    ASSERT_NE(i, std::string::npos) << psz;
+    const size_t iLines = r.strOut.find("\"lines\": [", i);
+    const size_t iLine1 = r.strOut.find("\", ", iLines) + 3;
+    EXPECT_EQ(r.strOut.substr(iLine1, r.strOut.find(']', iLine1) - iLine1),
+              "\"Unknown Movie Chunk\", \"\", \"\", \"\", \"\", \"\"")
+        << psz;
+  }
+}
+
+TEST_F(DumpTest, TableOfContentsListedInCapitals) {
+  mb::Movie m;
+  m.listCftc = false;
+  m.chunks = {{"ver ", {4, 1, 0, 0}}};
+  Bytes b = mb::Build(m);
+  // The only entry names the table itself as 'CFTC'; its header reads "cftc",
+  // so the entry is made to match it.
+  b[24] = 'c'; b[25] = 'f'; b[26] = 't'; b[27] = 'c';
+  mb::PokeLE32(b, 24 + 12, 12);
+  const std::string strPath = Put("toc.rvk", b);
+  DUMPOUT r = RunDump({"--json", strPath});
+  ASSERT_EQ(r.rc, 0) << r.strOut;
+  EXPECT_NE(r.strOut.find("\"Table of Contents\""), std::string::npos);
+}
+
+Bytes BitmapData(int32_t iWidth, int32_t iHeight, unsigned cBits) {
+  Bytes b = mb::NamedData("");
+  mb::PutLE32(b, 40);
+  mb::PutLE32(b, static_cast<uint32_t>(iWidth));
+  mb::PutLE32(b, static_cast<uint32_t>(iHeight));
+  mb::PutLE16(b, 1);
+  mb::PutLE16(b, cBits);
+  mb::PutZeros(b, 24);
+  return b;
+}
+
+// Line 5 of the summary of the file at strPath.
+std::string SummaryFigures(const std::string& strOut) {
+  const size_t i = strOut.find("\"File Size >> Estimated Mem Size\", \"");
+  if (i == std::string::npos) return "";
+  const size_t iStart = i + 36;
+  return strOut.substr(iStart, strOut.find('"', iStart) - iStart);
+}
+
+TEST_F(DumpTest, SummaryEstimatesBitmapMemory) {
+  // 640 x 480 at 8 bits: (640 + 80) x 480 bytes; with the 60 bytes the
+  // table of contents lists for itself, 345660 bytes, 337 KB truncated.
+  const std::string strPath = Put("dib.rvk", mb::BuildChunks({{"dib ", BitmapData(640, 480, 8)}}));
+  const DUMPOUT r = RunDump({"--json", strPath});
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(SummaryFigures(r.strOut), "  0kb >> 337kb");
+}
+
+TEST_F(DumpTest, SummaryFiguresWrapAt16Bits) {
+  // A file of 33 MiB shows its size negative; an estimate of 78750 KB wraps.
+  Chunk pad{"pad ", Bytes(33u << 20, 0)};
+  pad.listed = false;
+  const Bytes b = mb::BuildChunks({{"dib ", BitmapData(1024, 70000, 8)}, pad});
+  const std::string strPath = Put("big.rvk", b);
+  const DUMPOUT r = RunDump({"--json", strPath});
+  ASSERT_EQ(r.rc, 0);
+  const int16_t iFileKb = static_cast<int16_t>((b.size() - 8) / 1024);
+  // 60 + (1024 + 128) x 70000 bytes
+  const int16_t iMemKb = static_cast<int16_t>((60u + 1152u * 70000u) / 1024);
+  EXPECT_LT(iFileKb, 0);
+  EXPECT_EQ(iMemKb, 13214);
+  EXPECT_EQ(SummaryFigures(r.strOut), "  " + std::to_string(iFileKb) + "kb >> " + std::to_string(iMemKb) + "kb");
+}
+
+// The integrity check's edge cases, as statuses.
+TEST_F(DumpTest, CheckEdgeCases) {
+  // One chunk at position 72 with 8 bytes of data: the file is 88 bytes.
+  auto movie = [](int64_t riff, int64_t headerSize, std::string listedId = "") {
+    mb::Movie m;
+    Chunk c{"qzcf", Bytes(8, 0)};
+    c.headerSize = headerSize;
+    c.listedId = listedId;
+    m.chunks = {c};
+    m.riffSize = riff;
+    return mb::Build(m);
+  };
+  struct {
+    const char* pszName;
+    Bytes b;
+    const char* pszStatus;
+  } rgCases[] = {
+      {"riff-8", movie(80, -1), "loaded"},
+      {"riff", movie(88, -1), "loaded"},
+      {"riff-4", movie(84, -1), "corrupt"},
+      {"riff+8", movie(96, -1), "corrupt"},
+      {"end-at-size", movie(80, 16), "loaded"},
+      {"end-past-size", movie(80, 17), "corrupt"},
+      {"case", movie(80, -1, "QZCF"), "corrupt"},
+      {"short", Bytes{'R', 'I', 'F', 'F', 16, 0, 0, 0}, "corrupt"},
+      {"empty", Bytes{}, "corrupt"},
+  };
+  std::vector<std::string> rgArgs{"--json"};
+  for (auto& c : rgCases) rgArgs.push_back(Put(c.pszName, c.b));
+  const DUMPOUT r = RunDump(rgArgs);
+  EXPECT_EQ(r.rc, 1);
+  const std::vector<std::string> rgLines = SplitLines(r.strOut);
+  ASSERT_EQ(rgLines.size(), std::size(rgCases));
+  for (size_t i = 0; i < rgLines.size(); ++i) {
+    const std::string strStatus = rgCases[i].pszStatus;
+    EXPECT_NE(rgLines[i].find("\"status\": \"" + strStatus + "\""), std::string::npos) << rgCases[i].pszName;
+    if (strStatus == "corrupt") {
+      EXPECT_NE(rgLines[i].find("\"message\": \"Reconvert the Movie\", \"entries\": []}"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(DumpTest, EmptyTableOfContentsLoads) {
+  mb::Movie m;
+  m.listCftc = false;
+  const std::string strPath = Put("empty.rvk", mb::Build(m));
+  const DUMPOUT r = RunDump({"--json", strPath});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.strOut, "{\"file\": \"" + strPath + "\", \"status\": \"loaded\", \"message\": \"\", \"entries\": []}\n");
+  EXPECT_EQ(RunDump({strPath}).strOut, strPath + ": loaded, 0 entries\n");
+}
+
+TEST_F(DumpTest, FilesThatCannotBeOpened) {
+  const std::string strFolder = Path("folder");
+  std::filesystem::create_directories(strFolder);
+  const std::string strFifo = Path("fifo");
+  ASSERT_EQ(mkfifo(strFifo.c_str(), 0600), 0);
+  const std::string strMissing = Path("missing.rvk");
+  const std::string strGood = Put("good.rvk", mb::BuildChunks({}));
+  // The FIFO has no writer: opening it as a movie must not wait for one.
+  const DUMPOUT r = RunDump({"--json", strFolder, strFifo, strGood, strMissing});
+  EXPECT_EQ(r.rc, 1);
+  const std::vector<std::string> rgLines = SplitLines(r.strOut);
+  ASSERT_EQ(rgLines.size(), 4u);
+  for (int i : {0, 1, 3}) {
+    const std::string& strPath = i == 0 ? strFolder : i == 1 ? strFifo : strMissing;
+    EXPECT_EQ(rgLines[i], "{\"file\": \"" + strPath + "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " +
+                              strPath + "\", \"entries\": []}");
+  }
+  EXPECT_NE(rgLines[2].find("\"status\": \"loaded\""), std::string::npos);
+  EXPECT_EQ(RunDump({strMissing}).strOut, strMissing + ": cannot open\n");
+}
+
+// A read that comes up short is no image of the file.
+bool s_fFirstRead;
+UINT ShortRead(HFILE hf, LPVOID pv, UINT cb) {
+  if (!s_fFirstRead || cb < 2) return 0;
+  s_fFirstRead = false;
+  return static_cast<UINT>(read(hf, pv, cb / 2));
+}
+
+TEST_F(DumpTest, ShortReadCannotOpen) {
+  const std::string strPath = Put("short.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
+  s_fFirstRead = true;
+  SetLreadHook(ShortRead);
+  const DUMPOUT r = RunDump({"--jobs", "1", "--json", strPath});
+  SetLreadHook(nullptr);
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.strOut.find("\"status\": \"cannot open\""), std::string::npos);
+}
+
+// Bytes of the file decoded as Windows-1252; every control character
+// escaped, the C1 ones and the five undefined bytes included.
+TEST_F(DumpTest, FileTextInJsonAndText) {
+  const std::string strName = "\x1b[31m\x7f\x9d\x81\x80\"\\\xe9\x07";
+  Bytes data(4, 0);
+  mb::PutCounted(data, strName);
+  const std::string strPath = Put("name.rvk", mb::BuildChunks({{"mcnm", data}}));
+  const DUMPOUT rJson = RunDump({"--json", strPath});
+  ASSERT_EQ(rJson.rc, 0);
+  EXPECT_NE(rJson.strOut.find("\"\\u001b[31m\\u007f\\u009d\\u0081\xe2\x82\xac\\\"\\\\\xc3\xa9\\u0007\""), std::string::npos)
+      << rJson.strOut;
+  const DUMPOUT rText = RunDump({strPath});
+  ASSERT_EQ(rText.rc, 0);
+  EXPECT_NE(rText.strOut.find("      2  \\x1b[31m\\x7f\\x9d\\x81\xe2\x82\xac\"\\\\\xc3\xa9\\x07\n"), std::string::npos)
+      << rText.strOut;
+  for (const DUMPOUT* pr : {&rJson, &rText}) {
+    const std::string& s = pr->strOut;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const unsigned char b = static_cast<unsigned char>(s[i]);
+      EXPECT_FALSE((b < 0x20 && b != '\n') || b == 0x7f) << "raw control byte at " << i;
+      // U+0080 to U+009F in UTF-8
+      EXPECT_FALSE(b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0) << i;
+    }
+  }
+}
+
+// Paths are opened as given, any bytes; JSON shows them as UTF-8 with
+// U+FFFD for bytes that are not, the text output visibly.
+TEST_F(DumpTest, PathsOfAnyBytes) {
+  const std::string strPath = Put("caf\xc3\xa9-\xff-\x1b.rvk", mb::BuildChunks({}));
+  const DUMPOUT rJson = RunDump({"--json", strPath, strPath + "x"});
+  EXPECT_EQ(rJson.rc, 1);
+  const std::string strJsonName = m_strRoot + "/caf\xc3\xa9-\xef\xbf\xbd-\\u001b.rvk";
+  const std::vector<std::string> rgLines = SplitLines(rJson.strOut);
+  ASSERT_EQ(rgLines.size(), 2u);
+  EXPECT_EQ(rgLines[0].substr(0, rgLines[0].find(", \"entries\"")),
+            "{\"file\": \"" + strJsonName + "\", \"status\": \"loaded\", \"message\": \"\"");
+  EXPECT_NE(rgLines[1].find("\"message\": \"Cannot Open " + strJsonName + "x\""), std::string::npos);
+  const DUMPOUT rText = RunDump({strPath, strPath + "x"});
+  EXPECT_EQ(rText.strOut, m_strRoot + "/caf\xc3\xa9-\\xff-\\x1b.rvk: loaded, 1 entry\n  [0] \"cftc\"\n"
+                          "      0  id:len:pos=cftc:44:12\n      1  Table of Contents\n      2  Chunks in file: 1\n"
+                          "      3    Dibs in file: 0\n      4  File Size >> Estimated Mem Size\n      5    0kb >> 0kb\n\n" +
+                          m_strRoot + "/caf\xc3\xa9-\\xff-\\x1b.rvkx: cannot open\n");
+}
+
+TEST_F(DumpTest, TextLayoutKeepsEachLinesPlace) {
+  // "ver " writes lines 1 and 2; nothing after them is shown.
+  const std::string strPath = Put("v.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
+  const std::string strOut = RunDump({strPath}).strOut;
+  EXPECT_NE(strOut.find("  [1] \"ver \"\n      0  id:len:pos=ver :12:72\n      1  Convertor Version\n"
+                        "      2  Version Number: 104\n\n"),
+            std::string::npos)
+      << strOut;
+}
+
+TEST_F(DumpTest, OneBadFileNeverStopsTheOthers) {
+  const std::string strA = Put("a.rvk", mb::BuildChunks({}));
+  const std::string strB = Put("b.rvk", Bytes{1, 2, 3});
+  const std::string strC = Put("c.rvk", mb::BuildChunks({}));
+  const DUMPOUT r = RunDump({"--json", strA, strB, Path("nothing"), strC});
+  EXPECT_EQ(r.rc, 1);
+  const std::vector<std::string> rgLines = SplitLines(r.strOut);
+  ASSERT_EQ(rgLines.size(), 4u);
+  const char* rgszStatusWanted[] = {"loaded", "corrupt", "cannot open", "loaded"};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NE(rgLines[i].find(std::string("\"status\": \"") + rgszStatusWanted[i] + "\""), std::string::npos) << i;
+}
+
+TEST(DumpCommandLine, UsageHelpAndVersion) {
+  struct {
+    std::vector<std::string> rgArgs;
+    int rc;
+  } rgCases[] = {
+      {{}, 2},
+      {{"-r"}, 2},
+      {{"--frobnicate", "x"}, 2},
+      {{"-x", "x"}, 2},
+      {{"--jobs", "0", "x"}, 2},
+      {{"-j", "many", "x"}, 2},
+      {{"--jobs=257", "x"}, 2},
+      {{"--jobs"}, 2},
+      {{"--help"}, 0},
+      {{"-h"}, 0},
+      {{"--version"}, 0},
+  };
+  for (auto& c : rgCases) {
+    const DUMPOUT r = RunDump(c.rgArgs);
+    EXPECT_EQ(r.rc, c.rc) << testing::PrintToString(c.rgArgs);
+    if (c.rc == 2) {
+      EXPECT_EQ(r.strOut, "");
+      EXPECT_EQ(r.strErr.rfind("zorvi-dump: ", 0), 0u);
+      EXPECT_NE(r.strErr.find("Usage: zorvi-dump"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(RunDump({"--help"}).strOut.rfind("Usage: zorvi-dump", 0), 0u);
+  EXPECT_EQ(RunDump({"--version"}).strOut.rfind("zorvi-dump ", 0), 0u);
+}
+
+TEST(DumpCommandLine, OptionsAndOperands) {
+  DUMPOPTIONS opt;
+  std::string strError;
+  std::vector<std::string> rgArgs{"zorvi-dump", "-rqj3", "--json", "--summary-only", "--ext", "--", "-a", "b"};
+  std::vector<char*> rgpsz;
+  for (auto& s : rgArgs) rgpsz.push_back(s.data());
+  ASSERT_EQ(ParseDumpArgs(static_cast<int>(rgpsz.size()), rgpsz.data(), &opt, &strError), PARSE_RUN) << strError;
+  EXPECT_TRUE(opt.fRecursive && opt.fQuiet && opt.fJson && opt.fSummary && opt.fSummaryOnly && opt.fExt);
+  EXPECT_EQ(opt.cJobs, 3);
+  EXPECT_EQ(opt.rgOperands, (std::vector<std::string>{"-a", "b"}));
+}
+
+}  // namespace
