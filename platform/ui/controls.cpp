@@ -261,6 +261,8 @@ namespace {
 long Count(const WND* w) { return static_cast<long>(w->items.Size()); }
 
 // A list index in wParam: 0xFFFF is -1.
+constexpr LONG kLbErrSpace = -2;  // no room for another item
+
 long IndexParam(WORD wParam) { return wParam == 0xFFFF ? -1 : static_cast<long>(wParam); }
 
 void ClampTop(WND* w) {
@@ -299,7 +301,7 @@ long FindPrefix(const WND* w, long iStart, std::string_view prefix) {
 
 LONG Insert(WND* w, long i, std::string_view s) {
   if (i < 0 || i > Count(w)) i = Count(w);
-  w->items.Insert(static_cast<size_t>(i), s);
+  if (!w->items.Insert(static_cast<size_t>(i), s)) return kLbErrSpace;
   if (w->iSel >= i) ++w->iSel;
   Invalidate();
   return static_cast<LONG>(i);

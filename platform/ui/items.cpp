@@ -66,8 +66,10 @@ std::string_view ItemList::At(size_t i) const {
   return Text(m_blocks[b][k]);
 }
 
-void ItemList::Insert(size_t i, std::string_view s) {
+bool ItemList::Insert(size_t i, std::string_view s) {
   if (i > m_cItems) i = m_cItems;
+  // Offsets are 32 bits: the arena stops short of 4 GB.
+  if (s.size() > UINT32_MAX - sizeof(uint32_t) || m_arena.size() > UINT32_MAX - sizeof(uint32_t) - s.size()) return false;
   const uint32_t cb = static_cast<uint32_t>(s.size());
   const uint32_t off = static_cast<uint32_t>(m_arena.size());
   m_arena.append(reinterpret_cast<const char*>(&cb), sizeof cb);
@@ -87,6 +89,7 @@ void ItemList::Insert(size_t i, std::string_view s) {
   }
   Invalidate(b);
   ++m_cItems;
+  return true;
 }
 
 void ItemList::Erase(size_t i) {

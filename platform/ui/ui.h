@@ -20,7 +20,7 @@ class ItemList {
  public:
   size_t Size() const { return m_cItems; }
   std::string_view At(size_t i) const;
-  void Insert(size_t i, std::string_view s);
+  bool Insert(size_t i, std::string_view s);  // false when the store is full
   void Erase(size_t i);
   void Clear();
   // The index after the last item not greater than s (items are in order).

@@ -120,7 +120,8 @@ HWND CreateFromTemplate(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, D
   WND* d = dlg.get();
   d->hwnd = NewHandle();
   d->kind = WK_DIALOG;
-  d->hwndOwner = Dialog(hwndOwner) != nullptr ? hwndOwner : 0;
+  const WND* owner = DialogOf(hwndOwner);  // a control's dialog owns for it
+  d->hwndOwner = owner != nullptr ? owner->hwnd : 0;
   d->style = t->style;
   d->x = t->x, d->y = t->y, d->cx = t->cx, d->cy = t->cy;
   d->text = t->szCaption != nullptr ? t->szCaption : "";
@@ -163,7 +164,7 @@ HWND CreateFromTemplate(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, D
         break;
       }
   Invalidate();
-  const BOOL fFocus = pfn != nullptr ? pfn(hDlg, WM_INITDIALOG, hwndFirst, 0) : TRUE;
+  const BOOL fFocus = pfn != nullptr ? static_cast<BOOL>(SendMessage(hDlg, WM_INITDIALOG, hwndFirst, 0)) : TRUE;
   d = Dialog(hDlg);
   if (d == nullptr) return 0;
   if (fFocus && Wnd(hwndFirst) != nullptr) DlgSetFocus(hwndFirst);
@@ -234,8 +235,9 @@ BOOL MessageBoxDlgProc(HWND hDlg, UINT msg, WORD wParam, LPARAM) {
 // The modal loop: the owner is disabled while it runs; it ends with
 // EndDialog, with the dialog's destruction, or with the quit message, which
 // it posts again so that the loops around it end as well.
-int RunModal(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, DLGPROC pfn, bool fCentred) {
-  WND* owner = Dialog(hwndOwner);
+int RunModal(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwnerIn, DLGPROC pfn, bool fCentred) {
+  WND* owner = DialogOf(hwndOwnerIn);
+  const HWND hwndOwner = owner != nullptr ? owner->hwnd : 0;
   const bool fDisabled = owner != nullptr && owner->fEnabled;
   if (fDisabled) EnableWindow(hwndOwner, FALSE);
   const HWND hDlg = CreateFromTemplate(t, hInst, hwndOwner, pfn, true, fCentred);
@@ -456,7 +458,8 @@ BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem) {
 int MessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   MSGBOXLAYOUT m;
   LayoutMessageBox(m, lpText, lpCaption != nullptr ? lpCaption : "Error");
-  const int n = RunModal(&m.t, Dialog(hwndOwner) != nullptr ? Dialog(hwndOwner)->hInst : 0, hwndOwner, MessageBoxDlgProc, true);
+  const WND* owner = DialogOf(hwndOwner);
+  const int n = RunModal(&m.t, owner != nullptr ? owner->hInst : 0, hwndOwner, MessageBoxDlgProc, true);
   return n == IDOK ? IDOK : 0;
 }
 
