@@ -91,8 +91,6 @@ struct TERMINAL final : DISPLAY {
   void SetUpLooks();
   void ReadSize();
   bool ReadMore(int msTimeout);
-  bool Parse(INPUT* pin);
-  bool ParseEscape(INPUT* pin, size_t* pcb);
 };
 
 void TERMINAL::SetUpLooks() {
@@ -227,204 +225,6 @@ bool TERMINAL::ReadMore(int msTimeout) {
   return true;
 }
 
-WORD KeyOfFinal(char ch) {
-  switch (ch) {
-    case 'A': return VK_UP;
-    case 'B': return VK_DOWN;
-    case 'C': return VK_RIGHT;
-    case 'D': return VK_LEFT;
-    case 'H': return VK_HOME;
-    case 'F': return VK_END;
-    case 'S': return VK_F4;
-    default: return 0;
-  }
-}
-
-WORD KeyOfTilde(int n) {
-  switch (n) {
-    case 1:
-    case 7: return VK_HOME;
-    case 4:
-    case 8: return VK_END;
-    case 3: return VK_DELETE;
-    case 5: return VK_PRIOR;
-    case 6: return VK_NEXT;
-    case 14: return VK_F4;
-    default: return 0;
-  }
-}
-
-UINT ModsOf(int n) {
-  // xterm's modifier parameter: 1 + shift + 2 alt + 4 control.
-  if (n < 2) return 0;
-  const int m = n - 1;
-  return ((m & 1) ? KM_SHIFT : 0) | ((m & 2) ? KM_ALT : 0) | ((m & 4) ? KM_CTRL : 0);
-}
-
-// An escape sequence at the start of pending; *pcb is its length. FALSE when
-// it is not complete yet.
-bool TERMINAL::ParseEscape(INPUT* pin, size_t* pcb) {
-  const std::string& s = pending;
-  if (s.size() < 2) return false;
-  const char c1 = s[1];
-  if (c1 == '[' || c1 == 'O') {
-    if (s.size() >= 3 && c1 == '[' && s[2] == 'M') {
-      // The old mouse report: three bytes of button, column and row.
-      if (s.size() < 6) return false;
-      *pcb = 6;
-      const int b = static_cast<unsigned char>(s[3]) - 32;
-      const int col = static_cast<unsigned char>(s[4]) - 33, row = static_cast<unsigned char>(s[5]) - 33;
-      pin->col = col, pin->row = row;
-      if (b & 64) {
-        pin->kind = INPUT::WHEEL;
-        pin->nLines = (b & 1) ? 3 : -3;
-      } else if ((b & 3) == 3) {
-        pin->kind = INPUT::RELEASE;
-      } else if ((b & 3) == 0) {
-        pin->kind = INPUT::CLICK;
-      }
-      return true;
-    }
-    if (c1 == '[' && s.size() >= 3 && s[2] == '[') {
-      // The Linux console's function keys: ESC [ [ A to E.
-      if (s.size() < 4) return false;
-      *pcb = 4;
-      if (s[3] == 'D') pin->kind = INPUT::KEY, pin->vk = VK_F4;
-      return true;
-    }
-    size_t i = 2;
-    const bool fSgr = c1 == '[' && i < s.size() && s[i] == '<';
-    if (fSgr) ++i;
-    int rgParam[4] = {0, 0, 0, 0};
-    int cParam = 0;
-    bool fDigits = false;
-    for (; i < s.size(); ++i) {
-      const char c = s[i];
-      if (c >= '0' && c <= '9') {
-        if (cParam < 4) rgParam[cParam] = std::min(rgParam[cParam] * 10 + (c - '0'), 100000);
-        fDigits = true;
-      } else if (c == ';') {
-        ++cParam;
-      } else if (c >= 0x40 && c <= 0x7E) {
-        break;
-      } else if (c < 0x20 || c > 0x7E) {
-        *pcb = i;  // broken sequence: drop what came so far
-        return true;
-      }
-    }
-    if (i >= s.size()) return false;
-    if (fDigits) ++cParam;
-    const char final = s[i];
-    *pcb = i + 1;
-    if (fSgr) {
-      if (final != 'M' && final != 'm') return true;
-      const int b = rgParam[0];
-      pin->col = rgParam[1] - 1, pin->row = rgParam[2] - 1;
-      if (b & 64) {
-        if (final == 'M') pin->kind = INPUT::WHEEL, pin->nLines = (b & 1) ? 3 : -3;
-      } else if ((b & 32) == 0 && (b & 3) == 0) {
-        pin->kind = final == 'M' ? INPUT::CLICK : INPUT::RELEASE;
-      }
-      return true;
-    }
-    if (final == 'Z') {
-      pin->kind = INPUT::KEY, pin->vk = VK_TAB, pin->mods = KM_SHIFT;
-      return true;
-    }
-    WORD vk = final == '~' ? KeyOfTilde(rgParam[0]) : KeyOfFinal(final);
-    if (c1 == 'O' && (final == 'P' || final == 'Q' || final == 'R')) vk = 0;
-    if (vk != 0) {
-      pin->kind = INPUT::KEY, pin->vk = vk;
-      pin->mods = ModsOf(cParam >= 2 ? rgParam[1] : 0);
-    }
-    return true;
-  }
-  // ESC and another key: that key with Alt.
-  if (c1 == '\033') {
-    std::string rest = s.substr(1);
-    std::swap(pending, rest);
-    INPUT in;
-    size_t cb = 0;
-    const bool f = ParseEscape(&in, &cb);
-    std::swap(pending, rest);
-    if (!f) return false;
-    *pin = in;
-    pin->mods |= KM_ALT;
-    *pcb = cb + 1;
-    return true;
-  }
-  return false;  // handled by the caller as Alt and a character
-}
-
-// Takes one input from pending, when a whole one is there.
-bool TERMINAL::Parse(INPUT* pin) {
-  while (!pending.empty()) {
-    *pin = INPUT{};
-    const unsigned char b = static_cast<unsigned char>(pending[0]);
-    size_t cb = 1;
-    if (b == 0x1B) {
-      if (pending.size() == 1) {
-        // A lone escape, unless more follows at once.
-        if (!ReadMore(40) || pending.size() == 1) {
-          pending.erase(0, 1);
-          pin->kind = INPUT::KEY, pin->vk = VK_ESCAPE;
-          return true;
-        }
-        continue;
-      }
-      size_t cbSeq = 0;
-      if (ParseEscape(pin, &cbSeq)) {
-        pending.erase(0, cbSeq);
-        if (pin->kind != INPUT::NONE) return true;
-        continue;
-      }
-      const char c1 = pending[1];
-      if (c1 == '[' || c1 == 'O' || c1 == '\033') {
-        // An unfinished sequence: wait a little for the rest, then drop it.
-        const size_t cbBefore = pending.size();
-        if (!ReadMore(100) || pending.size() == cbBefore) pending.erase(0, 2);
-        continue;
-      }
-      // Alt and a character.
-      pending.erase(0, 1);
-      if (!Parse(pin)) return false;
-      pin->mods |= KM_ALT;
-      return true;
-    }
-    if (b == '\r' || b == '\n') {
-      pin->kind = INPUT::KEY, pin->vk = VK_RETURN;
-    } else if (b == '\t') {
-      pin->kind = INPUT::KEY, pin->vk = VK_TAB;
-    } else if (b == 0x7F || b == 0x08) {
-      pin->kind = INPUT::KEY, pin->vk = VK_BACK;
-    } else if (b < 0x20) {
-      if (b >= 1 && b <= 26) pin->kind = INPUT::KEY, pin->vk = static_cast<WORD>('A' + b - 1), pin->mods = KM_CTRL;
-    } else if (b < 0x80) {
-      pin->kind = INPUT::CHAR, pin->ch = b;
-    } else {
-      // A UTF-8 character, taken as the Windows-1252 character it stands for.
-      cb = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-      if (pending.size() < cb) {
-        const size_t cbBefore = pending.size();
-        if (!ReadMore(100) || pending.size() == cbBefore) {
-          pending.erase(0, 1);
-          continue;
-        }
-        continue;
-      }
-      std::string out;
-      if (DiskToProgramName(pending.substr(0, cb), &out) && out.size() == 1) {
-        pin->kind = INPUT::CHAR, pin->ch = static_cast<BYTE>(out[0]);
-      } else {
-        beep();  // a character the program's character set does not hold
-      }
-    }
-    pending.erase(0, cb);
-    if (pin->kind != INPUT::NONE) return true;
-  }
-  return false;
-}
-
 bool TERMINAL::NextInput(INPUT* pin) {
   while (true) {
     if (s_fResized) {
@@ -436,7 +236,15 @@ bool TERMINAL::NextInput(INPUT* pin) {
       pin->col = cols, pin->row = rows;
       return true;
     }
-    if (Parse(pin)) {
+    PARSERESULT r = ParseTerminalInput(pending, pin, false);
+    if (r == PR_INCOMPLETE) {
+      // The rest of a sequence comes at once or not at all.
+      const size_t cbBefore = pending.size();
+      if (!ReadMore(40)) return false;
+      if (pending.size() != cbBefore) continue;
+      r = ParseTerminalInput(pending, pin, true);
+    }
+    if (r == PR_INPUT) {
       if (pin->kind == INPUT::CLICK) {
         // A second press on the same cell soon after the first is a double click.
         const auto now = std::chrono::steady_clock::now();
@@ -449,7 +257,7 @@ bool TERMINAL::NextInput(INPUT* pin) {
       }
       return true;
     }
-    if (!ReadMore(-1)) return false;
+    if (r == PR_EMPTY && !ReadMore(-1)) return false;
   }
 }
 

@@ -190,6 +190,12 @@ struct DISPLAY {
   virtual void Present(GRID& g) = 0;  // show the painted grid
   virtual void Beep() = 0;
 };
+// Takes one input from the front of what a terminal sent. PR_INCOMPLETE:
+// the front is the start of a sequence; with fFinal (nothing more came in
+// time) a lone escape is the Esc key and an unfinished sequence is dropped.
+enum PARSERESULT { PR_EMPTY, PR_INPUT, PR_INCOMPLETE };
+PARSERESULT ParseTerminalInput(std::string& pending, INPUT* pin, bool fFinal);
+
 DISPLAY* Screen();  // the open screen; a headless 80 x 24 one when none was opened
 void SetScreen(std::unique_ptr<DISPLAY> p);
 void ResetWindows();  // forgets every window and every queued message
