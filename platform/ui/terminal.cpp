@@ -59,6 +59,33 @@ void OnFatalSignal(int sig) {
   std::raise(sig);
 }
 
+// Ctrl+Z: the shell gets its terminal back while the program is stopped,
+// and the program takes it again, repainted, when it goes on.
+void OnStop(int sig) {
+  const int saved = errno;
+  if (s_fOpen) {
+    WriteAll(kMouseOff, sizeof kMouseOff - 1);
+    endwin();
+  }
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the handler runs with it blocked
+  std::raise(SIGTSTP);
+  // Going on again.
+  std::signal(SIGTSTP, OnStop);
+  if (s_fOpen) {
+    WriteAll(kMouseOn, sizeof kMouseOn - 1);
+    s_fResized = 1;  // repaint everything
+    if (s_fdWake[1] >= 0) {
+      const char b = 0;
+      [[maybe_unused]] ssize_t n = write(s_fdWake[1], &b, 1);
+    }
+  }
+  errno = saved;
+}
+
 void OnResize(int) {
   s_fResized = 1;
   const int saved = errno;
@@ -293,6 +320,7 @@ BOOL ScreenOpenTerminal() {
   sa.sa_handler = OnResize;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGWINCH, &sa, nullptr);
+  std::signal(SIGTSTP, OnStop);
   WriteAll(kMouseOn, sizeof kMouseOn - 1);
   term->ReadSize();
   curs_set(0);
