@@ -17,16 +17,16 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
   DUMPOPTIONS opt;
   std::string strError;
   switch (ParseDumpArgs(argc, argv, &opt, &strError)) {
-    case PARSE_HELP:
+    case ARGS_HELP:
       WriteText(fdOut, szDumpUsage);
       return EXIT_ALL_LOADED;
-    case PARSE_VERSION:
+    case ARGS_VERSION:
       WriteText(fdOut, szDumpVersion);
       return EXIT_ALL_LOADED;
-    case PARSE_USAGE:
+    case ARGS_USAGE:
       WriteText(fdErr, "zorvi-dump: " + strError + "\n" + szDumpUsage);
       return EXIT_USAGE;
-    case PARSE_RUN:
+    case ARGS_RUN:
       break;
   }
   std::vector<DUMPITEM> rgItems;

@@ -38,9 +38,9 @@ struct DUMPOPTIONS {
   size_t cbHoldFinished = 0;  // 0 = the default
 };
 
-enum PARSERESULT { PARSE_RUN, PARSE_HELP, PARSE_VERSION, PARSE_USAGE };
-// Reads the command line into *pOpt; on PARSE_USAGE *pstrError says why.
-PARSERESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* pstrError);
+enum ARGSRESULT { ARGS_RUN, ARGS_HELP, ARGS_VERSION, ARGS_USAGE };
+// Reads the command line into *pOpt; on ARGS_USAGE *pstrError says why.
+ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* pstrError);
 extern const char szDumpUsage[];
 extern const char szDumpVersion[];
 constexpr int C_JOBS_MAX = 256;
@@ -97,6 +97,8 @@ struct DUMPJOB {
   size_t iItem;
   std::string strOut;
 };
+// A movie of at least two slices of entries is reported by several threads.
+constexpr size_t C_SLICE_ENTRIES = 512;
 // Reports one item into its job's output; gives what the summary keeps.
 FILERESULT ProcessItem(DUMPJOB* pjob, DUMPTOTALS* ptot);
 
@@ -145,6 +147,7 @@ struct DUMPRUN {
   bool fOutIsTerminal = false;          // the output and the progress line may share a screen
   size_t cbHoldPerFile = 0;
   size_t cbHoldFinished = 0;
+  size_t cHelpersPerFile = 1;           // threads that report the entries of one large movie
 
   std::atomic<size_t> iNext{0};         // the next item a worker takes
   std::atomic<uint64_t> cItemsDone{0};  // for the progress line

@@ -19,7 +19,16 @@ void JsonAppendCodePoint(std::string* ps, char32_t c) {
 }
 
 void JsonAppendCp1252(std::string* ps, std::string_view cp1252) {
-  for (char ch : cp1252) JsonAppendCodePoint(ps, Cp1252CodePoint(static_cast<BYTE>(ch)));
+  // Runs of printable ASCII, most of every report line, go in at once.
+  size_t iRun = 0;
+  for (size_t i = 0; i < cp1252.size(); ++i) {
+    const BYTE b = static_cast<BYTE>(cp1252[i]);
+    if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') continue;
+    ps->append(cp1252.substr(iRun, i - iRun));
+    JsonAppendCodePoint(ps, Cp1252CodePoint(b));
+    iRun = i + 1;
+  }
+  ps->append(cp1252.substr(iRun));
 }
 
 void JsonAppendDiskName(std::string* ps, std::string_view bytes) {

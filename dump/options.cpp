@@ -44,7 +44,7 @@ bool ParseJobs(const char* psz, int* pc) {
 }
 }  // namespace
 
-PARSERESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* pstrError) {
+ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* pstrError) {
   const std::string strBadJobs = "the number of jobs must be a number from 1 to " + std::to_string(C_JOBS_MAX);
   bool fOptionsEnd = false;
   for (int i = 1; i < argc; ++i) {
@@ -56,8 +56,8 @@ PARSERESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string*
     if (pszArg[1] == '-') {
       const std::string_view sv(pszArg);
       if (sv == "--") { fOptionsEnd = true; continue; }
-      if (sv == "--help") return PARSE_HELP;
-      if (sv == "--version") return PARSE_VERSION;
+      if (sv == "--help") return ARGS_HELP;
+      if (sv == "--version") return ARGS_VERSION;
       if (sv == "--json") { pOpt->fJson = true; continue; }
       if (sv == "--recursive") { pOpt->fRecursive = true; continue; }
       if (sv == "--ext") { pOpt->fExt = true; continue; }
@@ -66,30 +66,30 @@ PARSERESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string*
       if (sv == "--quiet") { pOpt->fQuiet = true; continue; }
       if (sv == "--jobs" || sv.starts_with("--jobs=")) {
         const char* pszValue = sv == "--jobs" ? (i + 1 < argc ? argv[++i] : nullptr) : pszArg + 7;
-        if (!ParseJobs(pszValue, &pOpt->cJobs)) { *pstrError = strBadJobs; return PARSE_USAGE; }
+        if (!ParseJobs(pszValue, &pOpt->cJobs)) { *pstrError = strBadJobs; return ARGS_USAGE; }
         continue;
       }
       *pstrError = "unknown option '" + VisibleDiskName(sv) + "'";
-      return PARSE_USAGE;
+      return ARGS_USAGE;
     }
     // Short options, which may stand together: -rq, -j4, -j 4.
     for (const char* pch = pszArg + 1; *pch; ++pch) {
-      if (*pch == 'h') return PARSE_HELP;
+      if (*pch == 'h') return ARGS_HELP;
       if (*pch == 'r') { pOpt->fRecursive = true; continue; }
       if (*pch == 'q') { pOpt->fQuiet = true; continue; }
       if (*pch == 'j') {
         // The number is the rest of the argument, or the next argument.
         const char* pszValue = pch[1] ? pch + 1 : (i + 1 < argc ? argv[++i] : nullptr);
-        if (!ParseJobs(pszValue, &pOpt->cJobs)) { *pstrError = strBadJobs; return PARSE_USAGE; }
+        if (!ParseJobs(pszValue, &pOpt->cJobs)) { *pstrError = strBadJobs; return ARGS_USAGE; }
         break;
       }
       *pstrError = "unknown option '-" + VisibleDiskName(std::string_view(pch, 1)) + "'";
-      return PARSE_USAGE;
+      return ARGS_USAGE;
     }
   }
   if (pOpt->rgOperands.empty()) {
     *pstrError = pOpt->fRecursive ? "no folder given" : "no file given";
-    return PARSE_USAGE;
+    return ARGS_USAGE;
   }
-  return PARSE_RUN;
+  return ARGS_RUN;
 }

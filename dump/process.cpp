@@ -1,5 +1,8 @@
 // One file: open it, know it for a movie, load it into its file image,
 // report every contents entry into the job's output, release the image.
+#include <algorithm>
+#include <thread>
+
 #include "dump.h"
 
 const char* const rgszStatus[] = {"", "loaded", "corrupt", "cannot open"};
@@ -30,6 +33,69 @@ HFILE OpenItem(const DUMPITEM& item, bool* pfMovie) {
   }
   return fh;  // the load finds the size and goes back to the start itself
 }
+// Reports entries ndxFirst to ndxEnd - 1 into *ps; with fHandOn, hands the
+// output on whenever a piece is full.
+void ReportEntries(DUMPJOB* pjob, HPBYTE hpFile, DWORD ndxFirst, DWORD ndxEnd, std::string* ps, bool fHandOn) {
+  const bool fJson = pjob->prun->popt->fJson;
+  char szckID[5];
+  for (DWORD ndx = ndxFirst; ndx < ndxEnd; ++ndx) {
+    ReportEntry(hpFile, ndx, szckID);
+    const HPBYTE hpEntry = EntryAt(hpFile, ndx);
+    if (fJson) JsonEntry(ps, ndx, szckID, EntryLength(hpEntry), EntryPosition(hpEntry), ndx == 0);
+    else TextEntry(ps, ndx, szckID);
+    if (fHandOn && ps->size() >= CB_OUTPUT_PIECE) JobOutput(pjob);
+  }
+}
+
+// A movie with very many entries is reported by several threads at once,
+// each taking the next slice of entries; the slices' outputs are handed on
+// in their order, and no thread runs more than a few slices ahead of it.
+void ReportEntriesInSlices(DUMPJOB* pjob, HPBYTE hpFile, DWORD cEntries) {
+  const size_t cHelpers = pjob->prun->cHelpersPerFile;
+  const size_t cSlices = (cEntries + C_SLICE_ENTRIES - 1) / C_SLICE_ENTRIES;
+  const size_t cWindow = cHelpers + cHelpers / 2 + 1;
+  std::mutex mtx;
+  std::condition_variable cv;
+  std::vector<std::string> rgstrSlot(cWindow);
+  std::vector<bool> rgfReady(cWindow, false);
+  size_t iClaim = 0, iConsumed = 0;
+  auto helper = [&] {
+    std::string str;
+    for (;;) {
+      size_t iSlice;
+      {
+        std::unique_lock<std::mutex> lock(mtx);
+        cv.wait(lock, [&] { return iClaim >= cSlices || iClaim < iConsumed + cWindow; });
+        if (iClaim >= cSlices) return;
+        iSlice = iClaim++;
+      }
+      const DWORD ndxFirst = static_cast<DWORD>(iSlice * C_SLICE_ENTRIES);
+      const DWORD ndxEnd = static_cast<DWORD>(std::min<size_t>(cEntries, ndxFirst + C_SLICE_ENTRIES));
+      str.clear();
+      ReportEntries(pjob, hpFile, ndxFirst, ndxEnd, &str, false);
+      std::lock_guard<std::mutex> lock(mtx);
+      rgstrSlot[iSlice % cWindow].swap(str);
+      rgfReady[iSlice % cWindow] = true;
+      cv.notify_all();
+    }
+  };
+  std::vector<std::thread> rgThreads;
+  for (size_t i = 0; i < cHelpers; ++i) rgThreads.emplace_back(helper);
+  std::string str;
+  for (size_t iSlice = 0; iSlice < cSlices; ++iSlice) {
+    {
+      std::unique_lock<std::mutex> lock(mtx);
+      cv.wait(lock, [&] { return rgfReady[iSlice % cWindow]; });
+      str.swap(rgstrSlot[iSlice % cWindow]);
+      rgfReady[iSlice % cWindow] = false;
+      ++iConsumed;
+      cv.notify_all();
+    }
+    pjob->strOut += str;
+    if (pjob->strOut.size() >= CB_OUTPUT_PIECE) JobOutput(pjob);
+  }
+  for (std::thread& thr : rgThreads) thr.join();
+}
 }  // namespace
 
 FILERESULT ProcessItem(DUMPJOB* pjob, DUMPTOTALS* ptot) {
@@ -56,15 +122,11 @@ FILERESULT ProcessItem(DUMPJOB* pjob, DUMPTOTALS* ptot) {
     if (opt.fJson) JsonFileStart(&pjob->strOut, item.strPath, res.status);
     else TextFileStart(&pjob->strOut, item.strPath, res.status, cEntries);
   }
-  char szckID[5];
-  for (DWORD ndx = 0; ndx < cEntries; ++ndx) {
-    if (opt.fSummary) ++ptot->mapChunks[tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)))];
-    if (!fReports) continue;
-    ReportEntry(hpFile, ndx, szckID);
-    const HPBYTE hpEntry = EntryAt(hpFile, ndx);
-    if (opt.fJson) JsonEntry(&pjob->strOut, ndx, szckID, EntryLength(hpEntry), EntryPosition(hpEntry), ndx == 0);
-    else TextEntry(&pjob->strOut, ndx, szckID);
-    if (pjob->strOut.size() >= CB_OUTPUT_PIECE) JobOutput(pjob);
+  if (opt.fSummary)
+    for (DWORD ndx = 0; ndx < cEntries; ++ndx) ++ptot->mapChunks[tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)))];
+  if (fReports) {
+    if (pjob->prun->cHelpersPerFile > 1 && cEntries >= 2 * C_SLICE_ENTRIES) ReportEntriesInSlices(pjob, hpFile, cEntries);
+    else ReportEntries(pjob, hpFile, 0, cEntries, &pjob->strOut, true);
   }
   // The image goes as soon as its report is made, before the output waits
   // for its turn.

@@ -121,8 +121,10 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   run.fdOut = fdOut;
   run.fdErr = fdErr;
   run.fOutIsTerminal = isatty(fdOut) != 0;
-  size_t cJobs = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
-  cJobs = std::max<size_t>(1, std::min(cJobs, rgItems.size()));
+  const size_t cThreads = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+  const size_t cJobs = std::max<size_t>(1, std::min(cThreads, rgItems.size()));
+  // Fewer files than threads: the spare threads help report large movies.
+  run.cHelpersPerFile = cThreads / cJobs;
   run.cbHoldPerFile = opt.cbHoldPerFile ? opt.cbHoldPerFile : std::max(CB_HOLD_PER_FILE_MIN, CB_HOLD_IN_PROGRESS / cJobs);
   run.cbHoldFinished = opt.cbHoldFinished ? opt.cbHoldFinished : CB_HOLD_FINISHED;
   if (!strScanDiag.empty()) Diagnostic(&run, strScanDiag);

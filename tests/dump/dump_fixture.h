@@ -2,7 +2,9 @@
 // folder, and gives its exit status, output and diagnostics.
 #pragma once
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,7 +31,7 @@ inline std::string ReadBack(int fd) {
 }
 
 // zorvi-dump with these arguments (the program name is added).
-inline DUMPOUT RunDump(std::vector<std::string> rgArgs) {
+inline DUMPOUT DumpArgs(std::vector<std::string> rgArgs) {
   rgArgs.insert(rgArgs.begin(), "zorvi-dump");
   std::vector<char*> rgpsz;
   for (std::string& s : rgArgs) rgpsz.push_back(s.data());
@@ -76,3 +78,26 @@ class DumpTest : public ::testing::Test {
 
   std::string m_strRoot;
 };
+
+// DumpArgs as a user without the rights of root, so that a folder or file
+// without read permission cannot be read (the tests may run as root, whom
+// permissions do not stop). The tree must be open to all for the rest.
+inline DUMPOUT DumpArgsUnprivileged(std::vector<std::string> rgArgs) {
+  if (geteuid() != 0) return DumpArgs(std::move(rgArgs));
+  rgArgs.insert(rgArgs.begin(), "zorvi-dump");
+  std::vector<char*> rgpsz;
+  for (std::string& s : rgArgs) rgpsz.push_back(s.data());
+  rgpsz.push_back(nullptr);
+  const int fdOut = memfd_create("out", 0);
+  const int fdErr = memfd_create("err", 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    constexpr uid_t ID_NOBODY = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(ID_NOBODY) != 0 || setuid(ID_NOBODY) != 0) _exit(99);
+    _exit(DumpToFds(static_cast<int>(rgArgs.size()), rgpsz.data(), fdOut, fdErr));
+  }
+  int iStatus = 0;
+  waitpid(pid, &iStatus, 0);
+  const int rc = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+  return DUMPOUT{rc, ReadBack(fdOut), ReadBack(fdErr)};
+}

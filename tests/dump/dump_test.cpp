@@ -19,7 +19,7 @@ std::string Lines(std::vector<std::string> rg) {
 
 TEST_F(DumpTest, JsonObjectOfALoadedFile) {
   const std::string strPath = Put("one.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
-  const DUMPOUT r = RunDump({"--json", strPath});
+  const DUMPOUT r = DumpArgs({"--json", strPath});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.strErr, "");
   EXPECT_EQ(r.strOut,
@@ -39,7 +39,7 @@ TEST_F(DumpTest, DispatchOnNormalisedIdentifiers) {
                                                               {"XXXX", {1, 2, 3, 4}},
                                                               {"CLU1", {1, 2, 3, 4}},
                                                               {"RIFF", {1, 2, 3, 4}}}));
-  const DUMPOUT r = RunDump({"--json", strPath});
+  const DUMPOUT r = DumpArgs({"--json", strPath});
   ASSERT_EQ(r.rc, 0);
   EXPECT_NE(r.strOut.find("\"id\": \"str \""), std::string::npos);
   EXPECT_NE(r.strOut.find("\"String Table\""), std::string::npos);
@@ -65,7 +65,7 @@ TEST_F(DumpTest, TableOfContentsListedInCapitals) {
   b[24] = 'c'; b[25] = 'f'; b[26] = 't'; b[27] = 'c';
   mb::PokeLE32(b, 24 + 12, 12);
   const std::string strPath = Put("toc.rvk", b);
-  DUMPOUT r = RunDump({"--json", strPath});
+  DUMPOUT r = DumpArgs({"--json", strPath});
   ASSERT_EQ(r.rc, 0) << r.strOut;
   EXPECT_NE(r.strOut.find("\"Table of Contents\""), std::string::npos);
 }
@@ -93,7 +93,7 @@ TEST_F(DumpTest, SummaryEstimatesBitmapMemory) {
   // 640 x 480 at 8 bits: (640 + 80) x 480 bytes; with the 60 bytes the
   // table of contents lists for itself, 345660 bytes, 337 KB truncated.
   const std::string strPath = Put("dib.rvk", mb::BuildChunks({{"dib ", BitmapData(640, 480, 8)}}));
-  const DUMPOUT r = RunDump({"--json", strPath});
+  const DUMPOUT r = DumpArgs({"--json", strPath});
   ASSERT_EQ(r.rc, 0);
   EXPECT_EQ(SummaryFigures(r.strOut), "  0kb >> 337kb");
 }
@@ -104,7 +104,7 @@ TEST_F(DumpTest, SummaryFiguresWrapAt16Bits) {
   pad.listed = false;
   const Bytes b = mb::BuildChunks({{"dib ", BitmapData(1024, 70000, 8)}, pad});
   const std::string strPath = Put("big.rvk", b);
-  const DUMPOUT r = RunDump({"--json", strPath});
+  const DUMPOUT r = DumpArgs({"--json", strPath});
   ASSERT_EQ(r.rc, 0);
   const int16_t iFileKb = static_cast<int16_t>((b.size() - 8) / 1024);
   // 60 + (1024 + 128) x 70000 bytes
@@ -143,7 +143,7 @@ TEST_F(DumpTest, CheckEdgeCases) {
   };
   std::vector<std::string> rgArgs{"--json"};
   for (auto& c : rgCases) rgArgs.push_back(Put(c.pszName, c.b));
-  const DUMPOUT r = RunDump(rgArgs);
+  const DUMPOUT r = DumpArgs(rgArgs);
   EXPECT_EQ(r.rc, 1);
   const std::vector<std::string> rgLines = SplitLines(r.strOut);
   ASSERT_EQ(rgLines.size(), std::size(rgCases));
@@ -160,10 +160,10 @@ TEST_F(DumpTest, EmptyTableOfContentsLoads) {
   mb::Movie m;
   m.listCftc = false;
   const std::string strPath = Put("empty.rvk", mb::Build(m));
-  const DUMPOUT r = RunDump({"--json", strPath});
+  const DUMPOUT r = DumpArgs({"--json", strPath});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.strOut, "{\"file\": \"" + strPath + "\", \"status\": \"loaded\", \"message\": \"\", \"entries\": []}\n");
-  EXPECT_EQ(RunDump({strPath}).strOut, strPath + ": loaded, 0 entries\n");
+  EXPECT_EQ(DumpArgs({strPath}).strOut, strPath + ": loaded, 0 entries\n");
 }
 
 TEST_F(DumpTest, FilesThatCannotBeOpened) {
@@ -174,7 +174,7 @@ TEST_F(DumpTest, FilesThatCannotBeOpened) {
   const std::string strMissing = Path("missing.rvk");
   const std::string strGood = Put("good.rvk", mb::BuildChunks({}));
   // The FIFO has no writer: opening it as a movie must not wait for one.
-  const DUMPOUT r = RunDump({"--json", strFolder, strFifo, strGood, strMissing});
+  const DUMPOUT r = DumpArgs({"--json", strFolder, strFifo, strGood, strMissing});
   EXPECT_EQ(r.rc, 1);
   const std::vector<std::string> rgLines = SplitLines(r.strOut);
   ASSERT_EQ(rgLines.size(), 4u);
@@ -184,7 +184,7 @@ TEST_F(DumpTest, FilesThatCannotBeOpened) {
                               strPath + "\", \"entries\": []}");
   }
   EXPECT_NE(rgLines[2].find("\"status\": \"loaded\""), std::string::npos);
-  EXPECT_EQ(RunDump({strMissing}).strOut, strMissing + ": cannot open\n");
+  EXPECT_EQ(DumpArgs({strMissing}).strOut, strMissing + ": cannot open\n");
 }
 
 // A read that comes up short is no image of the file.
@@ -199,7 +199,7 @@ TEST_F(DumpTest, ShortReadCannotOpen) {
   const std::string strPath = Put("short.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
   s_fFirstRead = true;
   SetLreadHook(ShortRead);
-  const DUMPOUT r = RunDump({"--jobs", "1", "--json", strPath});
+  const DUMPOUT r = DumpArgs({"--jobs", "1", "--json", strPath});
   SetLreadHook(nullptr);
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.strOut.find("\"status\": \"cannot open\""), std::string::npos);
@@ -212,11 +212,11 @@ TEST_F(DumpTest, FileTextInJsonAndText) {
   Bytes data(4, 0);
   mb::PutCounted(data, strName);
   const std::string strPath = Put("name.rvk", mb::BuildChunks({{"mcnm", data}}));
-  const DUMPOUT rJson = RunDump({"--json", strPath});
+  const DUMPOUT rJson = DumpArgs({"--json", strPath});
   ASSERT_EQ(rJson.rc, 0);
   EXPECT_NE(rJson.strOut.find("\"\\u001b[31m\\u007f\\u009d\\u0081\xe2\x82\xac\\\"\\\\\xc3\xa9\\u0007\""), std::string::npos)
       << rJson.strOut;
-  const DUMPOUT rText = RunDump({strPath});
+  const DUMPOUT rText = DumpArgs({strPath});
   ASSERT_EQ(rText.rc, 0);
   EXPECT_NE(rText.strOut.find("      2  \\x1b[31m\\x7f\\x9d\\x81\xe2\x82\xac\"\\\\\xc3\xa9\\x07\n"), std::string::npos)
       << rText.strOut;
@@ -235,7 +235,7 @@ TEST_F(DumpTest, FileTextInJsonAndText) {
 // U+FFFD for bytes that are not, the text output visibly.
 TEST_F(DumpTest, PathsOfAnyBytes) {
   const std::string strPath = Put("caf\xc3\xa9-\xff-\x1b.rvk", mb::BuildChunks({}));
-  const DUMPOUT rJson = RunDump({"--json", strPath, strPath + "x"});
+  const DUMPOUT rJson = DumpArgs({"--json", strPath, strPath + "x"});
   EXPECT_EQ(rJson.rc, 1);
   const std::string strJsonName = m_strRoot + "/caf\xc3\xa9-\xef\xbf\xbd-\\u001b.rvk";
   const std::vector<std::string> rgLines = SplitLines(rJson.strOut);
@@ -243,7 +243,7 @@ TEST_F(DumpTest, PathsOfAnyBytes) {
   EXPECT_EQ(rgLines[0].substr(0, rgLines[0].find(", \"entries\"")),
             "{\"file\": \"" + strJsonName + "\", \"status\": \"loaded\", \"message\": \"\"");
   EXPECT_NE(rgLines[1].find("\"message\": \"Cannot Open " + strJsonName + "x\""), std::string::npos);
-  const DUMPOUT rText = RunDump({strPath, strPath + "x"});
+  const DUMPOUT rText = DumpArgs({strPath, strPath + "x"});
   EXPECT_EQ(rText.strOut, m_strRoot + "/caf\xc3\xa9-\\xff-\\x1b.rvk: loaded, 1 entry\n  [0] \"cftc\"\n"
                           "      0  id:len:pos=cftc:44:12\n      1  Table of Contents\n      2  Chunks in file: 1\n"
                           "      3    Dibs in file: 0\n      4  File Size >> Estimated Mem Size\n      5    0kb >> 0kb\n\n" +
@@ -253,7 +253,7 @@ TEST_F(DumpTest, PathsOfAnyBytes) {
 TEST_F(DumpTest, TextLayoutKeepsEachLinesPlace) {
   // "ver " writes lines 1 and 2; nothing after them is shown.
   const std::string strPath = Put("v.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
-  const std::string strOut = RunDump({strPath}).strOut;
+  const std::string strOut = DumpArgs({strPath}).strOut;
   EXPECT_NE(strOut.find("  [1] \"ver \"\n      0  id:len:pos=ver :12:72\n      1  Convertor Version\n"
                         "      2  Version Number: 104\n\n"),
             std::string::npos)
@@ -264,7 +264,7 @@ TEST_F(DumpTest, OneBadFileNeverStopsTheOthers) {
   const std::string strA = Put("a.rvk", mb::BuildChunks({}));
   const std::string strB = Put("b.rvk", Bytes{1, 2, 3});
   const std::string strC = Put("c.rvk", mb::BuildChunks({}));
-  const DUMPOUT r = RunDump({"--json", strA, strB, Path("nothing"), strC});
+  const DUMPOUT r = DumpArgs({"--json", strA, strB, Path("nothing"), strC});
   EXPECT_EQ(r.rc, 1);
   const std::vector<std::string> rgLines = SplitLines(r.strOut);
   ASSERT_EQ(rgLines.size(), 4u);
@@ -291,7 +291,7 @@ TEST(DumpCommandLine, UsageHelpAndVersion) {
       {{"--version"}, 0},
   };
   for (auto& c : rgCases) {
-    const DUMPOUT r = RunDump(c.rgArgs);
+    const DUMPOUT r = DumpArgs(c.rgArgs);
     EXPECT_EQ(r.rc, c.rc) << testing::PrintToString(c.rgArgs);
     if (c.rc == 2) {
       EXPECT_EQ(r.strOut, "");
@@ -299,8 +299,8 @@ TEST(DumpCommandLine, UsageHelpAndVersion) {
       EXPECT_NE(r.strErr.find("Usage: zorvi-dump"), std::string::npos);
     }
   }
-  EXPECT_EQ(RunDump({"--help"}).strOut.rfind("Usage: zorvi-dump", 0), 0u);
-  EXPECT_EQ(RunDump({"--version"}).strOut.rfind("zorvi-dump ", 0), 0u);
+  EXPECT_EQ(DumpArgs({"--help"}).strOut.rfind("Usage: zorvi-dump", 0), 0u);
+  EXPECT_EQ(DumpArgs({"--version"}).strOut.rfind("zorvi-dump ", 0), 0u);
 }
 
 TEST(DumpCommandLine, OptionsAndOperands) {
@@ -309,7 +309,7 @@ TEST(DumpCommandLine, OptionsAndOperands) {
   std::vector<std::string> rgArgs{"zorvi-dump", "-rqj3", "--json", "--summary-only", "--ext", "--", "-a", "b"};
   std::vector<char*> rgpsz;
   for (auto& s : rgArgs) rgpsz.push_back(s.data());
-  ASSERT_EQ(ParseDumpArgs(static_cast<int>(rgpsz.size()), rgpsz.data(), &opt, &strError), PARSE_RUN) << strError;
+  ASSERT_EQ(ParseDumpArgs(static_cast<int>(rgpsz.size()), rgpsz.data(), &opt, &strError), ARGS_RUN) << strError;
   EXPECT_TRUE(opt.fRecursive && opt.fQuiet && opt.fJson && opt.fSummary && opt.fSummaryOnly && opt.fExt);
   EXPECT_EQ(opt.cJobs, 3);
   EXPECT_EQ(opt.rgOperands, (std::vector<std::string>{"-a", "b"}));

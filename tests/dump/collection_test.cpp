@@ -1,0 +1,258 @@
+// Whole collections: movies found by content in nested folders, what is
+// passed over and what is reported, symbolic links, the same output with
+// one worker and with many, the summary, and the progress line.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+
+#include <random>
+
+#include "dump_fixture.h"
+
+namespace {
+
+using mb::Bytes;
+using mb::Chunk;
+
+Bytes SmallMovie(unsigned seed, size_t cChunks) {
+  static const char* const rgszIds[] = {"ver ", "mcnm", "qzcf", "qzcr", "qzsc", "qztc", "qzfm", "qztl", "qzlb",
+                                        "qzac", "snd ", "dib ", "clut", "stxt", "pict", "scqz", "STR#", "junk"};
+  std::vector<Chunk> rgChunks;
+  for (size_t i = 0; i < cChunks; ++i) {
+    const char* pszId = rgszIds[(seed + i * 7) % std::size(rgszIds)];
+    Bytes data = mb::SampleData(pszId, static_cast<unsigned>(seed + i));
+    if (data.empty()) data = Bytes(4 + (seed + i) % 40, 0x5A);
+    rgChunks.push_back({pszId, data});
+  }
+  return mb::BuildChunks(rgChunks);
+}
+
+Bytes CorruptMovie() {
+  mb::Movie m;
+  m.chunks = {{"ver ", {4, 1, 0, 0}}};
+  m.riffSize = 3;  // the RIFF header and "cftc" stay: a movie by its content, but corrupt
+  return mb::Build(m);
+}
+
+// The file lines of a text output ("path: status...") in order.
+std::vector<std::string> FileLines(const std::string& strOut) {
+  std::vector<std::string> rg;
+  for (const std::string& s : SplitLines(strOut))
+    if (!s.empty() && s[0] != ' ') rg.push_back(s);
+  return rg;
+}
+
+class CollectionTest : public DumpTest {
+ protected:
+  void SetUp() override {
+    DumpTest::SetUp();
+    chmod(m_strRoot.c_str(), 0755);
+    Put("a/movie.dat", SmallMovie(1, 3));
+    Put("a/b/deep.bin", SmallMovie(2, 2));
+    Put("notes.txt", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'M', 'P', 'c', 'f', 't', 'x', 0});
+    Put("z/bad", CorruptMovie());
+    Put("c/Upper.RVK", Bytes{'h', 'e', 'l', 'l', 'o'});
+    Put("c/empty.rvk", Bytes{});
+    // A symbolic link back to the root, one out of the tree to more movies, and a FIFO.
+    Put("../outside-" + std::filesystem::path(m_strRoot).filename().string() + "/far.rvk", SmallMovie(3, 1));
+    m_strOutside = m_strRoot + "/../outside-" + std::filesystem::path(m_strRoot).filename().string();
+    std::filesystem::create_directory_symlink(m_strRoot, Path("a/loop"));
+    std::filesystem::create_directory_symlink(m_strOutside, Path("out"));
+    std::filesystem::create_symlink(Path("a/movie.dat"), Path("link.rvk"));
+    mkfifo(Path("c/fifo.rvk").c_str(), 0644);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(m_strOutside, ec);
+    DumpTest::TearDown();
+  }
+  std::string m_strOutside;
+};
+
+TEST_F(CollectionTest, MoviesFoundByContent) {
+  const DUMPOUT r = DumpArgs({"-r", m_strRoot});
+  EXPECT_EQ(r.rc, 1);  // z/bad is corrupt
+  EXPECT_EQ(r.strErr, "");
+  EXPECT_EQ(FileLines(r.strOut), (std::vector<std::string>{
+                                     Path("a/b/deep.bin") + ": loaded, 3 entries",
+                                     Path("a/movie.dat") + ": loaded, 4 entries",
+                                     Path("z/bad") + ": corrupt (Reconvert the Movie)",
+                                 }));
+}
+
+TEST_F(CollectionTest, ExtensionTakesNamesWhateverTheirContent) {
+  const DUMPOUT r = DumpArgs({"-r", "--ext", m_strRoot + "/"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(FileLines(r.strOut), (std::vector<std::string>{
+                                     Path("c/Upper.RVK") + ": corrupt (Reconvert the Movie)",
+                                     Path("c/empty.rvk") + ": corrupt (Reconvert the Movie)",
+                                 }));
+}
+
+TEST_F(CollectionTest, UnreadableFolderAndFileReported) {
+  Put("locked/hidden.rvk", SmallMovie(4, 1));
+  Put("a/secret.rvk", SmallMovie(5, 1));
+  chmod(Path("a/secret.rvk").c_str(), 0);
+  chmod(Path("locked").c_str(), 0);
+  const DUMPOUT r = DumpArgsUnprivileged({"-r", "--json", m_strRoot});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.strErr, "zorvi-dump: cannot read folder " + Path("locked") + ": Permission denied\n");
+  const std::vector<std::string> rgLines = SplitLines(r.strOut);
+  ASSERT_EQ(rgLines.size(), 5u) << r.strOut;
+  EXPECT_NE(rgLines[1].find(Path("a/movie.dat")), std::string::npos);
+  EXPECT_EQ(rgLines[2], "{\"file\": \"" + Path("a/secret.rvk") + "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " +
+                            Path("a/secret.rvk") + "\", \"entries\": []}");
+  EXPECT_EQ(rgLines[3], "{\"file\": \"" + Path("locked") + "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " +
+                            Path("locked") + "\", \"entries\": []}");
+  EXPECT_NE(rgLines[4].find(Path("z/bad")), std::string::npos);
+}
+
+TEST_F(CollectionTest, FileOperandsReportedWhateverTheirContent) {
+  // With -r, a file named on the command line is still reported as such.
+  const DUMPOUT r = DumpArgs({"-r", Path("notes.txt"), Path("a")});
+  EXPECT_EQ(FileLines(r.strOut), (std::vector<std::string>{
+                                     Path("notes.txt") + ": corrupt (Reconvert the Movie)",
+                                     Path("a") + "/b/deep.bin: loaded, 3 entries",
+                                     Path("a") + "/movie.dat: loaded, 4 entries",
+                                 }));
+  // A folder named as a file is no file.
+  EXPECT_EQ(DumpArgs({Path("a")}).strOut, Path("a") + ": cannot open\n");
+}
+
+TEST_F(CollectionTest, Summary) {
+  const DUMPOUT r = DumpArgs({"-r", "--summary-only", m_strRoot});
+  EXPECT_EQ(r.rc, 1);
+  const uint64_t cbDeep = std::filesystem::file_size(Path("a/b/deep.bin"));
+  const uint64_t cbMovie = std::filesystem::file_size(Path("a/movie.dat"));
+  const uint64_t cbBad = std::filesystem::file_size(Path("z/bad"));
+  auto num = [](uint64_t n, int w) {
+    std::string s = std::to_string(n);
+    return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
+  };
+  // movie.dat holds "mcnm", "qzlb", "scqz"; deep.bin "qzcf", "qzac"; deep.bin is the larger.
+  ASSERT_GT(cbDeep, cbMovie);
+  EXPECT_EQ(r.strOut, "Summary: 3 files, " + std::to_string(cbDeep + cbMovie + cbBad) + " bytes loaded\n"
+                      "  loaded               2\n"
+                      "  corrupt              1\n"
+                      "  cannot open          0\n"
+                      "Corrupt or unreadable:\n"
+                      "  corrupt      " + Path("z/bad") + "\n"
+                      "Chunks by identifier:\n"
+                      "  \"cftc\"          2\n"
+                      "  \"mcnm\"          1\n"
+                      "  \"qzac\"          1\n"
+                      "  \"qzcf\"          1\n"
+                      "  \"qzlb\"          1\n"
+                      "  \"scqz\"          1\n"
+                      "Largest movies:\n" +
+                          "  " + num(cbDeep, 12) + "  " + Path("a/b/deep.bin") + "\n" +
+                          "  " + num(cbMovie, 12) + "  " + Path("a/movie.dat") + "\n" +
+                          "  " + num(cbBad, 12) + "  " + Path("z/bad") + "\n");
+  const DUMPOUT rJson = DumpArgs({"-r", "--json", "--summary", m_strRoot});
+  const std::vector<std::string> rgLines = SplitLines(rJson.strOut);
+  ASSERT_EQ(rgLines.size(), 4u);
+  EXPECT_EQ(rgLines[3].substr(0, rgLines[3].find(", \"chunks\"")),
+            "{\"summary\": {\"files\": 3, \"loaded\": 2, \"corrupt\": 1, \"cannot open\": 0, \"bytes\": " +
+                std::to_string(cbDeep + cbMovie + cbBad) + ", \"bad\": [{\"file\": \"" + Path("z/bad") +
+                "\", \"status\": \"corrupt\"}]");
+  EXPECT_NE(rgLines[3].find("\"chunks\": [{\"id\": \"cftc\", \"count\": 2}, {\"id\": \"mcnm\", \"count\": 1}, "),
+            std::string::npos);
+  EXPECT_NE(rgLines[3].find("{\"file\": \"" + Path("z/bad") + "\", \"size\": " + std::to_string(cbBad) + "}]}}"),
+            std::string::npos);
+}
+
+TEST_F(CollectionTest, SummaryOfNothingFound) {
+  const DUMPOUT r = DumpArgs({"-r", "--summary-only", "--json", Path("c")});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.strOut, "{\"summary\": {\"files\": 0, \"loaded\": 0, \"corrupt\": 0, \"cannot open\": 0, \"bytes\": 0, "
+                      "\"bad\": [], \"chunks\": [], \"largest\": []}}\n");
+}
+
+// Many files of many sizes, some with long reports, and a few bad ones:
+// one worker and many give the same bytes, also when the output held back
+// is bounded tightly, so that workers must wait their turn.
+TEST_F(DumpTest, SameOutputWithOneWorkerAndMany) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 150; ++i) {
+    const std::string strRel = "d" + std::to_string(i % 7) + "/e" + std::to_string(i % 3) + "/m" + std::to_string(i);
+    if (i % 37 == 5) Put(strRel, CorruptMovie());
+    else if (i % 41 == 3) Put(strRel + ".txt", Bytes(100, 'x'));
+    else Put(strRel, SmallMovie(static_cast<unsigned>(rng()), rng() % 5 == 0 ? 600 + rng() % 900 : rng() % 12));
+  }
+  for (bool fJson : {false, true}) {
+    DUMPOPTIONS opt;
+    opt.fRecursive = true;
+    opt.fJson = fJson;
+    opt.fSummary = true;
+    opt.rgOperands = {m_strRoot};
+    std::vector<DUMPITEM> rgItems;
+    std::string strDiag;
+    ScanOperands(opt, &rgItems, &strDiag);
+    std::string rgstrOut[4];
+    int rgrc[4];
+    const int rgcJobs[4] = {1, 8, 8, 15};
+    for (int k = 0; k < 4; ++k) {
+      opt.cJobs = rgcJobs[k];
+      opt.cbHoldPerFile = k == 2 ? 1024 : 0;
+      opt.cbHoldFinished = k == 2 ? 4096 : 0;
+      const int fdOut = memfd_create("out", 0);
+      const int fdErr = memfd_create("err", 0);
+      rgrc[k] = RunDump(opt, rgItems, fdOut, fdErr, strDiag);
+      rgstrOut[k] = ReadBack(fdOut);
+      EXPECT_EQ(ReadBack(fdErr), "");
+    }
+    EXPECT_GT(rgstrOut[0].size(), 1000000u);
+    for (int k = 1; k < 4; ++k) {
+      EXPECT_EQ(rgrc[k], rgrc[0]);
+      EXPECT_TRUE(rgstrOut[k] == rgstrOut[0]) << "jobs " << rgcJobs[k] << (fJson ? " json" : " text");
+    }
+  }
+}
+
+// A movie with many entries is reported by several threads in slices; the
+// output is that of one thread, also with the output held back bounded.
+TEST_F(DumpTest, LargeMovieInSlicesSameAsOneThread) {
+  const std::string strPath = Put("many.rvk", SmallMovie(11, 5 * C_SLICE_ENTRIES + 17));
+  for (const char* pszFormat : {"--quiet", "--json"}) {
+    const DUMPOUT r1 = DumpArgs({"--jobs", "1", pszFormat, strPath});
+    const DUMPOUT r8 = DumpArgs({"--jobs", "8", pszFormat, strPath, strPath});
+    EXPECT_EQ(r1.rc, 0);
+    EXPECT_TRUE(r8.strOut == r1.strOut + r1.strOut) << pszFormat;
+  }
+}
+
+TEST(DumpOrder, PathsSortFolderByFolder) {
+  std::vector<std::string> rg = {"a/b", "a-b/c", "a/a/z", "a", "a.b", "B", "a/b/c"};
+  std::sort(rg.begin(), rg.end(), PathLess);
+  EXPECT_EQ(rg, (std::vector<std::string>{"B", "a", "a/a/z", "a/b", "a/b/c", "a-b/c", "a.b"}));
+  EXPECT_TRUE(HasMovieExtension("x/MOVIE.Rvk"));
+  EXPECT_FALSE(HasMovieExtension("rvk"));
+  EXPECT_FALSE(HasMovieExtension("x.rvkx"));
+}
+
+TEST(DumpProgress, LineTellsFilesBytesRateAndTimeLeft) {
+  EXPECT_EQ(ProgressLine(3, 10, 3 << 20, 10 << 20, 1.5), "3/10 files, 3.0/10.0 MiB, 2.0 MiB/s, 0:04 left");
+  EXPECT_EQ(ProgressLine(0, 10, 0, 10 << 20, 0.2), "0/10 files, 0.0/10.0 MiB");
+  EXPECT_EQ(ProgressLine(1, 2, 0, 0, 1), "1/2 files, 0.0/0.0 MiB");
+}
+
+// On a terminal the progress line is drawn and cleared; when standard
+// error is no terminal, or with --quiet, nothing is written there.
+TEST_F(CollectionTest, ProgressOnlyOnATerminal) {
+  EXPECT_EQ(DumpArgs({"-r", "--summary-only", m_strRoot}).strErr, "");
+  int fdMaster, fdSlave;
+  ASSERT_EQ(openpty(&fdMaster, &fdSlave, nullptr, nullptr, nullptr), 0);
+  std::vector<std::string> rgArgs = {"zorvi-dump", "-r", "--quiet", "--summary-only", m_strRoot};
+  std::vector<char*> rgpsz;
+  for (auto& s : rgArgs) rgpsz.push_back(s.data());
+  const int fdOut = memfd_create("out", 0);
+  DumpToFds(static_cast<int>(rgpsz.size()), rgpsz.data(), fdOut, fdSlave);
+  close(fdOut);
+  fcntl(fdMaster, F_SETFL, O_NONBLOCK);
+  char rgch[256];
+  EXPECT_LE(read(fdMaster, rgch, sizeof rgch), 0);  // --quiet: nothing on the terminal
+  close(fdSlave);
+  close(fdMaster);
+}
+
+}  // namespace
