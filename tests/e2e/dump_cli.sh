@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# zorvi-dump run for real: the sample movies, exit statuses, the command
+# line, files that are no regular files, paths of any bytes, folders, and
+# no raw control byte in any output.
+set -u
+dump=${ZORVI_BIN:?}/zorvi-dump
+samples=${ZORVI_SAMPLES:?}
+work=$(mktemp -d /tmp/zorvi-e2e-dump-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_rc() {  # expected status, then the command
+  local want=$1; shift
+  "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  [ "$got" -eq "$want" ] || fail "$* gave $got, not $want"
+}
+# No byte below 0x20 but the newline, no DEL, no C1 code point in UTF-8.
+clean() { ! LC_ALL=C grep -q -P '[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]' "$1"; }
+
+expect_rc 0 "$dump" "$samples/sound.rvk"
+grep -q '^  \[0\] "cftc"$' "$work/out" || fail "text output lacks the first entry"
+grep -q '^      1  Table of Contents$' "$work/out" || fail "text output lacks the summary's title"
+clean "$work/out" || fail "text output holds control bytes"
+
+expect_rc 0 "$dump" --json "$samples/sound.rvk" "$samples/big.rvk"
+[ "$(wc -l <"$work/out")" -eq 2 ] || fail "--json gave not one line per file"
+grep -q '"status": "loaded", "message": "", "entries": \[{"index": 0, "id": "cftc"' "$work/out" || fail "JSON object"
+clean "$work/out" || fail "JSON output holds control bytes"
+
+expect_rc 1 "$dump" --json "$samples/broken.rvk" "$samples/sound.rvk"
+head -1 "$work/out" | grep -q '"status": "corrupt", "message": "Reconvert the Movie", "entries": \[\]}$' || fail "corrupt"
+sed -n 2p "$work/out" | grep -q '"status": "loaded"' || fail "a corrupt file stopped the next one"
+
+# No regular file: a folder, a FIFO without a writer (must not hang), a device.
+mkfifo "$work/fifo"
+expect_rc 1 timeout 10 "$dump" --json "$work" "$work/fifo" /dev/zero
+[ "$(grep -c '"status": "cannot open"' "$work/out")" -eq 3 ] || fail "folder, FIFO and device not cannot open"
+grep -q "\"message\": \"Cannot Open $work/fifo\"" "$work/out" || fail "Cannot Open message"
+
+# A path of any bytes: opened as given, shown visibly and as UTF-8 in JSON.
+odd=$(printf '%s/odd-\033]0;x\007-\377.rvk' "$work")
+cp "$samples/sound.rvk" "$odd"
+expect_rc 0 "$dump" "$odd"
+head -1 "$work/out" | grep -qF -- 'odd-\x1b]0;x\x07-\xff.rvk: loaded' || fail "odd path in text"
+clean "$work/out" || fail "odd path reached the output raw"
+expect_rc 0 "$dump" --json "$odd"
+grep -qF -- 'odd-\u001b]0;x\u0007-'$'\xef\xbf\xbd''.rvk"' "$work/out" || fail "odd path in JSON"
+rm -f "$odd"
+
+expect_rc 0 "$dump" --help
+grep -q '^Usage: zorvi-dump' "$work/out" || fail "--help"
+expect_rc 0 "$dump" --version
+grep -q '^zorvi-dump [0-9]' "$work/out" || fail "--version"
+for args in "" "--bogus x" "-j 0 x" "--jobs"; do
+  # shellcheck disable=SC2086
+  expect_rc 2 "$dump" $args
+  grep -q '^Usage: zorvi-dump' "$work/err" || fail "usage text for '$args'"
+done
+
+# A folder: movies by content, a link loop, the summary, one worker or many.
+mkdir -p "$work/tree/a/b" "$work/tree/c"
+cp "$samples/sound.rvk" "$work/tree/a/b/first"
+cp "$samples/big.rvk" "$work/tree/c/second.dat"
+cp "$samples/broken.rvk" "$work/tree/c/third.rvk"
+echo "not a movie" >"$work/tree/notes.txt"
+ln -s .. "$work/tree/a/b/up"
+expect_rc 1 timeout 30 "$dump" -r --summary "$work/tree"
+grep -q "^$work/tree/a/b/first: loaded" "$work/out" || fail "movie by content"
+grep -q "notes.txt" "$work/out" && fail "a file that is no movie was reported"
+grep -q '^Summary: 3 files' "$work/out" || fail "summary"
+"$dump" -r --json --jobs 1 "$work/tree" >"$work/one" 2>/dev/null
+"$dump" -r --json --jobs 9 "$work/tree" >"$work/many" 2>/dev/null
+cmp -s "$work/one" "$work/many" || fail "one worker and many differ"
+[ "$(wc -l <"$work/one")" -eq 3 ] || fail "the link loop was followed"
+# Standard error is no terminal here: no progress line.
+"$dump" -r --summary-only "$work/tree" >/dev/null 2>"$work/err"
+[ -s "$work/err" ] && fail "progress output when standard error is no terminal"
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit $(( failures > 0 ))
