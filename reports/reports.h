@@ -40,8 +40,8 @@ char* LSTRNCPY(char* pchDest, HPBYTE hpSrc, WORD n);
 int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n);
 
 // The chunk offset at which a walk through the data of the chunk at hpFile
-// ends: the chunk's end (8 + its size field) or the image's end, whichever
-// comes first.
+// ends: the chunk's end (8 + its size field, a 32-bit sum) or the image's
+// end, whichever comes first.
 DWORD ChunkWalkEnd(HPBYTE hpFile);
 
 // The identifier table: 18 identifiers and the terminator "xxxx".
