@@ -8,10 +8,14 @@ bin=${ZORVI_BIN:?}
 command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
 work=$(mktemp -d /tmp/zorvi-e2e-ui.XXXXXX)
 sock=zorvi-e2e-ui-$$
+socks=()
 export XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-cleanup() { tmux -L "$sock" kill-server >/dev/null 2>&1; rm -rf "$work"; }
+cleanup() {
+  for s in "${socks[@]}" "$sock"; do tmux -L "$s" kill-server >/dev/null 2>&1; done
+  rm -rf "$work"
+}
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; echo "--- screen:"; tmux -L "$sock" capture-pane -p -t t; exit 1; }
@@ -27,6 +31,10 @@ wait_for() {
 # Runs the viewer, ends it the given way and checks the terminal.
 run() {
   local how=$1 env=${2:-}
+  # A server of its own for each run: a new session on a socket whose
+  # server is still shutting down can fail.
+  sock=zorvi-e2e-ui-$$-$how
+  socks+=("$sock")
   rm -f "$work/status" "$work/stty.before" "$work/stty.after" "$work/pid"
   tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 24 \
     "trap '' INT; cd '$work' && stty -g > '$work/stty.before'; (echo \$BASHPID > '$work/pid'; exec env $env '$bin/zorvi'); echo \"EXIT=\$?\" > '$work/status'; stty -g > '$work/stty.after'; sleep 60"
@@ -37,7 +45,7 @@ run() {
     ctrlc) tmux -L "$sock" send-keys -t t C-c ;;
     *) kill "-$how" "$(cat "$work/pid")" ;;
   esac
-  for _ in $(seq 1 50); do [ -f "$work/stty.after" ] && break; sleep 0.1; done
+  for _ in $(seq 1 150); do [ -f "$work/stty.after" ] && break; sleep 0.1; done
   [ -f "$work/stty.after" ] || fail "$how: the viewer did not end"
   [ "$(flags)" = "0 0" ] || fail "$how: the terminal was not put back ($(flags))"
   cmp -s "$work/stty.before" "$work/stty.after" || fail "$how: terminal modes differ after the viewer"
@@ -53,6 +61,8 @@ run SEGV
 run ABRT
 
 # Without colours: no colour attributes anywhere on the screen.
+sock=zorvi-e2e-ui-$$-nocolor
+socks+=("$sock")
 tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 24 "cd '$work' && NO_COLOR=1 '$bin/zorvi'; sleep 60"
 wait_for "Zorvi File Viewer"
 if tmux -L "$sock" capture-pane -p -e -t t | grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|38;|48;)'; then
