@@ -3,7 +3,7 @@
 
 #include "dump.h"
 
-const char szDumpVersion[] = "zorvi-dump 0.1.0\n";
+const char szDumpVersion[] = "zorvi-dump 0.01\n";
 
 const char szDumpUsage[] =
     "Usage: zorvi-dump [OPTION]... FILE...\n"

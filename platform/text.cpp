@@ -39,17 +39,24 @@ void AppendUtf8(std::string& s, char32_t c) {
   }
 }
 
-std::string VisibleText(std::string_view cp1252) {
+namespace {
+// A byte shown visibly, as \xNN.
+void AppendHexByte(std::string& s, BYTE b) {
   static constexpr char k_rgHex[] = "0123456789abcdef";
+  s += "\\x";
+  s += k_rgHex[b >> 4];
+  s += k_rgHex[b & 15];
+}
+}  // namespace
+
+std::string VisibleText(std::string_view cp1252) {
   std::string s;
   s.reserve(cp1252.size());
   for (char ch : cp1252) {
     const BYTE b = static_cast<BYTE>(ch);
     const char32_t c = Cp1252CodePoint(b);
     if (IsControlCodePoint(c)) {
-      s += "\\x";
-      s += k_rgHex[b >> 4];
-      s += k_rgHex[b & 15];
+      AppendHexByte(s, b);
     } else if (b == '\\') {
       s += "\\\\";
     } else {
@@ -93,19 +100,13 @@ long DecodeUtf8(std::string_view s, size_t& i) {
 }  // namespace
 
 std::string VisibleDiskName(std::string_view bytes) {
-  static constexpr char k_rgHex[] = "0123456789abcdef";
   std::string s;
   s.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
     const size_t iStart = i;
     const long c = DecodeUtf8(bytes, i);
     if (c < 0 || IsControlCodePoint(static_cast<char32_t>(c))) {
-      for (size_t k = iStart; k < i; ++k) {
-        const BYTE b = static_cast<BYTE>(bytes[k]);
-        s += "\\x";
-        s += k_rgHex[b >> 4];
-        s += k_rgHex[b & 15];
-      }
+      for (size_t k = iStart; k < i; ++k) AppendHexByte(s, static_cast<BYTE>(bytes[k]));
     } else if (c == '\\') {
       s += "\\\\";
     } else {

@@ -44,6 +44,14 @@ int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n);
 // end, whichever comes first.
 DWORD ChunkWalkEnd(HPBYTE hpFile);
 
+// The bytes of one pixel row of a bitmap, filled out to whole 32-bit words:
+// ((width x bits + 31) div 32) x 4, in signed 32-bit arithmetic that wraps,
+// the quotient truncated toward 0. With 1 bit, the row of the bitmap's mask.
+inline DWORD DibRowSize(int32_t biWidth, WORD biBitCount) {
+  const int32_t lBits = static_cast<int32_t>(static_cast<DWORD>(biWidth) * biBitCount + 31u);
+  return static_cast<DWORD>(lBits / 32) * 4;
+}
+
 // The identifier table: 18 identifiers and the terminator "xxxx".
 inline constexpr char szRes[77] = "cftcver mcnmqzcfqzcrqzscqztcqzfmqztlqzlbqzacsnd dib clutstxtpictscqzstr xxxx";
 constexpr int16_t RTYPE_UNKNOWN = 18;

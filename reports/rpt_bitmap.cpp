@@ -18,11 +18,7 @@ int16_t RptBitmap(HPBYTE hpFile, int16_t line) {
   line = WriteLine(line, "Compression: %s", biCompression == 0 ? "None" : "RLE");
   if (biCompression == 0) return line;
 
-  // The row filled out to whole 32-bit words: signed 32-bit arithmetic with
-  // wrap, the quotient truncated toward 0; then the rows of the bitmap.
-  const int32_t lBits = static_cast<int32_t>(static_cast<DWORD>(biWidth) * biBitCount + 31u);
-  DWORD dwSize = static_cast<DWORD>(lBits / 32) << 2;
-  dwSize *= static_cast<DWORD>(biHeight);
+  const DWORD dwSize = DibRowSize(biWidth, biBitCount) * static_cast<DWORD>(biHeight);
   if (dwSize == 0) {
     // An empty bitmap, or one whose size wraps to 0, has no ratio.
     return WriteLine(line, " %li >> %li = n/a", dwSize, biSizeImage);

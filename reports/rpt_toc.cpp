@@ -18,12 +18,10 @@ int16_t RptTableOfContents(HPBYTE hpFile, int16_t line) {
       const int32_t biWidth = static_cast<int32_t>(HpDword(lpbi, 4));
       const int32_t biHeight = static_cast<int32_t>(HpDword(lpbi, 8));
       const WORD biBitCount = HpWord(lpbi, 14);
-      // Signed 32-bit row arithmetic with wrap, the quotient truncated toward 0.
-      const int32_t lBits = static_cast<int32_t>(static_cast<uint32_t>(biWidth) * biBitCount + 31u);
-      const DWORD dwSize = static_cast<DWORD>(lBits / 32) * 4;
+      // The pixel rows, then the rows of a one-bit mask of the same size.
+      const DWORD dwSize = DibRowSize(biWidth, biBitCount);
       dwmemSize += dwSize * static_cast<DWORD>(biHeight);
-      const int32_t lMaskBits = static_cast<int32_t>(static_cast<uint32_t>(biWidth) + 31u);
-      dwmemSize += (static_cast<DWORD>(lMaskBits / 32) * 4) * static_cast<DWORD>(biHeight);
+      dwmemSize += DibRowSize(biWidth, 1) * static_cast<DWORD>(biHeight);
     } else {
       dwmemSize += EntryLength(hpEntry);
     }

@@ -9,13 +9,15 @@ shift || true
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZORVI_FUZZ=ON -DZORVI_TESTS=OFF -DZORVI_BENCH=OFF >/dev/null
 ninja -C build-fuzz
+# Absolute paths: a target may change its current directory.
+out=$PWD/build-fuzz
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in build-fuzz/fuzz/fuzz_*; do targets+=("$(basename "$f")"); done
 fi
 pids=()
 for t in "${targets[@]}"; do
-  corpus=build-fuzz/corpus/$t
+  corpus=$out/corpus/$t
   mkdir -p "$corpus"
   if [ -d "fuzz/corpus/$t" ]; then cp -n fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null || true; fi
   if [ "$t" = fuzz_movie ]; then
@@ -24,8 +26,8 @@ for t in "${targets[@]}"; do
     rm -f "$corpus/.stamp"
   fi
   # -timeout=1: any input that takes a second is a finding.
-  build-fuzz/fuzz/"$t" "$corpus" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix=build-fuzz/"$t"- >build-fuzz/"$t".log 2>&1 &
+  "$out/fuzz/$t" "$corpus" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$out/$t-" >"$out/$t.log" 2>&1 &
   pids+=($!)
 done
 status=0
@@ -41,7 +43,7 @@ for t in "${targets[@]}"; do
   i=$((i + 1))
 done
 for t in "${targets[@]}"; do
-  build-fuzz/fuzz/"$t" -runs=0 -timeout=1 build-fuzz/corpus/"$t" >build-fuzz/"$t".replay.log 2>&1 ||
+  "$out/fuzz/$t" -runs=0 -timeout=1 "$out/corpus/$t" >"$out/$t.replay.log" 2>&1 ||
     { echo "fuzz: replay of $t failed; see build-fuzz/$t.replay.log" >&2; status=1; }
 done
 [ $status -eq 0 ] && echo "fuzz: no findings"
