@@ -6,14 +6,15 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+fuzzdir=${ZORVI_FUZZ_BUILD:-build-fuzz}
+cmake -S . -B "$fuzzdir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZORVI_FUZZ=ON -DZORVI_TESTS=OFF -DZORVI_BENCH=OFF >/dev/null
-ninja -C build-fuzz
+ninja -C "$fuzzdir"
 # Absolute paths: a target may change its current directory.
-out=$PWD/build-fuzz
+out=$PWD/$fuzzdir
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for f in build-fuzz/fuzz/fuzz_*; do targets+=("$(basename "$f")"); done
+  for f in "$out"/fuzz/fuzz_*; do targets+=("$(basename "$f")"); done
 fi
 pids=()
 for t in "${targets[@]}"; do
@@ -21,8 +22,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   if [ -d "fuzz/corpus/$t" ]; then cp -n fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null || true; fi
   if [ "$t" = fuzz_movie ]; then
-    build-fuzz/tools/zorvi-make-samples "$corpus" --seeds
-    build-fuzz/tools/zorvi-make-samples "$corpus"
+    "$out"/tools/zorvi-make-samples "$corpus" --seeds
+    "$out"/tools/zorvi-make-samples "$corpus"
     rm -f "$corpus/.stamp"
   fi
   # -timeout=1: any input that takes a second is a finding.
@@ -34,17 +35,17 @@ status=0
 i=0
 for t in "${targets[@]}"; do
   if ! wait "${pids[$i]}"; then
-    echo "fuzz: $t found a problem; see build-fuzz/$t.log" >&2
-    tail -n 40 build-fuzz/"$t".log >&2
+    echo "fuzz: $t found a problem; see $out/$t.log" >&2
+    tail -n 40 "$out/$t.log" >&2
     status=1
   else
-    grep -E 'stat::number_of_executed_units|Done' build-fuzz/"$t".log | tail -n 2 | sed "s/^/$t: /"
+    grep -E "stat::number_of_executed_units|Done" "$out/$t.log" | tail -n 2 | sed "s/^/$t: /"
   fi
   i=$((i + 1))
 done
 for t in "${targets[@]}"; do
   "$out/fuzz/$t" -runs=0 -timeout=1 "$out/corpus/$t" >"$out/$t.replay.log" 2>&1 ||
-    { echo "fuzz: replay of $t failed; see build-fuzz/$t.replay.log" >&2; status=1; }
+    { echo "fuzz: replay of $t failed; see $out/$t.replay.log" >&2; status=1; }
 done
 [ $status -eq 0 ] && echo "fuzz: no findings"
 exit $status
