@@ -1,10 +1,10 @@
 // The open-file dialog. The user types a file name, a wildcard
-// specification, a directory or a drive into the name field, or picks from
+// file specification, a directory or a drive into the name field, or picks from
 // the list of matching files (102) and the list of directories and drives
 // (103). The dialog works on the process's current drive and directory and
 // moves them as the user moves; the move outlasts the dialog.
 //
-// Every text is kept inside its fixed buffer: the name and specification
+// Every text is kept inside its fixed buffer: the name and file specification
 // (cchDlgName) and the one-part buffers ach and acExt (cchDlgPart). Where a
 // text would not fit, the step is refused (a beep, nothing changed) rather
 // than cut, since a cut name or directory names something else.
@@ -100,7 +100,7 @@ static void DlgOkCommand(HWND hwnd) {
   }
 
   if (CHDIR(szFileName)) {
-    // "./" and the specification; the specification alone means the same
+    // "./" and the file specification; the file specification alone means the same
     // where both do not fit.
     std::strcpy(szFileName, "./");
     if (!FAppend(szFileName, cchDlgName, szExt)) std::strcpy(szFileName, szExt);
@@ -167,8 +167,8 @@ static BOOL DlgfnOpen(HWND hwnd, UINT msg, WORD wParam, LPARAM lParam) {
       if (FOption(DLGOPEN_OPEN_BUTTON)) SetDlgItemText(hwnd, idOk, "&Open");
       ShowSpecInName(hwnd);
       SendDlgItemMessage(hwnd, idName, EM_LIMITTEXT, static_cast<WORD>(cbRootNameMax), 0);
-      // The listing cuts a directory part off the specification; what stays
-      // the specification is the part after it.
+      // The listing cuts a directory part off the file specification; what stays
+      // the file specification is the part after it.
       LPCSTR pSpec = FillListBox(hwnd, szExt);
       if (pSpec != nullptr && pSpec != szExt) std::memmove(szExt, pSpec, std::strlen(pSpec) + 1);
       if (szFileName[0] != '\0') {
@@ -308,7 +308,7 @@ int16_t DlgOpenFile(HWND hwndParent, LPCSTR szTitleIn, DWORD flagsIn, LPCSTR szE
   if (cbRootNameMax < 1) cbRootNameMax = 1;
   cbCallerMax = cbFileNameMaxIn;
 
-  // A first name or specification too long for its buffer is not taken:
+  // A first name or file specification too long for its buffer is not taken:
   // cut, it would name another file.
   FCopyWhole(achFile, sizeof(achFile), szFileNameIn);
   FCopyWhole(achExt, sizeof(achExt), szExtIn);

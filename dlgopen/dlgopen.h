@@ -10,7 +10,7 @@ constexpr WORD DLGOPEN_EMPTY_NAME = 0x0002;       // the name field starts and i
 constexpr WORD DLGOPEN_SAVE_BUTTON = 0x0004;      // the OK button reads "&Save"
 constexpr WORD DLGOPEN_OPEN_BUTTON = 0x0008;      // the OK button reads "&Open" (wins over Save)
 
-// The name and specification buffers of the dialog, and the one-part
+// The name and file specification buffers of the dialog, and the one-part
 // buffers of FillListBox and AddExt.
 constexpr int cchDlgName = 128;
 constexpr int cchDlgPart = 20;
@@ -28,7 +28,7 @@ BOOL FSearchSpec(LPCSTR sz);
 // pch is a name buffer of cchDlgName bytes.
 void AddExt(LPSTR pch, LPCSTR ext);
 // pFile is a specification in a buffer of cchDlgName bytes; it is cut at
-// its directory separator. Gives the specification part within pFile, or
+// its directory separator. Gives the file specification part within pFile, or
 // nullptr (nothing listed, nothing changed) when a directory part or one of
 // several specifications does not fit cchDlgPart - 1 characters, or one of
 // several specifications names a directory.

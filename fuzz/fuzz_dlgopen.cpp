@@ -1,13 +1,13 @@
 // Feeds arbitrary text to the open-file dialog: to the OK command, as the
 // text of the name field of a running dialog; to AddExt as a name and a
-// specification; and to FillListBox as a specification. The buffers must
+// file specification; and to FillListBox as a specification. The buffers must
 // never be overrun, whatever the text.
 //
 // Everything happens in a scratch directory made at start and removed at
 // exit; texts that could lead out of it (a "..", a path from the root) are
 // kept away from the steps that change directory or open files, so no real
 // file is ever touched. The input is the name, then a line feed and the
-// specification.
+// file specification.
 //
 // A long run: scripts/fuzz.sh 3600 fuzz_dlgopen
 #include <stdlib.h>
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb, size_t cb) {
   AddExt(achName, strSpec.c_str());
 
   if (!FStaysInside(name)) return 0;
-  // So must every ';'-separated part of the specification.
+  // So must every ';'-separated part of the file specification.
   for (size_t i = 0; i <= spec.size();) {
     const size_t j = spec.find(';', i);
     const std::string_view part = spec.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i);

@@ -6,7 +6,7 @@
 #include "kernel.h"
 
 // What LB_DIR does for a list box: adds the entries of the current
-// directory that match the DOS-style specification lpSpec (a directory
+// directory that match the DOS-style file specification lpSpec (a directory
 // part may come first) and the attributes uFileType (DDL_*): ordinary files
 // (not hidden dot-files), "[name]" for directories, "[-c-]" for the drive.
 // Items go in with LB_ADDSTRING, so a sorted list sorts them. Gives the

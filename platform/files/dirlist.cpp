@@ -96,7 +96,7 @@ int DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStaticPath, U
 
   // A text without wildcards that names a directory (or is empty) lists the
   // whole of that directory; otherwise the part before the last separator
-  // is the directory and the rest the specification, which is moved to the
+  // is the directory and the rest the file specification, which is moved to the
   // front of lpPathSpec, as the platform leaves it.
   std::string strDirDisk;
   std::string strSpec = "*.*";

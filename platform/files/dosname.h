@@ -27,9 +27,9 @@ bool HasWildcard(std::string_view sz);
 // other drive; a path without a drive prefix is left as it is.
 bool StripDrive(std::string_view* pPath);
 
-// Matches a DOS-style specification against a program name without regard
+// Matches a DOS-style file specification against a program name without regard
 // to case: '*' stands for any run of characters, '?' for one; a
-// specification ending in ".*" also matches a name without an extension
+// file specification ending in ".*" also matches a name without an extension
 // ("*.*" matches every name) and one ending in '.' matches only names
 // without one ("*.").
 bool MatchSpec(std::string_view spec, std::string_view name);
