@@ -6,7 +6,7 @@
 
 HINSTANCE vhInst;
 HGLOBAL ghFile;
-int16_t ndx = -1;
+LONG ndx = -1;
 char szBuf[128];
 char szckID[5] = "RIFF";
 
@@ -30,7 +30,7 @@ HPBYTE LockImage() { return HpImage(GlobalLock(ghFile), GlobalSize(ghFile)); }
 // A selection in the list: the seven lines of the selected entry.
 void SelectionReport(HWND hDlg) {
   if (ghFile == 0) return;
-  ndx = static_cast<int16_t>(SendDlgItemMessage(hDlg, IDC_LIST, LB_GETCURSEL, 0, 0));
+  ndx = SendDlgItemMessage(hDlg, IDC_LIST, LB_GETCURSEL, 0, 0);
   if (ndx < 0) {
     // An empty table of contents: no item is selected, so no entry is read
     // and all seven lines show empty.

@@ -8,7 +8,10 @@ extern HINSTANCE vhInst;  // the instance the dialogs are made from
 extern HGLOBAL ghFile;    // the file image, or 0
 
 // The main dialog's state, kept from one message to the next.
-extern int16_t ndx;      // the list item selected at the last selection report
+// The list item selected at the last selection report. Wider than the
+// 16 bits of the original, whose lists held fewer items: a movie may list
+// more than 32,767 chunks, and item 40,000 must report entry 40,000.
+extern LONG ndx;
 extern char szBuf[128];  // the full path name of the movie file
 extern char szckID[5];   // the identifier being listed or reported
 

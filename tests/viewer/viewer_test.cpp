@@ -69,6 +69,15 @@ class Viewer : public ::testing::Test {
     SendDlgItemMessage(hDlg, IDC_LIST, LB_GETTEXT, static_cast<WORD>(i), reinterpret_cast<LPARAM>(sz));
     return sz;
   }
+  // Runs the queued input through the dialog until it runs dry.
+  void Pump() {
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+      if (IsDialogMessage(hDlg, &msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
   void Select(int i) {
     SendDlgItemMessage(hDlg, IDC_LIST, LB_SETCURSEL, static_cast<WORD>(i), 0);
     SendMessage(hDlg, WM_COMMAND, IDC_LIST, 0x00010000);
@@ -215,18 +224,19 @@ TEST_F(Viewer, AboutBoxClosesWithOkAndEsc) {
 }
 
 TEST_F(Viewer, ManyChunksListAndReport) {
-  mb::Movie m;
-  m.listCftc = false;
-  m.chunks.assign(1, {"ver ", {4, 1, 0, 0}});
-  mb::Bytes b = mb::Build(m);
-  // 1,000,000 entries, all pointing at the one chunk: the table is what is big.
+  // 1,000,000 entries, all pointing at one chunk, each with its own listed
+  // length: the table is what is big, and line 0 tells the entries apart.
   const uint32_t cEntries = 1000000;
-  mb::Bytes big(24);
-  std::copy(b.begin(), b.begin() + 24, big.begin());
+  mb::Bytes big;
+  mb::PutText(big, "RIFF");
+  mb::PutLE32(big, 0);
+  mb::PutText(big, "RMMPcftc");
+  mb::PutLE32(big, 4 + 16 * cEntries + 16);
+  mb::PutLE32(big, 0);
   const uint32_t posChunk = 24 + 16 * cEntries + 16;
   for (uint32_t i = 0; i < cEntries; ++i) {
     mb::PutId(big, "ver ");
-    mb::PutLE32(big, 12);
+    mb::PutLE32(big, i);
     mb::PutLE32(big, 0);
     mb::PutLE32(big, posChunk);
   }
@@ -238,8 +248,15 @@ TEST_F(Viewer, ManyChunksListAndReport) {
   Write("big.rvk", big);
   Open("big.rvk");
   ASSERT_EQ(Count(), static_cast<LONG>(cEntries));
-  Select(999999);
-  EXPECT_EQ(Shown(1), "Convertor Version");
+  // The list's messages carry 16-bit indices; the keyboard reaches every item.
+  SetFocus(GetDlgItem(hDlg, IDC_LIST));
+  for (auto [vk, i] : std::vector<std::pair<WORD, LONG>>{{VK_END, 999999}, {VK_UP, 999998}}) {
+    HeadlessKey(vk);
+    Pump();
+    EXPECT_EQ(ndx, i);
+    EXPECT_EQ(Shown(0), "id:len:pos=ver :" + std::to_string(i) + ":" + std::to_string(posChunk));
+    EXPECT_EQ(Shown(1), "Convertor Version");
+  }
 }
 
 TEST(ViewerStart, SecondInstanceExitsAtOnce) {
