@@ -32,6 +32,13 @@ expect_rc 1 "$dump" --json "$samples/broken.rvk" "$samples/sound.rvk"
 head -1 "$work/out" | grep -q '"status": "corrupt", "message": "Reconvert the Movie", "entries": \[\]}$' || fail "corrupt"
 sed -n 2p "$work/out" | grep -q '"status": "loaded"' || fail "a corrupt file stopped the next one"
 
+# Standard input closed: the movie must not take its place as descriptor 0.
+"$dump" "$samples/sound.rvk" <&- >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] && grep -q ': loaded, ' "$work/out" || fail "a movie with standard input closed did not load"
+# Standard output closed: a write error, never output into a movie's descriptor.
+"$dump" "$samples/sound.rvk" >&- 2>"$work/err"
+[ $? -eq 1 ] && grep -q '^zorvi-dump: cannot write the output' "$work/err" || fail "closed standard output not reported"
+
 # No regular file: a folder, a FIFO without a writer (must not hang), a device.
 mkfifo "$work/fifo"
 expect_rc 1 timeout 10 "$dump" --json "$work" "$work/fifo" /dev/zero
