@@ -55,6 +55,11 @@ static BOOL FAppend(LPSTR pchDest, size_t cb, LPCSTR sz) {
 
 static BOOL FSeparator(char ch) { return ch == '/' || ch == '\\'; }
 
+// Whether the separator at the end of the cch characters of sz is the
+// root's own ("\" or "C:\"): without it the text would name nothing or the
+// current directory, so it stays.
+static BOOL FRootSeparator(LPCSTR sz, size_t cch) { return cch == 1 || (cch == 3 && sz[1] == ':'); }
+
 static LPARAM LParamText(LPCSTR sz) { return reinterpret_cast<LPARAM>(sz); }
 
 static void ShowSpecInName(HWND hwnd) { SetDlgItemText(hwnd, idName, FOption(DLGOPEN_EMPTY_NAME) ? "" : szExt); }
@@ -88,7 +93,7 @@ static void DlgOkCommand(HWND hwnd) {
   if (cch > 0) {
     const char chLast = szFileName[cch - 1];
     if (FSeparator(chLast)) {
-      szFileName[cch - 1] = '\0';
+      if (!FRootSeparator(szFileName, cch)) szFileName[cch - 1] = '\0';
     } else if (chLast == ':') {
       if (cch + 2 + std::strlen(szExt) >= static_cast<size_t>(cchDlgName)) {
         MessageBeep(0);
@@ -217,6 +222,10 @@ void AddExt(LPSTR pch, LPCSTR ext) {
   size_t cchExt = 0;
   while (ext[cchExt] != '\0' && ext[cchExt] != ';') ++cchExt;
   if (cchExt >= sizeof(acExt)) return;  // refused: no extension is better than a cut one
+  // An extension with a wildcard ("*.*") could never name a file: the name
+  // is taken as it is, so that a file without an extension can be opened.
+  for (size_t i = 0; i < cchExt; ++i)
+    if (ext[i] == '*' || ext[i] == '?') return;
   std::memcpy(acExt, ext, cchExt);
   acExt[cchExt] = '\0';
 
@@ -237,19 +246,23 @@ LPSTR FillListBox(HWND hDlg, LPSTR pFile) {
   size_t iEnd = 0;
   while (pFile[iEnd] != '\0' && pFile[iEnd] != ';') ++iEnd;
   const BOOL fSeveral = pFile[iEnd] == ';';
-  size_t iSep = 0;  // 0: none (the first character is not looked at)
-  for (size_t i = iEnd; i > 1; --i) {
+  size_t iSep = iEnd;  // iEnd: no separator
+  for (size_t i = iEnd; i > 0; --i) {
     if (FSeparator(pFile[i - 1])) {
       iSep = i - 1;
       break;
     }
   }
-  LPSTR pSpec = iSep != 0 ? pFile + iSep + 1 : pFile;
+  const BOOL fSep = iSep != iEnd;
+  // The directory part: the text before the separator, or the root with its
+  // separator ("\*.rvk", "C:\*.rvk").
+  const size_t cchDir = fSep && FRootSeparator(pFile, iSep + 1) ? iSep + 1 : iSep;
+  LPSTR pSpec = fSep ? pFile + iSep + 1 : pFile;
 
   // Refuse before anything changes: the directory part and each of several
   // specifications must fit ach; one of several must not name another
   // directory, since its files would be listed as if they were here.
-  if (iSep >= sizeof(ach)) return nullptr;
+  if (fSep && cchDir >= sizeof(ach)) return nullptr;
   if (fSeveral) {
     size_t cch;
     for (LPCSTR p = pSpec; (p = NextSpec(p, &cch)) != nullptr; p += cch) {
@@ -259,9 +272,10 @@ LPSTR FillListBox(HWND hDlg, LPSTR pFile) {
     }
   }
 
-  if (iSep != 0) {
+  if (fSep) {
+    std::memcpy(ach, pFile, cchDir);
+    ach[cchDir] = '\0';
     pFile[iSep] = '\0';
-    std::memcpy(ach, pFile, iSep + 1);
   } else {
     std::strcpy(ach, ".");
   }

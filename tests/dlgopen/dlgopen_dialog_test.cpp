@@ -269,6 +269,46 @@ TEST_F(DlgOpenTest, TheRootHasNoParentEntry) {
   EXPECT_EQ(Run(), 0);
 }
 
+TEST_F(DlgOpenTest, TheRootTypedWithItsSeparatorIsEntered) {
+  for (const char* psz : {"/", "\\", "C:\\", "C:/", "/*.rvk", "C:\\*.rvk"}) {
+    ASSERT_EQ(chdir(Root().c_str()), 0);
+    s_rgStep.clear();
+    s_iStep = 0;
+    Step([&](HWND hDlg) {
+      TypeName(hDlg, psz);
+      HeadlessKey(VK_RETURN);
+    });
+    Step([&](HWND hDlg) {
+      EXPECT_EQ(Cwd(), "/") << psz;
+      EXPECT_EQ(Text(hDlg, 104), "/") << psz;
+      const std::vector<std::string> rgDir = Items(hDlg, 103);
+      EXPECT_EQ(std::count(rgDir.begin(), rgDir.end(), "[..]"), 0) << psz << ": the listed directory is the root";
+      EXPECT_EQ(Text(hDlg, 101), "*.rvk") << psz;
+      HeadlessKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(), 0) << psz;
+  }
+}
+
+TEST_F(DlgOpenTest, AFileWithoutExtensionOpensUnderAWildcardExtension) {
+  MakeFile("README");
+  MakeFile("a.rvk");
+  Step([](HWND hDlg) {
+    TypeName(hDlg, "*.*");
+    HeadlessKey(VK_RETURN);
+  });
+  Step([](HWND hDlg) {
+    EXPECT_EQ(Items(hDlg, 102), (std::vector<std::string>{"a.rvk", "README"}));
+    SetFocus(GetDlgItem(hDlg, 102));
+    SendDlgItemMessage(hDlg, 102, LB_SETCURSEL, 1, 0);
+    SendMessage(hDlg, WM_COMMAND, 102, MAKELONG(GetDlgItem(hDlg, 102), LBN_SELCHANGE));
+    EXPECT_EQ(Text(hDlg, 101), "README");
+    HeadlessKey(VK_RETURN);
+  });
+  EXPECT_GT(Run(), 0);
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/README");
+}
+
 TEST_F(DlgOpenTest, AMissingFileBeepsAndTheDialogStays) {
   MakeFile("there.rvk");
   int cBeeps = 0;

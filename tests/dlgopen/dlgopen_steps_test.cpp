@@ -41,6 +41,9 @@ TEST(DlgOpenSteps, AddExtGivesBareNamesTheDefaultExtension) {
       {"FOO", "*.A;*.B", "FOO.A"},
       {"FOO", "*", "FOO"},
       {"FOO", "", "FOO"},
+      // A wildcard extension could never name a file.
+      {"FOO", "*.*", "FOO"},
+      {"FOO", "*.rv?", "FOO"},
       // An extension too long for its buffer is refused, never cut.
       {"FOO", "*.abcdefghijklmnopqrs", "FOO"},
       {"FOO", "*.abcdefghijklmnopqr", "FOO.abcdefghijklmnopqr"},
