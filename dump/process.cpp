@@ -1,6 +1,8 @@
 // One file: open it, know it for a movie, load it into its file image,
 // report every contents entry into the job's output, release the image.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 #include <thread>
 
 #include "dump.h"
@@ -33,13 +35,43 @@ HFILE OpenItem(const DUMPITEM& item, bool* pfMovie) {
   }
   return fh;  // the load finds the size and goes back to the start itself
 }
+// Lines 1 to 6 of the entries reported last, by chunk position and
+// normalised identifier. A table may list one chunk many times (a damaged
+// table often does), and a report walks its whole chunk, or for "cftc" the
+// whole table: without this, such a movie costs its entries times its size.
+struct REPORTCACHE {
+  static constexpr size_t C_SLOTS = 64;
+  struct SLOT {
+    bool fUsed = false;
+    DWORD dwPos = 0, ckid = 0;
+    char rgLines[C_REPORT_LINES - 1][CB_REPORT_LINE];
+  };
+  std::vector<SLOT> rgSlots = std::vector<SLOT>(C_SLOTS);
+};
+
+void ReportEntryCached(REPORTCACHE* pcache, HPBYTE hpFile, DWORD ndx, char* szckID) {
+  const DWORD ckid = ReportEntryLineZero(hpFile, ndx, szckID);
+  const DWORD dwPos = EntryPosition(EntryAt(hpFile, ndx));
+  REPORTCACHE::SLOT& slot = pcache->rgSlots[(dwPos * 2654435761u ^ ckid) % REPORTCACHE::C_SLOTS];
+  if (slot.fUsed && slot.dwPos == dwPos && slot.ckid == ckid) {
+    std::memcpy(szLine[1], slot.rgLines, sizeof slot.rgLines);
+    return;
+  }
+  chunkData(hpFile + dwPos, ckid);
+  slot.fUsed = true;
+  slot.dwPos = dwPos;
+  slot.ckid = ckid;
+  std::memcpy(slot.rgLines, szLine[1], sizeof slot.rgLines);
+}
+
 // Reports entries ndxFirst to ndxEnd - 1 into *ps; with fHandOn, hands the
 // output on whenever a piece is full.
 void ReportEntries(DUMPJOB* pjob, HPBYTE hpFile, DWORD ndxFirst, DWORD ndxEnd, std::string* ps, bool fHandOn) {
   const bool fJson = pjob->prun->popt->fJson;
   char szckID[5];
+  REPORTCACHE cache;
   for (DWORD ndx = ndxFirst; ndx < ndxEnd; ++ndx) {
-    ReportEntry(hpFile, ndx, szckID);
+    ReportEntryCached(&cache, hpFile, ndx, szckID);
     const HPBYTE hpEntry = EntryAt(hpFile, ndx);
     if (fJson) JsonEntry(ps, ndx, szckID, EntryLength(hpEntry), EntryPosition(hpEntry), ndx == 0);
     else TextEntry(ps, ndx, szckID);

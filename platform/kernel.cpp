@@ -35,6 +35,14 @@ HFILE OpenDiskFile(const char* pszDiskPath) {
     fd = open(pszDiskPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return HFILE_ERROR;
+  // Handle 0 means "no file" to the callers, and 1 and 2 are the standard
+  // output and error: a file never takes them, even when they were closed.
+  if (fd < 3) {
+    const int fdHigh = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    if (fdHigh < 0) return HFILE_ERROR;
+    fd = fdHigh;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fd > 0x7FFF) {
     close(fd);

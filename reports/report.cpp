@@ -50,12 +50,16 @@ int16_t chunkData(HPBYTE hpFile, DWORD ckid) {
   return line;
 }
 
-int16_t ReportEntry(HPBYTE hpStart, DWORD ndx, char* szckID) {
+DWORD ReportEntryLineZero(HPBYTE hpStart, DWORD ndx, char* szckID) {
   for (auto& sz : szLine) sz[0] = 0;
   const HPBYTE hpEntry = EntryAt(hpStart, ndx);
   const DWORD ckid = tolowerCKID(EntryCkid(hpEntry));
   CkidToText(ckid, szckID);
-  const DWORD dwPos = EntryPosition(hpEntry);
-  wsprintf(szLine[0], "id:len:pos=%s:%li:%li", szckID, EntryLength(hpEntry), dwPos);
-  return chunkData(hpStart + dwPos, ckid);
+  wsprintf(szLine[0], "id:len:pos=%s:%li:%li", szckID, EntryLength(hpEntry), EntryPosition(hpEntry));
+  return ckid;
+}
+
+int16_t ReportEntry(HPBYTE hpStart, DWORD ndx, char* szckID) {
+  const DWORD ckid = ReportEntryLineZero(hpStart, ndx, szckID);
+  return chunkData(hpStart + EntryPosition(EntryAt(hpStart, ndx)), ckid);
 }

@@ -65,6 +65,10 @@ int16_t chunkData(HPBYTE hpFile, DWORD ckid);
 // "id:len:pos=..." and runs chunkData. szckID (5 bytes) receives the
 // normalised identifier. Gives chunkData's cursor.
 int16_t ReportEntry(HPBYTE hpStart, DWORD ndx, char* szckID);
+// The first half of ReportEntry: empties the seven lines and writes line 0;
+// gives the normalised identifier. Lines 1 to 6 depend only on the chunk's
+// position and that identifier.
+DWORD ReportEntryLineZero(HPBYTE hpStart, DWORD ndx, char* szckID);
 
 // ---- the reports: each takes the chunk and the cursor (1) and gives the cursor ----
 typedef int16_t (*REPORTPROC)(HPBYTE hpFile, int16_t line);

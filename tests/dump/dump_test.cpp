@@ -316,3 +316,31 @@ TEST(DumpCommandLine, OptionsAndOperands) {
 }
 
 }  // namespace
+
+// A table that lists the same chunks again and again (here 300 entries
+// over 100 chunks of kinds whose reports differ, more than the reports kept
+// for reuse) gives each entry exactly the lines the viewer shows for it.
+TEST_F(DumpTest, RepeatedEntriesGiveTheViewersLines) {
+  mb::Movie m;
+  const char* rgKinds[] = {"qzsc", "qzcr", "ver ", "mcnm", "STR#"};
+  for (unsigned i = 0; i < 100; ++i) m.chunks.push_back({rgKinds[i % 5], mb::SampleData(rgKinds[i % 5], i)});
+  // Entries 101 to 300 repeat entries 1 to 100, in a scrambled order.
+  mb::Movie big = m;
+  for (unsigned i = 0; i < 200; ++i) big.chunks.push_back(m.chunks[(i * 37) % 100]);
+  mb::Bytes b = mb::Build(big);
+  // Point each added entry at the chunk it repeats, so that one chunk is listed several times.
+  const HPBYTE hp = HpImage(b.data(), static_cast<DWORD>(b.size()));
+  for (unsigned i = 0; i < 200; ++i)
+    mb::PokeLE32(b, 24 + 16 * (101 + i) + 12, EntryPosition(EntryAt(hp, 1 + (i * 37) % 100)));
+  const std::string strPath = Put("repeat.rvk", b);
+  const DUMPOUT r = DumpArgs({"--json", strPath});
+  ASSERT_EQ(r.rc, 0) << r.strErr;
+  size_t iAt = 0;
+  char szckID[5];
+  for (DWORD ndx = 0; ndx < CountEntries(hp); ++ndx) {
+    ReportEntry(hp, ndx, szckID);
+    const std::string strWant = Lines(std::vector<std::string>(std::begin(szLine), std::end(szLine)));
+    iAt = r.strOut.find(strWant, iAt);
+    ASSERT_NE(iAt, std::string::npos) << "entry " << ndx << ": " << strWant;
+  }
+}
