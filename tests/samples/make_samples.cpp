@@ -23,7 +23,7 @@ mb::Chunk SampleChunk(const char* id, unsigned seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
+  if ((argc != 2 && argc != 3) || argv[1][0] == '-' || (argc == 3 && std::string(argv[2]) != "--seeds")) {
     std::fprintf(stderr, "usage: zorvi-make-samples DIR [--seeds]\n");
     return 2;
   }
