@@ -30,16 +30,27 @@ inline std::string ReadBack(int fd) {
   return s;
 }
 
-// zorvi-dump with these arguments (the program name is added).
-inline DUMPOUT DumpArgs(std::vector<std::string> rgArgs) {
-  rgArgs.insert(rgArgs.begin(), "zorvi-dump");
+// A command line for the reporter (the program name added) and the memory
+// files that take its output and diagnostics.
+struct DUMPCALL {
+  std::vector<std::string> rgArgs;
   std::vector<char*> rgpsz;
-  for (std::string& s : rgArgs) rgpsz.push_back(s.data());
-  rgpsz.push_back(nullptr);
-  const int fdOut = memfd_create("out", 0);
-  const int fdErr = memfd_create("err", 0);
-  const int rc = DumpToFds(static_cast<int>(rgArgs.size()), rgpsz.data(), fdOut, fdErr);
-  return DUMPOUT{rc, ReadBack(fdOut), ReadBack(fdErr)};
+  int fdOut, fdErr;
+  explicit DUMPCALL(std::vector<std::string> rg) : rgArgs(std::move(rg)) {
+    rgArgs.insert(rgArgs.begin(), "zorvi-dump");
+    for (std::string& s : rgArgs) rgpsz.push_back(s.data());
+    rgpsz.push_back(nullptr);
+    fdOut = memfd_create("out", 0);
+    fdErr = memfd_create("err", 0);
+  }
+  int Run() { return DumpToFds(static_cast<int>(rgArgs.size()), rgpsz.data(), fdOut, fdErr); }
+  DUMPOUT Result(int rc) { return DUMPOUT{rc, ReadBack(fdOut), ReadBack(fdErr)}; }
+};
+
+// zorvi-dump with these arguments.
+inline DUMPOUT DumpArgs(std::vector<std::string> rgArgs) {
+  DUMPCALL call(std::move(rgArgs));
+  return call.Result(call.Run());
 }
 
 inline std::vector<std::string> SplitLines(const std::string& s) {
@@ -84,20 +95,14 @@ class DumpTest : public ::testing::Test {
 // permissions do not stop). The tree must be open to all for the rest.
 inline DUMPOUT DumpArgsUnprivileged(std::vector<std::string> rgArgs) {
   if (geteuid() != 0) return DumpArgs(std::move(rgArgs));
-  rgArgs.insert(rgArgs.begin(), "zorvi-dump");
-  std::vector<char*> rgpsz;
-  for (std::string& s : rgArgs) rgpsz.push_back(s.data());
-  rgpsz.push_back(nullptr);
-  const int fdOut = memfd_create("out", 0);
-  const int fdErr = memfd_create("err", 0);
+  DUMPCALL call(std::move(rgArgs));
   const pid_t pid = fork();
   if (pid == 0) {
     constexpr uid_t ID_NOBODY = 65534;
     if (setgroups(0, nullptr) != 0 || setgid(ID_NOBODY) != 0 || setuid(ID_NOBODY) != 0) _exit(99);
-    _exit(DumpToFds(static_cast<int>(rgArgs.size()), rgpsz.data(), fdOut, fdErr));
+    _exit(call.Run());
   }
   int iStatus = 0;
   waitpid(pid, &iStatus, 0);
-  const int rc = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-  return DUMPOUT{rc, ReadBack(fdOut), ReadBack(fdErr)};
+  return call.Result(WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1);
 }
