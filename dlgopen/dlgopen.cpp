@@ -122,9 +122,17 @@ static void DlgOkCommand(HWND hwnd) {
     return;
   }
 
+  // The name is looked up as typed: where two files differ only in case,
+  // the one named exactly is the one opened, and a name typed in another
+  // case still finds its file when no other matches it (OpenFile). The
+  // caller of a dialog that ends without a file is given the name
+  // upper-cased, as before.
+  char achTyped[cchDlgName];
+  std::strcpy(achTyped, szFileName);
+  AddExt(achTyped, szExt);
   AnsiUpper(szFileName);
   AddExt(szFileName, szExt);
-  const HFILE hf = OpenFile(szFileName, &rOF, LOWORD(flags));
+  const HFILE hf = OpenFile(achTyped, &rOF, LOWORD(flags));
   if (hf == HFILE_ERROR) {
     NotOpened(hwnd);
     return;
@@ -272,14 +280,18 @@ LPSTR FillListBox(HWND hDlg, LPSTR pFile) {
     }
   }
 
+  // The directory part goes to the listing with its separator, so that it
+  // is taken as a directory only: a folder that does not exist fails the
+  // listing, which then changes neither the lists nor the current folder.
+  char achDir[cchDlgPart + 1];
   if (fSep) {
-    std::memcpy(ach, pFile, cchDir);
-    ach[cchDir] = '\0';
-    pFile[iSep] = '\0';
+    std::memcpy(achDir, pFile, iSep + 1);
+    achDir[iSep + 1] = '\0';
   } else {
-    std::strcpy(ach, ".");
+    std::strcpy(achDir, ".");
   }
-  DlgDirList(hDlg, ach, idDirs, idPath, DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY);
+  if (!DlgDirList(hDlg, achDir, idDirs, idPath, DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY)) return nullptr;
+  if (fSep) pFile[iSep] = '\0';
 
   if (!fSeveral) {
     DlgDirList(hDlg, pSpec, idFiles, 0, DDL_READWRITE);

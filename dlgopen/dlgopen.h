@@ -30,7 +30,8 @@ void AddExt(LPSTR pch, LPCSTR ext);
 // pFile is a specification in a buffer of cchDlgName bytes; it is cut at
 // its directory separator. Gives the file specification part within pFile, or
 // nullptr (nothing listed, nothing changed) when a directory part or one of
-// several specifications does not fit cchDlgPart - 1 characters, or one of
-// several specifications names a directory.
+// several specifications does not fit cchDlgPart - 1 characters, one of
+// several specifications names a directory, or the directory part names no
+// folder.
 LPSTR FillListBox(HWND hDlg, LPSTR pFile);
 BOOL CHDIR(LPCSTR path);

@@ -1,9 +1,10 @@
 // OpenFile: the existence test of the open-file dialog, and an open for
 // reading. The existence test opens the file for reading and closes it; it
 // takes a FIFO too (its open never blocks), which _lopen then refuses, so
-// that the program reports it as a file it cannot open. The program upper-cases names before it opens them, so a name is
-// found one component at a time, without regard to case where it does not
-// exist as written (dosname::FindOnDisk). The record receives the full path
+// that the program reports it as a file it cannot open. A name is found one
+// component at a time, as written or, where it does not exist as written,
+// without regard to case when exactly one entry matches
+// (dosname::FindOnDisk). The record receives the full path
 // in the program's characters, which is what _lopen later opens; a full path
 // that the record's 128 bytes cannot hold, or that holds a character the
 // program cannot name, makes the call fail: a path is never cut into

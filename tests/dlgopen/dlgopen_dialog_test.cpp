@@ -145,11 +145,11 @@ TEST_F(DlgOpenTest, PicksAFileWithADoubleClick) {
 TEST_F(DlgOpenTest, CompletesABareNameAndFindsItWhateverItsCase) {
   MakeFile("foo.rvk");
   Step([](HWND hDlg) {
-    TypeName(hDlg, "foo");
+    TypeName(hDlg, "FOO");
     HeadlessKey(VK_RETURN);
   });
   EXPECT_GT(Run(), 0);
-  EXPECT_EQ(std::string(m_szBuf), Root() + "/foo.rvk");  // tried as FOO.rvk
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/foo.rvk");  // tried as FOO.rvk, the one match
 }
 
 TEST_F(DlgOpenTest, MovesThroughDirectoriesTypedByName) {
@@ -232,15 +232,18 @@ TEST_F(DlgOpenTest, SeveralSpecificationsFillOneSortedList) {
 TEST_F(DlgOpenTest, DrivesAAndC) {
   MakeFile("sub/inner.rvk");
   ASSERT_EQ(chdir("sub"), 0);
+  int cBeeps = 0;
   Step([&](HWND hDlg) {
-    TypeName(hDlg, "A:");  // no drive A: the place stays, the lists show it still
+    cBeeps = HeadlessBeepCount();
+    TypeName(hDlg, "A:");  // no drive A: a beep, the place and the lists stay
     HeadlessKey(VK_RETURN);
   });
   Step([&](HWND hDlg) {
+    EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1);
     EXPECT_EQ(Cwd(), Root() + "/sub");
     EXPECT_EQ(Text(hDlg, 104), Root() + "/sub");
     EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"inner.rvk"});
-    EXPECT_EQ(Text(hDlg, 101), "*.rvk");
+    EXPECT_EQ(Text(hDlg, 101), "A:");
     TypeName(hDlg, "C:");
     HeadlessKey(VK_RETURN);
   });
@@ -521,6 +524,98 @@ TEST(DlgOpenTemplate, TheNameFieldTakesTheFocusByTab) {
     EXPECT_NE(t->rgItems[i].style & WS_TABSTOP, 0u);
   }
   EXPECT_TRUE(fFound);
+}
+
+// Files whose names differ only in case: the name typed or picked exactly
+// opens exactly that file; a name that matches several only without regard
+// to case opens none of them and beeps, as a missing file does.
+TEST_F(DlgOpenTest, NamesThatDifferOnlyInCaseOpenTheFileNamed) {
+  struct Case {
+    const char* pszTyped;
+    const char* pszOpened;  // nullptr: a beep, and the dialog stays
+  };
+  for (const Case& c : std::vector<Case>{{"foo.rvk", "foo.rvk"},
+                                         {"FOO.RVK", "FOO.RVK"},
+                                         {"Foo.rvk", "Foo.rvk"},
+                                         {"foo", "foo.rvk"},
+                                         {"Foo", "Foo.rvk"},
+                                         {"fOO.rvk", nullptr},
+                                         {"FOO", nullptr}}) {
+    SCOPED_TRACE(c.pszTyped);
+    for (const char* psz : {"foo.rvk", "FOO.RVK", "Foo.rvk"}) MakeFile(psz, psz);
+    s_rgStep.clear();
+    s_iStep = 0;
+    int cBeeps = 0;
+    Step([&](HWND hDlg) {
+      cBeeps = HeadlessBeepCount();
+      TypeName(hDlg, c.pszTyped);
+      HeadlessKey(VK_RETURN);
+    });
+    if (c.pszOpened == nullptr) {
+      Step([&](HWND hDlg) {
+        EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1);
+        HeadlessKey(VK_ESCAPE);
+      });
+      EXPECT_EQ(Run(), 0);
+    } else {
+      EXPECT_GT(Run(), 0);
+      EXPECT_EQ(std::string(m_szBuf), Root() + "/" + c.pszOpened);
+    }
+  }
+}
+
+TEST_F(DlgOpenTest, AFilePickedFromTheListBesideItsCaseTwinOpensItself) {
+  for (const char* psz : {"foo.rvk", "Foo.rvk"}) MakeFile(psz, psz);
+  for (const char* pszPick : {"Foo.rvk", "foo.rvk"}) {
+    SCOPED_TRACE(pszPick);
+    s_rgStep.clear();
+    s_iStep = 0;
+    Step([&](HWND hDlg) {
+      const std::vector<std::string> rg = Items(hDlg, 102);
+      const auto it = std::find(rg.begin(), rg.end(), pszPick);
+      ASSERT_NE(it, rg.end());
+      const LONG i = static_cast<LONG>(it - rg.begin());
+      SetFocus(GetDlgItem(hDlg, 102));
+      SendDlgItemMessage(hDlg, 102, LB_SETCURSEL, static_cast<WORD>(i), 0);
+      SendMessage(hDlg, WM_COMMAND, 102, MAKELONG(GetDlgItem(hDlg, 102), LBN_SELCHANGE));
+      EXPECT_EQ(Text(hDlg, 101), pszPick);
+      HeadlessKey(VK_RETURN);
+    });
+    EXPECT_GT(Run(), 0);
+    EXPECT_EQ(std::string(m_szBuf), Root() + "/" + pszPick);
+  }
+}
+
+// A specification in a folder that does not exist: a beep, and the lists,
+// the path and the current folder stay as they were.
+TEST_F(DlgOpenTest, ASpecificationInAMissingFolderBeepsAndChangesNothing) {
+  MakeFile("top.rvk");
+  MakeDir("sub");
+  for (const char* pszTyped : {"nosuch\\*.rvk", "nosuch/*.rvk", "sub/nosuch/*.rvk", "nosuch\\*.A;*.B"}) {
+    SCOPED_TRACE(pszTyped);
+    s_rgStep.clear();
+    s_iStep = 0;
+    int cBeeps = 0;
+    std::vector<std::string> rgFiles, rgDirs;
+    std::string strPath;
+    Step([&](HWND hDlg) {
+      cBeeps = HeadlessBeepCount();
+      rgFiles = Items(hDlg, 102);
+      rgDirs = Items(hDlg, 103);
+      strPath = Text(hDlg, 104);
+      TypeName(hDlg, pszTyped);
+      HeadlessKey(VK_RETURN);
+    });
+    Step([&](HWND hDlg) {
+      EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1);
+      EXPECT_EQ(Items(hDlg, 102), rgFiles);
+      EXPECT_EQ(Items(hDlg, 103), rgDirs);
+      EXPECT_EQ(Text(hDlg, 104), strPath);
+      EXPECT_EQ(Cwd(), Root());
+      HeadlessKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(), 0);
+  }
 }
 
 }  // namespace
