@@ -18,12 +18,17 @@ static LREADHOOK s_pfnLreadHook = nullptr;
 
 void SetLreadHook(LREADHOOK pfn) { s_pfnLreadHook = pfn; }
 
+static LOPENHOOK s_pfnLopenHook = nullptr;
+
+void SetLopenHook(LOPENHOOK pfn) { s_pfnLopenHook = pfn; }
+
 // Opens a name as the program holds it (Windows-1252) under its disk name.
 // Only regular files open: a directory, FIFO or device would block or read
 // without end, so it fails at once. O_NONBLOCK keeps the open itself from
 // waiting on a FIFO.
 HFILE _lopen(LPCSTR lpPathName, int iReadWrite) {
   if (lpPathName == nullptr || iReadWrite != READ) return HFILE_ERROR;
+  if (s_pfnLopenHook) s_pfnLopenHook(lpPathName);
   const std::string strDisk = ProgramToDiskName(lpPathName);
   return OpenDiskFile(strDisk.c_str());
 }

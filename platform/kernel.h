@@ -50,6 +50,10 @@ HFILE OpenDiskFile(const char* pszDiskPath);
 // tests can watch the pieces asked for and make reads fail or come up short.
 typedef UINT (*LREADHOOK)(HFILE hf, LPVOID lpBuffer, UINT cb);
 void SetLreadHook(LREADHOOK pfn);
+// Test seam: while set, _lopen calls this with the name before it opens it,
+// so that tests can change the file between a choice and its open.
+typedef void (*LOPENHOOK)(LPCSTR lpPathName);
+void SetLopenHook(LOPENHOOK pfn);
 
 // ---- movable global memory -------------------------------------------------
 constexpr UINT GMEM_MOVEABLE = 0x0002;

@@ -2,6 +2,7 @@
 #include "viewer.h"
 
 #include "dlgopen/dlgopen.h"
+#include "platform/files.h"
 #include "reports/reports.h"
 
 HINSTANCE vhInst;
@@ -9,11 +10,13 @@ HGLOBAL ghFile;
 LONG ndx = -1;
 char szBuf[128];
 char szckID[5] = "RIFF";
+LPCSTR vlpszCmdFile;
 
 void ResetViewerState() {
   ReleaseFileImage(&ghFile);
   ndx = -1;
   szBuf[0] = 0;
+  vlpszCmdFile = nullptr;
   CkidToText(MAKECKID('R', 'I', 'F', 'F'), szckID);
   for (auto& sz : szLine) sz[0] = 0;
 }
@@ -49,9 +52,9 @@ void FailedLoad(HWND hDlg, LPCSTR lpText, LPCSTR lpCaption) {
   SetWindowText(hDlg, "No File Loaded");
 }
 
-// "File...": choose a movie file, load it whole, check it and list its chunks.
-void FileCommand(HWND hDlg) {
-  if (DlgOpenFile(hDlg, "Open Animation File", 0x00094000, "*.rvk", 127, szBuf) <= 0) return;
+// Loads the movie whose full path name stands in szBuf: reads it whole,
+// checks it and lists its chunks, or says why it cannot.
+void LoadMovie(HWND hDlg) {
   const HFILE fh = _lopen(szBuf, READ);
   if (fh == HFILE_ERROR) {
     FailedLoad(hDlg, "Cannot Open filename", "Error");  // the image loaded before stays
@@ -94,6 +97,25 @@ void FileCommand(HWND hDlg) {
   GlobalUnlock(ghFile);
 }
 
+// "File...": choose a movie file and load it.
+void FileCommand(HWND hDlg) {
+  if (DlgOpenFile(hDlg, "Open Animation File", 0x00094000, "*.rvk", 127, szBuf) <= 0) return;
+  LoadMovie(hDlg);
+}
+
+// The movie named on the command line: its folder becomes the current one,
+// as the open-file dialog would leave it, and the movie is loaded as if it
+// had been chosen there. A name that cannot be found is a file that cannot
+// be opened.
+void CommandLineFile(HWND hDlg) {
+  if (vlpszCmdFile == nullptr) return;
+  if (!CommandLinePathName(vlpszCmdFile, szBuf, sizeof szBuf)) {
+    FailedLoad(hDlg, "Cannot Open filename", "Error");
+    return;
+  }
+  LoadMovie(hDlg);
+}
+
 void AboutBox(HWND hDlg) {
   const FARPROC lpProc = MakeProcInstance(AboutDlgProc, vhInst);
   DialogBox(vhInst, "AboutDlg", hDlg, lpProc);
@@ -126,6 +148,9 @@ BOOL MainDlgProc(HWND hDlg, UINT msg, WORD wParam, LPARAM lParam) {
           break;
         case IDC_FILE:
           FileCommand(hDlg);
+          break;
+        case IDM_LOADCMDFILE:
+          CommandLineFile(hDlg);
           break;
         default:  // "More..." and the cancel command do nothing
           break;
@@ -165,6 +190,10 @@ int WinMain(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpCmd, int nCmdShow) {
     return 1;
   }
   ShowWindow(hDlg, nCmdShow);
+  if (lpCmd != nullptr && lpCmd[0] != '\0') {
+    vlpszCmdFile = lpCmd;
+    PostMessage(hDlg, WM_COMMAND, IDM_LOADCMDFILE, 0);
+  }
   MSG msg;
   while (GetMessage(&msg, 0, 0, 0)) {
     if (IsWindow(hDlg) && IsDialogMessage(hDlg, &msg)) continue;

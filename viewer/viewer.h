@@ -31,5 +31,13 @@ BOOL AboutDlgProc(HWND hDlg, UINT msg, WORD wParam, LPARAM lParam);
 void ResetViewerState();
 
 // The program start: another Zorvi of the same user already runs when this
-// fails. The lock is a kernel file lock, released however the holder ends.
-bool AcquireInstanceLock();
+// fails, and *plPidRunning then gives its process (0 when unknown). The lock
+// is a kernel record lock on $XDG_RUNTIME_DIR/zorvi.lock (without that
+// folder, /tmp/zorvi-UID.lock), released however the holder ends.
+bool AcquireInstanceLock(long* plPidRunning);
+
+// The movie named on the command line (a disk path), or nullptr: WinMain
+// keeps its command line here, and the main dialog loads that movie once it
+// is shown, as if it had been chosen with "File...".
+extern LPCSTR vlpszCmdFile;
+constexpr WORD IDM_LOADCMDFILE = 257;

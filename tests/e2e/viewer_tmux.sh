@@ -38,9 +38,21 @@ tmux -L "$sock" -f /dev/null new-session -d -s t -x 100 -y 30 \
 wait_for "Zorvi File Viewer"
 wait_for "Table Of Contents"
 
-# A second start while the first runs shows nothing and exits 0.
-out=$(XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR "$bin/zorvi" </dev/null 2>&1); rc=$?
-[ $rc -eq 0 ] && [ -z "$out" ] || fail "second start gave $rc: $out"
+# A second start while the first runs, in a terminal of its own: no window,
+# one line naming the running viewer, exit 0; the first is undisturbed.
+first=$(tmux -L "$sock" display -p -t t '#{pane_pid}')
+tmux -L "$sock" new-window -d -t t: -n second \
+  "'$bin/zorvi' 2> '$work/second.err'; echo \$? > '$work/second.rc'; sleep 60"
+for _ in $(seq 1 100); do [ -s "$work/second.rc" ] && break; sleep 0.1; done
+[ "$(cat "$work/second.rc" 2>/dev/null)" = 0 ] || fail "second start: status $(cat "$work/second.rc" 2>/dev/null)"
+[ -z "$(tmux -L "$sock" capture-pane -p -t t:second | tr -d ' \n')" ] || fail "second start drew on its terminal"
+[ "$(wc -l < "$work/second.err")" = 1 ] || fail "second start said: $(cat "$work/second.err")"
+running=$(pgrep -P "$first" -x zorvi)
+grep -q "already runs.*(process $running)" "$work/second.err" || fail "second start said: $(cat "$work/second.err"), viewer $running"
+screen | grep -qF "Table Of Contents" || fail "the running viewer was disturbed"
+# Without a terminal a start says why it cannot run, whether or not one runs.
+out=$("$bin/zorvi" </dev/null 2>&1 >/dev/null); rc=$?
+[ $rc -eq 1 ] && [[ "$out" == *"needs a terminal"* ]] || fail "start without a terminal gave $rc: $out"
 
 # File... has the first focus: Enter opens the open-file dialog.
 keys Enter
@@ -92,4 +104,23 @@ for _ in $(seq 1 50); do [ -f "$work/status" ] && [ -f "$work/stty.after" ] && b
 grep -q "EXIT=0" "$work/status" || fail "exit status: $(cat "$work/status")"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes differ after the program"
 [ "$(tmux -L "$sock" display -p -t t '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+
+# A movie named at start is listed at once; a viewer killed outright leaves
+# no lock behind; a name that cannot be opened gives its box and the viewer
+# goes on with no movie.
+tmux -L "$sock" new-window -d -t t: -n named "cd '$work/movies' && '$bin/zorvi' sound.rvk; sleep 60"
+named() { tmux -L "$sock" capture-pane -p -t t:named; }
+for _ in $(seq 1 100); do named | grep -qF "id:len:pos=cftc:" && break; sleep 0.1; done
+named | grep -qF "id:len:pos=cftc:" || { named; fail "zorvi sound.rvk did not show the movie"; }
+named | grep -qF "$work/movies/sound.rvk" || fail "the title does not name sound.rvk"
+named | grep -qF "│qzcf" || fail "the chunk list is not shown"
+pkill -KILL -P "$(tmux -L "$sock" display -p -t t:named '#{pane_pid}')" -x zorvi
+tmux -L "$sock" new-window -d -t t: -n missing "cd '$work/movies' && '$bin/zorvi' nosuch.rvk; sleep 60"
+missing() { tmux -L "$sock" capture-pane -p -t t:missing; }
+for _ in $(seq 1 100); do missing | grep -qF "Cannot Open filename" && break; sleep 0.1; done
+missing | grep -qF "Cannot Open filename" || { missing; fail "zorvi nosuch.rvk did not say Cannot Open"; }
+tmux -L "$sock" send-keys -t t:missing Enter
+for _ in $(seq 1 100); do missing | grep -qF "No File Loaded" && break; sleep 0.1; done
+missing | grep -qF "No File Loaded" || { missing; fail "no 'No File Loaded' after the box"; }
+pgrep -P "$(tmux -L "$sock" display -p -t t:missing '#{pane_pid}')" -x zorvi >/dev/null || fail "the viewer did not go on"
 echo "viewer e2e: passed"

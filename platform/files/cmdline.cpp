@@ -1,0 +1,34 @@
+// The movie named on the viewer's command line: a disk path as the shell
+// gives it, made into the full path name the program opens.
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/files/dosname.h"
+#include "platform/user.h"
+
+BOOL CommandLinePathName(const char* pszDiskPath, LPSTR lpszPath, int cb) {
+  if (lpszPath == nullptr || cb <= 0) return FALSE;
+  lpszPath[0] = '\0';
+  if (pszDiskPath == nullptr) return FALSE;
+  const std::string_view path = pszDiskPath;
+  const size_t iSlash = path.rfind('/');
+  if (iSlash != std::string_view::npos) {
+    const std::string strDir(path.substr(0, iSlash == 0 ? 1 : iSlash));
+    if (chdir(strDir.c_str()) != 0) return FALSE;
+  }
+  const std::string_view diskName = iSlash == std::string_view::npos ? path : path.substr(iSlash + 1);
+  // A name the lists would show marked (a wildcard, a '\', a drive-like ':')
+  // would name something else to the existence test.
+  std::string strName;
+  if (diskName.empty() || !dosname::ListName(diskName, dosname::Kind::File, &strName)) return FALSE;
+  OFSTRUCT of;
+  if (OpenFile(strName.c_str(), &of, OF_EXIST) == HFILE_ERROR) return FALSE;
+  const size_t cch = std::strlen(of.szPathName);
+  if (cch >= static_cast<size_t>(cb)) return FALSE;
+  std::memcpy(lpszPath, of.szPathName, cch + 1);
+  return TRUE;
+}
