@@ -12,7 +12,7 @@ set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 if [ $# -eq 0 ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVI_TESTS=OFF >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVI_TESTS=OFF -DZORVI_BENCH=ON >/dev/null
   ninja -C "$build" zorvi-dump zorvi-bench-make >/dev/null
 fi
 dump=$(realpath "$build/bin/zorvi-dump")

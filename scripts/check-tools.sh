@@ -7,6 +7,13 @@ need_cmd() { command -v "$1" >/dev/null 2>&1 || missing+=("$1 (Debian package $2
 need_file() { [ -e "$1" ] || missing+=("$1 (Debian package $2)"); }
 
 need_cmd cmake cmake
+# The presets (CMakePresets.json, with workflows) need CMake 3.25.
+if command -v cmake >/dev/null 2>&1; then
+  v=$(cmake --version | sed -n 's/^cmake version \([0-9]*\)\.\([0-9]*\).*/\1 \2/p')
+  read -r major minor <<<"${v:-0 0}"
+  [ "$major" -gt 3 ] || { [ "$major" -eq 3 ] && [ "$minor" -ge 25 ]; } ||
+    missing+=("cmake 3.25 or later, found $(cmake --version | head -1) (Debian package cmake, bookworm or later)")
+fi
 need_cmd ninja ninja-build
 need_cmd c++ g++
 need_cmd tmux tmux

@@ -6,10 +6,10 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
+# The "fuzz" preset, in its own folder build-fuzz/ or in ZORVI_FUZZ_BUILD.
 fuzzdir=${ZORVI_FUZZ_BUILD:-build-fuzz}
-cmake -S . -B "$fuzzdir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZORVI_FUZZ=ON -DZORVI_TESTS=OFF -DZORVI_BENCH=OFF >/dev/null
-ninja -C "$fuzzdir"
+cmake --preset fuzz -B "$fuzzdir" >/dev/null
+cmake --build "$fuzzdir"
 # Absolute paths: a target may change its current directory.
 out=$PWD/$fuzzdir
 targets=("$@")
