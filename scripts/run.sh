@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and starts the viewer in the folder of the bundled
-# sample movies, so that "File..." lists them at once.
+# Builds the two programs and the sample movies (not the tests), showing the
+# build's progress, and starts the viewer on the sample movie that holds
+# every kind of chunk, in the folder of the samples, so that "File..." lists
+# the others at once.
 set -eu
 cd "$(dirname "$0")/.."
 bash scripts/check-tools.sh --no-clang
-cmake -S . -B build -G Ninja -DZORVI_BENCH=OFF >/dev/null
-ninja -C build >/dev/null
+echo "zorvi: building the viewer, the batch reporter and the sample movies in build/"
+cmake --preset default
+cmake --build --preset default --target zorvi zorvi-dump samples
 cd build/samples
-if [ -x ../bin/zorvi ]; then
-  exec ../bin/zorvi
-fi
-echo "The viewer is not built yet; the batch reporter on the sample movies:"
-exec ../bin/zorvi-dump ./*.rvk
+exec ../bin/zorvi sound.rvk
