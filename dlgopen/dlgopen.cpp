@@ -12,28 +12,30 @@
 
 #include <cstring>
 
-static constexpr int idOk = 1;
-static constexpr int idCancel = 2;
-static constexpr int idName = 101;
-static constexpr int idFiles = 102;
-static constexpr int idDirs = 103;
-static constexpr int idPath = 104;
-static constexpr int idTitle = 105;
+namespace {
+
+constexpr int idOk = 1;
+constexpr int idCancel = 2;
+constexpr int idName = 101;
+constexpr int idFiles = 102;
+constexpr int idDirs = 103;
+constexpr int idPath = 104;
+constexpr int idTitle = 105;
 
 // The module state of the one open dialog, set by DlgOpenFile.
-static LPCSTR szTitle;
-static DWORD flags;
-static LPSTR szExt;
-static int16_t cbRootNameMax;
-static int16_t cbCallerMax;  // the caller's buffer, which a chosen path must fit
-static LPSTR szFileName;
-static OFSTRUCT rOF;
+LPCSTR szTitle;
+DWORD flags;
+LPSTR szExt;
+int16_t cbRootNameMax;
+int16_t cbCallerMax;  // the caller's buffer, which a chosen path must fit
+LPSTR szFileName;
+OFSTRUCT rOF;
 
-static BOOL FOption(WORD wOption) { return (HIWORD(flags) & wOption) != 0; }
+BOOL FOption(WORD wOption) { return (HIWORD(flags) & wOption) != 0; }
 
 // Copies sz into the buffer of cb bytes when it fits whole; otherwise
 // leaves an empty text. Gives whether it fitted.
-static BOOL FCopyWhole(LPSTR pchDest, size_t cb, LPCSTR sz) {
+BOOL FCopyWhole(LPSTR pchDest, size_t cb, LPCSTR sz) {
   const size_t cch = sz ? std::strlen(sz) : 0;
   if (cch >= cb) {
     pchDest[0] = '\0';
@@ -45,7 +47,7 @@ static BOOL FCopyWhole(LPSTR pchDest, size_t cb, LPCSTR sz) {
 
 // Appends sz to the text in the buffer of cb bytes when the whole of it
 // fits; otherwise changes nothing. Gives whether it was appended.
-static BOOL FAppend(LPSTR pchDest, size_t cb, LPCSTR sz) {
+BOOL FAppend(LPSTR pchDest, size_t cb, LPCSTR sz) {
   const size_t cchHave = std::strlen(pchDest);
   const size_t cchAdd = std::strlen(sz);
   if (cchHave + cchAdd >= cb) return FALSE;
@@ -53,25 +55,25 @@ static BOOL FAppend(LPSTR pchDest, size_t cb, LPCSTR sz) {
   return TRUE;
 }
 
-static BOOL FSeparator(char ch) { return ch == '/' || ch == '\\'; }
+BOOL FSeparator(char ch) { return ch == '/' || ch == '\\'; }
 
 // Whether the separator at the end of the cch characters of sz is the
 // root's own ("\" or "C:\"): without it the text would name nothing or the
 // current directory, so it stays.
-static BOOL FRootSeparator(LPCSTR sz, size_t cch) { return cch == 1 || (cch == 3 && sz[1] == ':'); }
+BOOL FRootSeparator(LPCSTR sz, size_t cch) { return cch == 1 || (cch == 3 && sz[1] == ':'); }
 
-static LPARAM LParamText(LPCSTR sz) { return reinterpret_cast<LPARAM>(sz); }
+LPARAM LParamText(LPCSTR sz) { return reinterpret_cast<LPARAM>(sz); }
 
-static void ShowSpecInName(HWND hwnd) { SetDlgItemText(hwnd, idName, FOption(DLGOPEN_EMPTY_NAME) ? "" : szExt); }
+void ShowSpecInName(HWND hwnd) { SetDlgItemText(hwnd, idName, FOption(DLGOPEN_EMPTY_NAME) ? "" : szExt); }
 
-static void DlgCheckOkEnable(HWND hwnd, int idEdit, WORD message) {
+void DlgCheckOkEnable(HWND hwnd, int idEdit, WORD message) {
   if (message != EN_CHANGE) return;
   const LONG cch = SendDlgItemMessage(hwnd, idEdit, WM_GETTEXTLENGTH, 0, 0);
   EnableWindow(GetDlgItem(hwnd, idOk), cch != 0 ? TRUE : FALSE);
 }
 
 // A missing or refused file: beep and stay, or end with -1.
-static void NotOpened(HWND hwnd) {
+void NotOpened(HWND hwnd) {
   if (FOption(DLGOPEN_BEEP_IF_MISSING))
     MessageBeep(0);
   else
@@ -79,7 +81,7 @@ static void NotOpened(HWND hwnd) {
 }
 
 // The OK command on the text of the name field.
-static void DlgOkCommand(HWND hwnd) {
+void DlgOkCommand(HWND hwnd) {
   // The whole field is read: a text too long for the name buffer is refused,
   // never read cut (the field can hold more than was typed, such as the
   // caller's first name).
@@ -148,7 +150,7 @@ static void DlgOkCommand(HWND hwnd) {
 }
 
 // A selection in the file list or the directory list shows in the name field.
-static void DlgListSelect(HWND hwnd, int idList) {
+void DlgListSelect(HWND hwnd, int idList) {
   DlgDirSelect(hwnd, szFileName, idList);
   const size_t cch = std::strlen(szFileName);
   if (cch > 0) {
@@ -162,7 +164,7 @@ static void DlgListSelect(HWND hwnd, int idList) {
 
 // The next of several ';'-separated specifications at or after p, leading
 // blanks skipped: its start, and its length in *pcch; nullptr after the last.
-static LPCSTR NextSpec(LPCSTR p, size_t* pcch) {
+LPCSTR NextSpec(LPCSTR p, size_t* pcch) {
   if (*p == '\0') return nullptr;
   if (*p == ';') ++p;
   while (*p == ' ') ++p;
@@ -172,7 +174,7 @@ static LPCSTR NextSpec(LPCSTR p, size_t* pcch) {
   return p;
 }
 
-static BOOL DlgfnOpen(HWND hwnd, UINT msg, WORD wParam, LPARAM lParam) {
+BOOL DlgfnOpen(HWND hwnd, UINT msg, WORD wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG: {
       if (szTitle != nullptr && szTitle[0] != '\0') SetDlgItemText(hwnd, idTitle, szTitle);
@@ -216,6 +218,8 @@ static BOOL DlgfnOpen(HWND hwnd, UINT msg, WORD wParam, LPARAM lParam) {
       return 0;
   }
 }
+
+}  // namespace
 
 BOOL FSearchSpec(LPCSTR sz) {
   for (; *sz != '\0'; ++sz)

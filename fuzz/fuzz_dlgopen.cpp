@@ -22,17 +22,21 @@
 #include "dlgopen/dlgopen.h"
 #include "platform/screen.h"
 
-static std::string s_strScratch;
-static HWND s_hBox;          // a bare open-file box for FillListBox
-static std::string s_strName;  // the text for the OK command
-static int s_iStep;
+namespace {
 
-static void RemoveScratch() {
+std::string s_strScratch;
+HWND s_hBox;            // a bare open-file box for FillListBox
+std::string s_strName;  // the text for the OK command
+int s_iStep;
+
+void RemoveScratch() {
   std::error_code ec;
   if (!s_strScratch.empty()) std::filesystem::remove_all(s_strScratch, ec);
 }
 
-static BOOL BareProc(HWND, UINT msg, WORD, LPARAM) { return msg == WM_INITDIALOG; }
+BOOL BareProc(HWND, UINT msg, WORD, LPARAM) { return msg == WM_INITDIALOG; }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string strTemplate = (std::filesystem::temp_directory_path() / "zorvi-fuzz-dlgopen-XXXXXX").string();
@@ -51,8 +55,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
 // Whether a text stays inside the scratch directory when used as a path.
-static bool FStaysInside(std::string_view sz) {
+bool FStaysInside(std::string_view sz) {
   if (sz.find("..") != std::string_view::npos) return false;
   std::string_view rest = sz;
   if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
@@ -61,7 +67,7 @@ static bool FStaysInside(std::string_view sz) {
 
 // The idle hook runs the dialog: the name into the field and Enter, then
 // Escape in case the dialog is still open, then an end.
-static BOOL DriveDialog() {
+BOOL DriveDialog() {
   switch (s_iStep++) {
     case 0:
       SetWindowText(GetFocus(), s_strName.c_str());
@@ -74,6 +80,8 @@ static BOOL DriveDialog() {
       return FALSE;
   }
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb, size_t cb) {
   std::string_view text(reinterpret_cast<const char*>(pb), cb);
