@@ -349,12 +349,15 @@ TEST_F(Viewer, CloseFreesTheFileImage) {
   EXPECT_EQ(GlobalSize(hImage), 0u) << "the block itself is freed";
 }
 
-// The about box ends with its OK button (Enter) and with the cancel command
-// (Esc): the key ends it, not the input running dry.
+// The about box, owned by the main dialog, ends with its OK button (Enter)
+// and with the cancel command (Esc): the key ends it, not the input running
+// dry.
 TEST_F(Viewer, AboutBoxEndsWithItsKeys) {
+  static HWND s_hMain;
   static int s_cIdle;
   static bool s_fAbout;
   static WORD s_vk;
+  s_hMain = hDlg;
   for (WORD vk : {VK_RETURN, VK_ESCAPE}) {
     s_cIdle = 0;
     s_fAbout = false;
@@ -363,13 +366,13 @@ TEST_F(Viewer, AboutBoxEndsWithItsKeys) {
       if (++s_cIdle > 1) return FALSE;  // the box outlived its key
       char sz[64] = "";
       GetWindowText(ui::ActiveDialog(), sz, sizeof sz);
-      s_fAbout = std::string(sz) == "About the Sample";
+      s_fAbout = std::string(sz) == "About the Sample" && !IsWindowEnabled(s_hMain);
       HeadlessKey(s_vk);
       return TRUE;
     });
     SendMessage(hDlg, WM_SYSCOMMAND, IDM_ABOUT, 0);
     SetIdleHook(nullptr);
-    EXPECT_TRUE(s_fAbout) << vk;
+    EXPECT_TRUE(s_fAbout) << vk << ": the about box is up, and the main dialog disabled under it";
     EXPECT_EQ(s_cIdle, 1) << vk << ": the key ended the about box";
     EXPECT_TRUE(IsWindow(hDlg));
     EXPECT_TRUE(IsWindowEnabled(hDlg));
