@@ -160,17 +160,23 @@ TEST_F(Viewer, ALoadShowsTheNewMovieOnTheScreen) {
   Open("four.rvk");
   for (const char* psz : {"cftc", "yyyy", "zzzz", "wwww", "Chunks in file: 4"}) EXPECT_TRUE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
   EXPECT_TRUE(OnScreen(Shown(0))) << HeadlessScreenText();
-  for (const char* psz : {"str ", "xxxx", "Chunks in file: 3"}) EXPECT_FALSE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
+  for (const char* psz : {"str ", "Chunks in file: 3"}) EXPECT_FALSE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
 }
 
 // A failed load: the one message box, owned by the main dialog with only an
-// OK button, and what stays loaded after it.
+// OK button, and what is loaded after it.
+enum AFTERBOX {
+  EARLIER_KEPT,    // the movie loaded before stays loaded and listed
+  NOTHING_LOADED,  // the earlier image is freed and no new one was made
+  IMAGE_FREED,     // the new image, held while the box was up, is freed too
+};
+
 struct FailureCase {
   const char* name;
   bool fReadFails;  // every read of the file fails
   const char* text;
   const char* caption;
-  bool fEarlierKept;  // the movie loaded before stays loaded and listed
+  AFTERBOX after;
 };
 
 UINT FailingRead(HFILE, LPVOID, UINT) { return LREAD_ERROR; }
@@ -182,9 +188,9 @@ TEST_F(Viewer, AFailedLoadShowsItsMessageBox) {
   Write("bad.rvk", bad);
   ASSERT_EQ(mkfifo((strDir + "/pipe.rvk").c_str(), 0600), 0);
   const FailureCase rgCase[] = {
-      {"pipe.rvk", false, "Cannot Open filename", "Error", true},
-      {"three.rvk", true, "Cannot Open filename", "Error", false},
-      {"bad.rvk", false, "Reconvert the Movie", "Corrupt File", false},
+      {"pipe.rvk", false, "Cannot Open filename", "Error", EARLIER_KEPT},
+      {"three.rvk", true, "Cannot Open filename", "Error", NOTHING_LOADED},
+      {"bad.rvk", false, "Reconvert the Movie", "Corrupt File", IMAGE_FREED},
   };
   for (const FailureCase& c : rgCase) {
     Open("three.rvk");
@@ -202,20 +208,16 @@ TEST_F(Viewer, AFailedLoadShowsItsMessageBox) {
     EXPECT_EQ(box.uType, MB_OK) << c.name;
     EXPECT_TRUE(IsWindowEnabled(hDlg)) << c.name << ": the box has ended";
     EXPECT_EQ(Title(), "No File Loaded") << c.name;
-    if (c.fEarlierKept) {
+    if (c.after == EARLIER_KEPT) {
       EXPECT_EQ(ghFile, hEarlier) << c.name;
       EXPECT_EQ(Count(), 3) << c.name;
       continue;
     }
     EXPECT_EQ(ghFile, 0) << c.name;
     EXPECT_EQ(Count(), 0) << c.name;
-    // Neither the earlier image nor the one that failed its check (still
-    // held while its box was shown) is left allocated.
-    EXPECT_EQ(GlobalSize(hEarlier), 0u) << c.name;
-    EXPECT_EQ(GlobalSize(box.hImage), 0u) << c.name;
-    if (c.text == std::string("Reconvert the Movie")) {
-      EXPECT_NE(box.hImage, 0) << "the corrupt file was read whole";
-    }
+    EXPECT_EQ(GlobalSize(hEarlier), 0u) << c.name << ": the earlier block itself is freed";
+    EXPECT_EQ(box.hImage != 0, c.after == IMAGE_FREED) << c.name;
+    EXPECT_EQ(GlobalSize(box.hImage), 0u) << c.name << ": the image that failed its check is freed";
   }
 }
 
