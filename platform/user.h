@@ -202,6 +202,12 @@ constexpr int IDCANCEL = 2;
 int MessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 void MessageBeep(UINT uType);
 
+// Test seam: while set, MessageBox calls this with its arguments before it
+// shows the box, so that tests can see which box was asked for, by whom and
+// with which buttons; the box then runs as always.
+typedef void (*MESSAGEBOXHOOK)(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+void SetMessageBoxHook(MESSAGEBOXHOOK pfn);
+
 // Windows-1252 upper-casing in place; gives its argument.
 LPSTR AnsiUpper(LPSTR lpString);
 

@@ -455,7 +455,14 @@ BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem) {
 }
 
 // ---- message boxes ------------------------------------------------------------------------
+namespace {
+MESSAGEBOXHOOK s_pfnMessageBoxHook = nullptr;
+}
+
+void SetMessageBoxHook(MESSAGEBOXHOOK pfn) { s_pfnMessageBoxHook = pfn; }
+
 int MessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  if (s_pfnMessageBoxHook) s_pfnMessageBoxHook(hwndOwner, lpText, lpCaption, uType);
   MSGBOXLAYOUT m;
   LayoutMessageBox(m, lpText, lpCaption != nullptr ? lpCaption : "Error");
   const WND* owner = DialogOf(hwndOwner);

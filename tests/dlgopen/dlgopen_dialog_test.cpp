@@ -55,6 +55,17 @@ std::string Text(HWND hDlg, int id) {
 
 void SelectAllName(HWND hDlg) { SendDlgItemMessage(hDlg, 101, EM_SETSEL, 0, MAKELONG(0, 0xFFFF)); }
 
+// Selects the list item of that text as the user would, so that the dialog
+// hears of it; false when the list holds no such item.
+bool ChooseItem(HWND hDlg, int id, const char* pszItem) {
+  const LONG i = SendDlgItemMessage(hDlg, id, LB_FINDSTRING, 0xFFFF, reinterpret_cast<LPARAM>(pszItem));
+  if (i < 0) return false;
+  SetFocus(GetDlgItem(hDlg, id));
+  SendDlgItemMessage(hDlg, id, LB_SETCURSEL, static_cast<WORD>(i), 0);
+  SendMessage(hDlg, WM_COMMAND, static_cast<WORD>(id), MAKELONG(GetDlgItem(hDlg, id), LBN_SELCHANGE));
+  return true;
+}
+
 // Replaces the name field's text by typing, as a user who selected it all.
 void TypeName(HWND hDlg, const char* psz) {
   SetFocus(GetDlgItem(hDlg, 101));
@@ -79,8 +90,9 @@ class DlgOpenTest : public TempTreeTest {
   }
   void Step(std::function<void(HWND)> fn) { s_rgStep.push_back(std::move(fn)); }
   // Runs the dialog as the viewer does, with the steps given so far.
-  int16_t Run(const char* pszExt = "*.rvk", DWORD flags = flagsViewer, int16_t cb = 127) {
-    const int16_t n = DlgOpenFile(0, "Open Animation File", flags, pszExt, cb, m_szBuf);
+  int16_t Run(const char* pszExt = "*.rvk", DWORD flags = flagsViewer, int16_t cb = 127,
+              const char* pszTitle = "Open Animation File") {
+    const int16_t n = DlgOpenFile(0, pszTitle, flags, pszExt, cb, m_szBuf);
     EXPECT_EQ(s_iStep, s_rgStep.size()) << "the dialog ended before all its steps ran";
     return n;
   }
@@ -179,12 +191,7 @@ TEST_F(DlgOpenTest, MovesThroughDirectoriesTypedByName) {
 TEST_F(DlgOpenTest, EntersADirectoryFromTheList) {
   MakeFile("sub/inner.rvk");
   Step([](HWND hDlg) {
-    const LONG i = SendDlgItemMessage(hDlg, 103, LB_FINDSTRING, 0xFFFF, reinterpret_cast<LPARAM>("[sub]"));
-    ASSERT_GE(i, 0);
-    SetFocus(GetDlgItem(hDlg, 103));
-    SendDlgItemMessage(hDlg, 103, LB_SETCURSEL, static_cast<WORD>(i), 0);
-    // A selection by the user: the dialog hears of it.
-    SendMessage(hDlg, WM_COMMAND, 103, MAKELONG(GetDlgItem(hDlg, 103), LBN_SELCHANGE));
+    ASSERT_TRUE(ChooseItem(hDlg, 103, "[sub]"));
     EXPECT_EQ(Text(hDlg, 101), "sub");
     HeadlessKey(VK_RETURN);
   });
@@ -328,6 +335,51 @@ TEST_F(DlgOpenTest, AMissingFileBeepsAndTheDialogStays) {
   EXPECT_EQ(Run(), 0);
 }
 
+// A name that names no file, with and without the beep option among the
+// others: a beep and the dialog stays, or no beep and the dialog ends with
+// -1 and hands the name to the caller.
+struct MissingCase {
+  WORD wOptions;
+  bool fBeepAndStay;
+};
+
+TEST_F(DlgOpenTest, AMissingNameBeepsOrEndsByTheBeepOption) {
+  MakeFile("there.rvk");
+  const MissingCase rgCase[] = {
+      {DLGOPEN_BEEP_IF_MISSING, true},
+      {DLGOPEN_BEEP_IF_MISSING | DLGOPEN_EMPTY_NAME | DLGOPEN_SAVE_BUTTON | DLGOPEN_OPEN_BUTTON, true},
+      {0, false},
+      {DLGOPEN_EMPTY_NAME | DLGOPEN_SAVE_BUTTON | DLGOPEN_OPEN_BUTTON, false},
+  };
+  for (const MissingCase& c : rgCase) {
+    s_rgStep.clear();
+    s_iStep = 0;
+    std::strcpy(m_szBuf, "THERE.RVK");
+    int cBeeps = 0;
+    Step([&](HWND hDlg) {
+      cBeeps = HeadlessBeepCount();
+      TypeName(hDlg, "MISSING.RVK");
+      HeadlessKey(VK_RETURN);
+    });
+    if (c.fBeepAndStay) {
+      Step([&](HWND hDlg) {
+        EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1) << c.wOptions;
+        EXPECT_EQ(Text(hDlg, 101), "MISSING.RVK") << c.wOptions;
+        HeadlessKey(VK_ESCAPE);
+      });
+    }
+    const int16_t n = Run("*.rvk", MAKELONG(OF_EXIST, c.wOptions));
+    if (c.fBeepAndStay) {
+      EXPECT_EQ(n, 0) << c.wOptions << ": the dialog stayed until cancelled";
+      EXPECT_STREQ(m_szBuf, "THERE.RVK") << c.wOptions;
+    } else {
+      EXPECT_EQ(n, -1) << c.wOptions;
+      EXPECT_EQ(HeadlessBeepCount(), cBeeps) << c.wOptions;
+      EXPECT_STREQ(m_szBuf, "MISSING.RVK") << c.wOptions;
+    }
+  }
+}
+
 TEST_F(DlgOpenTest, AMissingFileEndsTheDialogWithoutTheBeepOption) {
   Step([](HWND hDlg) {
     TypeName(hDlg, "nothere");
@@ -345,6 +397,128 @@ TEST_F(DlgOpenTest, CancelGivesZeroAndLeavesTheName) {
   });
   EXPECT_EQ(Run(), 0);
   EXPECT_STREQ(m_szBuf, "/some/earlier/NAME.RVK");
+}
+
+// The caller's name is in the name field, selected whole, so that what the
+// user types replaces it; the file list selects the file of that name.
+struct FirstNameCase {
+  const char* name;
+  LONG iFile;  // the file list's selection
+};
+
+TEST_F(DlgOpenTest, TheFirstNameStartsSelectedWhole) {
+  MakeFile("alpha.rvk");
+  MakeFile("beta.rvk");
+  const FirstNameCase rgCase[] = {
+      {"beta.rvk", 1},
+      {"/some/earlier/NAME.RVK", LB_ERR},
+  };
+  for (const FirstNameCase& c : rgCase) {
+    s_rgStep.clear();
+    s_iStep = 0;
+    std::strcpy(m_szBuf, c.name);
+    Step([&](HWND hDlg) {
+      EXPECT_EQ(Text(hDlg, 101), c.name);
+      EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, 101)) << c.name;
+      const DWORD dwSel = static_cast<DWORD>(SendDlgItemMessage(hDlg, 101, EM_GETSEL, 0, 0));
+      EXPECT_EQ(LOWORD(dwSel), 0) << c.name;
+      EXPECT_EQ(HIWORD(dwSel), std::strlen(c.name)) << c.name;
+      EXPECT_EQ(SendDlgItemMessage(hDlg, 102, LB_GETCURSEL, 0, 0), c.iFile) << c.name;
+      HeadlessType("x");
+    });
+    Step([&](HWND hDlg) {
+      EXPECT_EQ(Text(hDlg, 101), "x") << c.name << ": the typed text replaced the name";
+      HeadlessKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(), 0) << c.name;
+  }
+}
+
+// The title control shows the caller's title, or its own "Open File" when
+// the caller gives none.
+struct TitleCase {
+  const char* title;
+  const char* shown;
+};
+
+TEST_F(DlgOpenTest, WithoutATitleTheDialogReadsOpenFile) {
+  const TitleCase rgCase[] = {
+      {nullptr, "Open File"},
+      {"", "Open File"},
+      {"Pick a Movie", "Pick a Movie"},
+  };
+  for (const TitleCase& c : rgCase) {
+    s_rgStep.clear();
+    s_iStep = 0;
+    Step([&](HWND hDlg) {
+      EXPECT_EQ(Text(hDlg, 105), c.shown);
+      EXPECT_NE(HeadlessScreenText().find(c.shown), std::string::npos) << HeadlessScreenText();
+      HeadlessKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run("*.rvk", flagsViewer, 127, c.title), 0) << c.shown;
+  }
+}
+
+// What a selection in either list puts into the name field: a file by its
+// name, a directory without its separator, the drive with ':' and '.'.
+struct ChoiceCase {
+  int idList;
+  const char* item;
+  const char* name;
+};
+
+TEST_F(DlgOpenTest, ASelectionInTheListsFillsTheName) {
+  MakeFile("sub/inner.rvk");
+  MakeFile("sub/a.rvk");
+  ASSERT_EQ(chdir("sub"), 0);
+  const ChoiceCase rgCase[] = {
+      {102, "inner.rvk", "inner.rvk"},
+      {103, "[..]", ".."},
+      {103, "[-c-]", "c:."},
+  };
+  Step([&](HWND hDlg) {
+    for (const ChoiceCase& c : rgCase) {
+      ASSERT_TRUE(ChooseItem(hDlg, c.idList, c.item)) << c.item;
+      EXPECT_EQ(Text(hDlg, 101), c.name) << c.item;
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDlg, 1))) << c.item;
+    }
+    HeadlessKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Cwd(), Root() + "/sub") << "a selection alone moves nowhere";
+}
+
+// While the name field is empty, OK is disabled and neither Enter nor the
+// command that a double click posts does anything: no beep, no listing, no
+// end.
+enum OKWAY { OK_ENTER, OK_POSTED, OK_SENT };
+
+TEST_F(DlgOpenTest, ADisabledOkDoesNothing) {
+  MakeFile("a.rvk");
+  MakeFile(".rvk");  // what an empty name completed to would find
+  for (OKWAY way : {OK_ENTER, OK_POSTED, OK_SENT}) {
+    s_rgStep.clear();
+    s_iStep = 0;
+    int cBeeps = 0;
+    Step([&](HWND hDlg) { TypeName(hDlg, ""); });
+    Step([&](HWND hDlg) {
+      ASSERT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, 1))) << way;
+      cBeeps = HeadlessBeepCount();
+      if (way == OK_ENTER) HeadlessKey(VK_RETURN);
+      if (way == OK_POSTED) PostMessage(hDlg, WM_COMMAND, IDOK, 0);
+      if (way == OK_SENT) SendMessage(hDlg, WM_COMMAND, IDOK, 0);
+    });
+    Step([&](HWND hDlg) {
+      EXPECT_EQ(HeadlessBeepCount(), cBeeps) << way;
+      EXPECT_EQ(Text(hDlg, 101), "") << way;
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, 1))) << way;
+      EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"a.rvk"}) << way;
+      EXPECT_EQ(Text(hDlg, 104), Root()) << way;
+      EXPECT_EQ(Cwd(), Root()) << way;
+      HeadlessKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(), 0) << way;
+  }
 }
 
 TEST_F(DlgOpenTest, AnEmptyNameDisablesOk) {

@@ -13,10 +13,25 @@
 #include "builder/builder.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "platform/ui/ui.h"
 #include "reports/reports.h"
 #include "viewer/viewer.h"
 
 namespace {
+
+// A message box as the program asked for it, with the file image of that
+// moment.
+struct BOXCALL {
+  HWND hwndOwner;
+  std::string text, caption;
+  UINT uType;
+  HGLOBAL hImage;
+};
+std::vector<BOXCALL> s_rgBox;
+
+void RecordBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  s_rgBox.push_back(BOXCALL{hwndOwner, lpText ? lpText : "<null>", lpCaption ? lpCaption : "<null>", uType, ghFile});
+}
 
 class Viewer : public ::testing::Test {
  protected:
@@ -32,8 +47,13 @@ class Viewer : public ::testing::Test {
     hDlg = CreateDialog(vhInst, "MainDlg", 0, MainDlgProc);
     ASSERT_NE(hDlg, 0);
     ShowWindow(hDlg, SW_SHOWNORMAL);
+    s_rgBox.clear();
+    SetMessageBoxHook(RecordBox);
   }
   void TearDown() override {
+    SetMessageBoxHook(nullptr);
+    SetLreadHook(nullptr);
+    SetIdleHook(nullptr);
     if (IsWindow(hDlg)) DestroyWindow(hDlg);
     ResetViewerState();
     ScreenClose();
@@ -82,6 +102,8 @@ class Viewer : public ::testing::Test {
     SendDlgItemMessage(hDlg, IDC_LIST, LB_SETCURSEL, static_cast<WORD>(i), 0);
     SendMessage(hDlg, WM_COMMAND, IDC_LIST, 0x00010000);
   }
+  // Whether some row of the screen, as it is painted now, holds the text.
+  static bool OnScreen(const std::string& text) { return HeadlessScreenText().find(text) != std::string::npos; }
 
   std::string strDir;
   char szOldDir[PATH_MAX];
@@ -125,6 +147,78 @@ TEST_F(Viewer, LoadListsAndReportsTheFirstEntry) {
   EXPECT_EQ(Shown(0).rfind("id:len:pos=str :", 0), 0u) << Shown(0);
   EXPECT_EQ(Shown(1), "String Table");
   EXPECT_EQ(GlobalLockCount(ghFile), 0u);
+}
+
+TEST_F(Viewer, ALoadShowsTheNewMovieOnTheScreen) {
+  // The list and the report are painted anew with the load: the screen, not
+  // only the controls, shows each movie as soon as it is loaded.
+  Write("three.rvk", Three());
+  Write("four.rvk", mb::BuildChunks({{"YYYY", mb::NamedData("")}, {"ZZZZ", mb::NamedData("")}, {"WWWW", mb::NamedData("")}}));
+  Open("three.rvk");
+  for (const char* psz : {"cftc", "str ", "xxxx", "Chunks in file: 3"}) EXPECT_TRUE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
+  EXPECT_TRUE(OnScreen(Shown(0))) << HeadlessScreenText();
+  Open("four.rvk");
+  for (const char* psz : {"cftc", "yyyy", "zzzz", "wwww", "Chunks in file: 4"}) EXPECT_TRUE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
+  EXPECT_TRUE(OnScreen(Shown(0))) << HeadlessScreenText();
+  for (const char* psz : {"str ", "Chunks in file: 3"}) EXPECT_FALSE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
+}
+
+// A failed load: the one message box, owned by the main dialog with only an
+// OK button, and what is loaded after it.
+enum AFTERBOX {
+  EARLIER_KEPT,    // the movie loaded before stays loaded and listed
+  NOTHING_LOADED,  // the earlier image is freed and no new one was made
+  IMAGE_FREED,     // the new image, held while the box was up, is freed too
+};
+
+struct FailureCase {
+  const char* name;
+  bool fReadFails;  // every read of the file fails
+  const char* text;
+  const char* caption;
+  AFTERBOX after;
+};
+
+UINT FailingRead(HFILE, LPVOID, UINT) { return LREAD_ERROR; }
+
+TEST_F(Viewer, AFailedLoadShowsItsMessageBox) {
+  Write("three.rvk", Three());
+  mb::Bytes bad = Three();
+  mb::PokeLE32(bad, 4, 3);
+  Write("bad.rvk", bad);
+  ASSERT_EQ(mkfifo((strDir + "/pipe.rvk").c_str(), 0600), 0);
+  const FailureCase rgCase[] = {
+      {"pipe.rvk", false, "Cannot Open filename", "Error", EARLIER_KEPT},
+      {"three.rvk", true, "Cannot Open filename", "Error", NOTHING_LOADED},
+      {"bad.rvk", false, "Reconvert the Movie", "Corrupt File", IMAGE_FREED},
+  };
+  for (const FailureCase& c : rgCase) {
+    Open("three.rvk");
+    ASSERT_EQ(Count(), 3) << c.name;
+    const HGLOBAL hEarlier = ghFile;
+    s_rgBox.clear();
+    if (c.fReadFails) SetLreadHook(FailingRead);
+    Open(c.name, true);
+    SetLreadHook(nullptr);
+    ASSERT_EQ(s_rgBox.size(), 1u) << c.name;
+    const BOXCALL& box = s_rgBox[0];
+    EXPECT_EQ(box.hwndOwner, hDlg) << c.name;
+    EXPECT_EQ(box.text, c.text) << c.name;
+    EXPECT_EQ(box.caption, c.caption) << c.name;
+    EXPECT_EQ(box.uType, MB_OK) << c.name;
+    EXPECT_TRUE(IsWindowEnabled(hDlg)) << c.name << ": the box has ended";
+    EXPECT_EQ(Title(), "No File Loaded") << c.name;
+    if (c.after == EARLIER_KEPT) {
+      EXPECT_EQ(ghFile, hEarlier) << c.name;
+      EXPECT_EQ(Count(), 3) << c.name;
+      continue;
+    }
+    EXPECT_EQ(ghFile, 0) << c.name;
+    EXPECT_EQ(Count(), 0) << c.name;
+    EXPECT_EQ(GlobalSize(hEarlier), 0u) << c.name << ": the earlier block itself is freed";
+    EXPECT_EQ(box.hImage != 0, c.after == IMAGE_FREED) << c.name;
+    EXPECT_EQ(GlobalSize(box.hImage), 0u) << c.name << ": the image that failed its check is freed";
+  }
 }
 
 TEST_F(Viewer, CancelChangesNothing) {
@@ -212,6 +306,80 @@ TEST_F(Viewer, CommandsThatDoNothing) {
   SendMessage(hDlg, WM_COMMAND, IDC_MORE, 0);
   EXPECT_TRUE(IsWindow(hDlg));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, IDC_MORE)));
+}
+
+TEST_F(Viewer, EscapeInTheMainDialogDoesNothing) {
+  Write("three.rvk", Three());
+  Open("three.rvk");
+  Select(1);
+  const std::string title = Title(), line1 = Shown(1);
+  const HGLOBAL hImage = ghFile;
+  static HWND s_hMain;
+  static bool s_fOtherDialog;
+  s_hMain = hDlg;
+  s_fOtherDialog = false;
+  SetIdleHook([]() -> BOOL {
+    s_fOtherDialog = s_fOtherDialog || ui::ActiveDialog() != s_hMain;
+    return FALSE;
+  });
+  for (int id : {IDC_LIST, IDC_FILE}) {
+    SetFocus(GetDlgItem(hDlg, id));
+    HeadlessKey(VK_ESCAPE);
+    Pump();
+    ASSERT_TRUE(IsWindow(hDlg)) << id;
+    EXPECT_TRUE(ui::QuitFromDryInput()) << id << ": only the input running dry ended the loop";
+    EXPECT_FALSE(s_fOtherDialog) << id << ": no dialog or box was opened";
+    EXPECT_TRUE(IsWindowEnabled(hDlg));
+    EXPECT_EQ(Title(), title);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(Shown(1), line1);
+    EXPECT_EQ(ghFile, hImage);
+  }
+  EXPECT_TRUE(s_rgBox.empty());
+}
+
+TEST_F(Viewer, CloseFreesTheFileImage) {
+  Write("three.rvk", Three());
+  Open("three.rvk");
+  const HGLOBAL hImage = ghFile;
+  ASSERT_NE(GlobalSize(hImage), 0u);
+  SendMessage(hDlg, WM_COMMAND, IDOK, 0);  // "Close"
+  Pump();
+  EXPECT_FALSE(IsWindow(hDlg));
+  EXPECT_FALSE(ui::QuitFromDryInput()) << "the dialog's end posts the quit message";
+  EXPECT_EQ(ghFile, 0);
+  EXPECT_EQ(GlobalSize(hImage), 0u) << "the block itself is freed";
+}
+
+// The about box, owned by the main dialog, ends with its OK button (Enter)
+// and with the cancel command (Esc): the key ends it, not the input running
+// dry.
+TEST_F(Viewer, AboutBoxEndsWithItsKeys) {
+  static HWND s_hMain;
+  static int s_cIdle;
+  static bool s_fAbout;
+  static WORD s_vk;
+  s_hMain = hDlg;
+  for (WORD vk : {VK_RETURN, VK_ESCAPE}) {
+    s_cIdle = 0;
+    s_fAbout = false;
+    s_vk = vk;
+    SetIdleHook([]() -> BOOL {
+      if (++s_cIdle > 1) return FALSE;  // the box outlived its key
+      char sz[64] = "";
+      GetWindowText(ui::ActiveDialog(), sz, sizeof sz);
+      s_fAbout = std::string(sz) == "About the Sample" && !IsWindowEnabled(s_hMain);
+      HeadlessKey(s_vk);
+      return TRUE;
+    });
+    SendMessage(hDlg, WM_SYSCOMMAND, IDM_ABOUT, 0);
+    SetIdleHook(nullptr);
+    EXPECT_TRUE(s_fAbout) << vk << ": the about box is up, and the main dialog disabled under it";
+    EXPECT_EQ(s_cIdle, 1) << vk << ": the key ended the about box";
+    EXPECT_TRUE(IsWindow(hDlg));
+    EXPECT_TRUE(IsWindowEnabled(hDlg));
+  }
+  EXPECT_EQ(ProcInstanceCount(), 0);
 }
 
 TEST_F(Viewer, AboutBoxClosesWithOkAndEsc) {
