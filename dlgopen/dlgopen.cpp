@@ -316,7 +316,10 @@ LPSTR FillListBox(HWND hDlg, LPSTR pFile) {
 
 BOOL CHDIR(LPCSTR path) {
   if (path[0] != '\0' && path[1] == ':') {
-    const BYTE bDrive = static_cast<BYTE>(path[0] - 'A');
+    // The drive letter in either case: the drive list's own entry gives
+    // "c:", and choosing it must select the drive.
+    const char chDrive = path[0] >= 'a' && path[0] <= 'z' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+    const BYTE bDrive = static_cast<BYTE>(chDrive - 'A');
     DosSelectDisk(bDrive);
     if (DosGetCurrentDisk() != bDrive) return 0;
     path += 2;

@@ -488,6 +488,30 @@ TEST_F(DlgOpenTest, ASelectionInTheListsFillsTheName) {
   EXPECT_EQ(Cwd(), Root() + "/sub") << "a selection alone moves nowhere";
 }
 
+// Choosing the drive entry, then OK: the drive's current folder is listed
+// with the file specification, and no beep.
+TEST_F(DlgOpenTest, ChoosingTheDriveListsItsCurrentFolder) {
+  MakeFile("sub/inner.rvk");
+  MakeFile("sub/other.txt");
+  ASSERT_EQ(chdir("sub"), 0);
+  int cBeeps = 0;
+  Step([&](HWND hDlg) {
+    cBeeps = HeadlessBeepCount();
+    SendDlgItemMessage(hDlg, 102, LB_RESETCONTENT, 0, 0);  // so that the listing shows
+    ASSERT_TRUE(ChooseItem(hDlg, 103, "[-c-]"));
+    HeadlessKey(VK_RETURN);
+  });
+  Step([&](HWND hDlg) {
+    EXPECT_EQ(HeadlessBeepCount(), cBeeps);
+    EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"inner.rvk"});
+    EXPECT_EQ(Text(hDlg, 104), Root() + "/sub");
+    EXPECT_EQ(Text(hDlg, 101), "*.rvk");
+    HeadlessKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Cwd(), Root() + "/sub");
+}
+
 // While the name field is empty, OK is disabled and neither Enter nor the
 // command that a double click posts does anything: no beep, no listing, no
 // end.

@@ -69,9 +69,12 @@ TEST_F(DlgOpenChdirTest, ChangesDriveAndDirectory) {
   EXPECT_EQ(Cwd(), strRoot + "/sub");
   EXPECT_TRUE(CHDIR("C:.."));
   EXPECT_EQ(Cwd(), strRoot);
-  // Only an upper-case drive letter selects the drive, and only C: exists.
-  EXPECT_FALSE(CHDIR("c:sub"));
+  // The drive letter in either case; only C: exists.
+  EXPECT_TRUE(CHDIR("c:sub"));
+  EXPECT_EQ(Cwd(), strRoot + "/sub");
+  EXPECT_TRUE(CHDIR("c:.."));
   EXPECT_FALSE(CHDIR("A:."));
+  EXPECT_FALSE(CHDIR("a:."));
   EXPECT_FALSE(CHDIR("C:./*.rvk"));
   EXPECT_FALSE(CHDIR("nothere"));
   EXPECT_FALSE(CHDIR(""));
