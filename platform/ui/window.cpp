@@ -466,22 +466,6 @@ int MessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
 void MessageBeep(UINT uType) { Screen()->Beep(); }
 
 // ---- small services ---------------------------------------------------------------------
-namespace {
-int s_cProcInstances = 0;
-}
-
-FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE hInstance) {
-  if (lpProc == nullptr) return nullptr;
-  ++s_cProcInstances;
-  return lpProc;
-}
-
-void FreeProcInstance(FARPROC lpProc) {
-  if (lpProc != nullptr && s_cProcInstances > 0) --s_cProcInstances;
-}
-
-int ProcInstanceCount() { return s_cProcInstances; }
-
 LPSTR AnsiUpper(LPSTR lpString) {
   if (lpString == nullptr) return lpString;
   for (char* pch = lpString; *pch != '\0'; ++pch) *pch = static_cast<char>(Cp1252Upper(static_cast<BYTE>(*pch)));
