@@ -19,8 +19,6 @@ int s_nQuit = 0;
 bool s_fQuitDry = false;
 HWND s_hwndCapture = 0;
 int s_depth = 0;  // message handling under way (SendMessage nesting)
-bool s_fDirty = true;
-GRID s_grid;
 
 // Keyboard messages carry the typed character in bits 16-23 of lParam (where
 // the platform has the scan code), the shift and control keys in bits 24 and
@@ -65,25 +63,12 @@ WORD KeyOfChar(BYTE ch) {
 
 }  // namespace
 
-void Invalidate() { s_fDirty = true; }
-GRID& Grid() { return s_grid; }
-
-void Refresh() {
-  if (s_fDirty) {
-    s_fDirty = false;
-    PaintAll(s_grid);
-  }
-  Screen()->Present(s_grid);
-}
-
 void ResetMessages() {
   s_queue.clear();
   s_fQuit = false;
   s_nQuit = 0;
   s_fQuitDry = false;
   s_hwndCapture = 0;
-  s_fDirty = true;
-  s_grid = GRID{};
 }
 
 bool QuitFromDryInput() { return s_fQuitDry; }

@@ -16,8 +16,8 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/text.h"
-#include "platform/ui/ui.h"
+#include "platform/ui/display.h"
+#include "platform/ui/termkeys.h"
 
 namespace ui {
 
@@ -290,19 +290,15 @@ bool TERMINAL::NextInput(INPUT* pin) {
 
 }  // namespace
 
-}  // namespace ui
-
-using namespace ui;
-
-BOOL ScreenOpenTerminal() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return FALSE;
+std::unique_ptr<DISPLAY> OpenTerminalDisplay() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
   std::setlocale(LC_ALL, "");
   if (s_fdWake[0] < 0) {
-    if (pipe(s_fdWake) != 0) return FALSE;
+    if (pipe(s_fdWake) != 0) return nullptr;
     for (int fd : s_fdWake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
   s_pTerm = newterm(nullptr, stdout, stdin);
-  if (s_pTerm == nullptr) return FALSE;
+  if (s_pTerm == nullptr) return nullptr;
   set_term(s_pTerm);
   cbreak();
   noecho();
@@ -324,6 +320,7 @@ BOOL ScreenOpenTerminal() {
   WriteAll(kMouseOn, sizeof kMouseOn - 1);
   term->ReadSize();
   curs_set(0);
-  SetScreen(std::move(term));
-  return TRUE;
+  return term;
 }
+
+}  // namespace ui

@@ -1,5 +1,5 @@
-// The inside of the dialog layer: windows, the list-box item store, the
-// cell grid the screens show, and the input events the screens deliver.
+// The inside of the dialog layer: windows and controls, the list-box item
+// store, layout and painting on the cell grid, the queue and the system menu.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/ui/display.h"
 #include "platform/user.h"
 
 namespace ui {
@@ -144,18 +144,7 @@ std::vector<TEXTCELL> TextCells(std::string_view cp1252, bool fPrefix);
 // The mnemonic letter of a text, upper-cased, or 0.
 BYTE Mnemonic(std::string_view cp1252);
 
-// ---- the cell grid ----------------------------------------------------------------
-struct CELL {
-  char32_t ch = U' ';
-  CELLLOOK look = LOOK_DESKTOP;
-  bool fUnderline = false;
-};
-struct GRID {
-  int cols = 0, rows = 0;
-  std::vector<CELL> cells;
-  int xCursor = -1, yCursor = -1;
-  CELL& At(int col, int row) { return cells[static_cast<size_t>(row) * cols + col]; }
-};
+// ---- painting ----------------------------------------------------------------------
 // Paints every shown dialog, and the open menu, into the grid.
 void PaintAll(GRID& g);
 void Invalidate();  // something changed: paint before the next wait
@@ -171,34 +160,9 @@ std::vector<SYSMENUITEM> MenuItems(const WND* dlg);
 // Runs the system menu of a dialog until an item is chosen or it is closed.
 void TrackSystemMenu(HWND hDlg);
 
-// ---- screens ------------------------------------------------------------------------------
-struct INPUT {
-  enum KIND { NONE, KEY, CHAR, CLICK, RELEASE, DBLCLICK, WHEEL, RESIZE } kind = NONE;
-  WORD vk = 0;
-  BYTE ch = 0;  // CHAR: the typed Windows-1252 character
-  UINT mods = 0;
-  int col = 0, row = 0;
-  int nLines = 0;  // WHEEL
-};
-
-struct DISPLAY {
-  virtual ~DISPLAY() = default;
-  virtual void Size(int* pcols, int* prows) = 0;
-  // The next input. FALSE when there will be none (a headless screen whose
-  // input ran dry): the caller then ends its loops.
-  virtual bool NextInput(INPUT* pin) = 0;
-  virtual void Present(GRID& g) = 0;  // show the painted grid
-  virtual void Beep() = 0;
-};
-// Takes one input from the front of what a terminal sent. PR_INCOMPLETE:
-// the front is the start of a sequence; with fFinal (nothing more came in
-// time) a lone escape is the Esc key and an unfinished sequence is dropped.
-enum PARSERESULT { PR_EMPTY, PR_INPUT, PR_INCOMPLETE };
-PARSERESULT ParseTerminalInput(std::string& pending, INPUT* pin, bool fFinal);
-
-DISPLAY* Screen();  // the open screen; a headless 80 x 24 one when none was opened
-void SetScreen(std::unique_ptr<DISPLAY> p);
-void ResetWindows();  // forgets every window and every queued message
+// ---- the window manager, the queue and the grid -----------------------------------------
+// Forgets every window, every queued message and what was painted.
+void ResetWindows();
 void ResetMessages();
 void FreeDestroyed();      // frees destroyed windows once nothing holds them
 bool QuitFromDryInput();   // the last quit message came from input that ran dry
@@ -208,6 +172,6 @@ void ReleaseCapture(HWND hwnd);
 int RunModal(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, DLGPROC pfn, bool fCentred);
 // Paints, when something changed, and presents the grid.
 void Refresh();
-GRID& Grid();
+void ResetGrid();  // nothing painted yet
 
 }  // namespace ui

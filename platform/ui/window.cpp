@@ -270,6 +270,7 @@ void ResetWindows() {
   s_z.clear();
   s_menu = MENUSTATE{};
   ResetMessages();
+  ResetGrid();
   s_rgGrave.clear();
 }
 
@@ -421,13 +422,6 @@ HWND GetFocus() {
   if (d == nullptr) return 0;
   const WND* f = Wnd(d->hwndFocus);
   return f != nullptr && f->hwndParent == d->hwnd ? f->hwnd : d->hwnd;
-}
-
-void InvalidateRect(HWND hwnd, LPCRECT lpRect, BOOL bErase) { Invalidate(); }
-
-void UpdateWindow(HWND hwnd) {
-  Invalidate();
-  Refresh();
 }
 
 WORD GetWindowWord(HWND hwnd, int nIndex) {
