@@ -1,7 +1,7 @@
 // The platform's virtual key codes: the keys that keyboard messages carry
 // in wParam and that the screens deliver.
 #pragma once
-#include "kernel.h"
+#include "types.h"
 
 // ---- virtual keys (WM_KEYDOWN wParam) ----------------------------------------
 constexpr WORD VK_BACK = 0x08;

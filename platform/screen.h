@@ -3,7 +3,7 @@
 // the looks its cells are shown in and the modifier keys of its input.
 #pragma once
 #include <cstdint>
-#include "kernel.h"
+#include "types.h"
 
 // Opens the terminal screen; FALSE when standard input/output is no terminal.
 // The terminal is restored on every exit, signals included.
