@@ -348,17 +348,6 @@ void PaintMenu(GRID& g, const WND* dlg) {
 
 }  // namespace
 
-CELLRECT MenuRect(const WND* dlg) {
-  const CELLRECT rd = DialogRect(dlg);
-  size_t cchMax = 0;
-  for (const auto& item : MenuItems(dlg)) {
-    size_t cch = TextCells(item.text, true).size();
-    if (item.id == SC_CLOSE) cch += 8;  // room for "Alt+F4"
-    cchMax = std::max(cchMax, cch);
-  }
-  return CELLRECT{rd.x, rd.y + 1, static_cast<int>(cchMax) + 4, static_cast<int>(MenuItems(dlg).size()) + 2};
-}
-
 void PaintAll(GRID& g) {
   int cols = 0, rows = 0;
   Screen()->Size(&cols, &rows);

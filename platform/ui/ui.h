@@ -111,6 +111,10 @@ LONG EditProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
 LONG ListProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
 LONG DialogProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
 
+// The next control with WS_TABSTOP that can take the focus, after (or
+// with fPrev before) hwndFrom, going round; 0 when there is none.
+HWND NextTabStop(const WND* dlg, HWND hwndFrom, bool fPrev);
+
 // Edit helpers shared with the dialog manager.
 void EditSelectAll(WND* w);
 
@@ -144,6 +148,21 @@ std::vector<TEXTCELL> TextCells(std::string_view cp1252, bool fPrefix);
 // The mnemonic letter of a text, upper-cased, or 0.
 BYTE Mnemonic(std::string_view cp1252);
 
+// ---- keyboard and mouse messages --------------------------------------------------------
+// Keyboard messages carry the typed character in bits 16-23 of lParam (where
+// the platform has the scan code), the shift and control keys in bits 24 and
+// 25, and the Alt key in bit 29, the platform's context code.
+constexpr LPARAM kKeyShift = LPARAM{1} << 24;
+constexpr LPARAM kKeyCtrl = LPARAM{1} << 25;
+constexpr LPARAM kKeyAlt = LPARAM{1} << 29;
+inline bool KeyShifted(LPARAM l) { return (l & kKeyShift) != 0; }
+// The character a key gives, when the input did not say.
+BYTE CharOfKey(WORD vk, UINT mods);
+// Turns one input of the screen into messages in the queue.
+void DeliverInput(const INPUT& in);
+void ReleaseCapture(HWND hwnd);  // a destroyed window no longer holds the mouse
+void ResetCapture();             // no window holds the mouse
+
 // ---- painting ----------------------------------------------------------------------
 // Paints every shown dialog, and the open menu, into the grid.
 void PaintAll(GRID& g);
@@ -166,7 +185,6 @@ void ResetWindows();
 void ResetMessages();
 void FreeDestroyed();      // frees destroyed windows once nothing holds them
 bool QuitFromDryInput();   // the last quit message came from input that ran dry
-void ReleaseCapture(HWND hwnd);
 // Runs a modal dialog from a template; gives EndDialog's result, 0 when the
 // quit message ended it, -1 when it could not be made.
 int RunModal(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, DLGPROC pfn, bool fCentred);

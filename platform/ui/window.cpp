@@ -17,7 +17,6 @@ std::unordered_map<HWND, std::unique_ptr<WND>> s_wnds;
 std::vector<std::unique_ptr<WND>> s_rgGrave;
 std::vector<HWND> s_z;
 HWND s_hwndNext = 1;
-MENUSTATE s_menu;
 
 HWND NewHandle() {
   while (s_hwndNext == 0 || s_wnds.count(s_hwndNext)) ++s_hwndNext;
@@ -54,7 +53,6 @@ WND* DialogOf(HWND hwnd) {
 }
 
 std::vector<HWND>& ZOrder() { return s_z; }
-MENUSTATE& Menu() { return s_menu; }
 
 HWND ActiveDialog() {
   for (auto it = s_z.rbegin(); it != s_z.rend(); ++it) {
@@ -102,13 +100,6 @@ void Notify(WND* ctl, WORD code) {
 
 void PressButton(WND* btn) {
   if (btn->fEnabled) Notify(btn, BN_CLICKED);
-}
-
-std::vector<SYSMENUITEM> MenuItems(const WND* dlg) {
-  std::vector<SYSMENUITEM> items;
-  items.push_back(SYSMENUITEM{SC_CLOSE, "&Close"});
-  items.insert(items.end(), dlg->rgSysMenu.begin(), dlg->rgSysMenu.end());
-  return items;
 }
 
 // ---- creation and destruction -----------------------------------------------------------
@@ -268,7 +259,7 @@ void ResetWindows() {
   for (auto& [h, w] : s_wnds) s_rgGrave.push_back(std::move(w));
   s_wnds.clear();
   s_z.clear();
-  s_menu = MENUSTATE{};
+  Menu() = MENUSTATE{};
   ResetMessages();
   ResetGrid();
   s_rgGrave.clear();
@@ -319,7 +310,7 @@ BOOL DestroyWindow(HWND hwnd) {
     // Owned dialogs go first, as on the platform.
     for (HWND h : std::vector<HWND>(s_z))
       if (const WND* o = Dialog(h); o != nullptr && o->hwndOwner == hwnd) DestroyWindow(h);
-    if (s_menu.hwnd == hwnd) s_menu = MENUSTATE{};
+    if (Menu().hwnd == hwnd) Menu() = MENUSTATE{};
     SendMessage(hwnd, WM_DESTROY, 0, 0);
     w = Wnd(hwnd);
     if (w == nullptr) return TRUE;
@@ -428,24 +419,6 @@ WORD GetWindowWord(HWND hwnd, int nIndex) {
   const WND* w = Wnd(hwnd);
   if (w == nullptr || nIndex != GWW_HINSTANCE) return 0;
   return w->hInst;
-}
-
-// ---- system menu --------------------------------------------------------------------------
-HMENU GetSystemMenu(HWND hwnd, BOOL bRevert) {
-  WND* d = Dialog(hwnd);
-  if (d == nullptr || !(d->style & WS_SYSMENU)) return 0;
-  if (bRevert) {
-    d->rgSysMenu.clear();
-    return 0;
-  }
-  return static_cast<HMENU>(hwnd);
-}
-
-BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem) {
-  WND* d = Dialog(static_cast<HWND>(hMenu));
-  if (d == nullptr || !(d->style & WS_SYSMENU) || uFlags != MF_STRING || lpNewItem == nullptr) return FALSE;
-  d->rgSysMenu.push_back(SYSMENUITEM{uIDNewItem, lpNewItem});
-  return TRUE;
 }
 
 // ---- message boxes ------------------------------------------------------------------------
