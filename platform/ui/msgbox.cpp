@@ -16,8 +16,6 @@ struct MSGBOXLAYOUT {
   DLGTEMPLATE t{};
 };
 
-constexpr DWORD kSsNoPrefix = 0x0080;
-
 void LayoutMessageBox(MSGBOXLAYOUT& m, const char* pszText, const char* pszCaption) {
   int cols = 0, rows = 0;
   Screen()->Size(&cols, &rows);

@@ -122,6 +122,8 @@ LONG ListProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
 LONG DialogProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
 
 // ---- what controls share (control.cpp) -------------------------------------------------
+// A static whose text shows '&' as itself rather than marking a mnemonic.
+constexpr DWORD kSsNoPrefix = 0x0080;
 const char* TextParam(LPARAM lParam);  // the text an lParam carries; "" for none
 // WM_GETTEXT: at most cchMax - 1 characters and the terminator.
 LONG CopyText(const std::string& s, WORD cchMax, LPARAM lParam);
