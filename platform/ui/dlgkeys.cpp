@@ -59,8 +59,8 @@ void SendCommand(WND* dlg, int id) {
 
 // Enter: the focused push button, else the default push button, else IDOK.
 void PressDefault(WND* dlg) {
-  WND* f = Wnd(dlg->hwndFocus);
-  if (f != nullptr && f->hwndParent == dlg->hwnd && IsButton(f)) {
+  WND* f = FocusedControl(dlg);
+  if (f != nullptr && IsButton(f)) {
     PressButton(f);
     return;
   }
@@ -111,8 +111,7 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
   WND* d = Dialog(hDlg);
   if (d == nullptr || lpMsg == nullptr) return FALSE;
   if (lpMsg->hwnd != hDlg && DialogOf(lpMsg->hwnd) != d) return FALSE;
-  WND* focus = Wnd(d->hwndFocus);
-  if (focus != nullptr && focus->hwndParent != hDlg) focus = nullptr;
+  WND* focus = FocusedControl(d);
   switch (lpMsg->message) {
     case WM_KEYDOWN:
       switch (lpMsg->wParam) {

@@ -10,6 +10,11 @@ bool IsFocusable(const WND* w) {
   return w->fVisible && w->fEnabled;
 }
 
+WND* FocusedControl(const WND* dlg) {
+  WND* f = Wnd(dlg->hwndFocus);
+  return f != nullptr && f->hwndParent == dlg->hwnd ? f : nullptr;
+}
+
 void SetFocusIn(WND* dlg, HWND hwnd) {
   const HWND hwndOld = dlg->hwndFocus;
   if (hwndOld == hwnd) return;
@@ -44,6 +49,6 @@ HWND SetFocus(HWND hwnd) {
 HWND GetFocus() {
   const WND* d = Dialog(ActiveDialog());
   if (d == nullptr) return 0;
-  const WND* f = Wnd(d->hwndFocus);
-  return f != nullptr && f->hwndParent == d->hwnd ? f->hwnd : d->hwnd;
+  const WND* f = FocusedControl(d);
+  return f != nullptr ? f->hwnd : d->hwnd;
 }

@@ -25,15 +25,6 @@ WORD KeyOfChar(BYTE ch) {
   return 0xFF;  // a character key without a key code of its own
 }
 
-// The window that keyboard input goes to: the focused control of the
-// active dialog, or the dialog itself.
-HWND KeyboardTarget() {
-  WND* d = Dialog(ActiveDialog());
-  if (d == nullptr) return 0;
-  const WND* f = Wnd(d->hwndFocus);
-  return f != nullptr && f->hwndParent == d->hwnd ? f->hwnd : d->hwnd;
-}
-
 // The window under a cell and the cell's place in it. Only the active
 // dialog takes the mouse; statics let clicks through to their dialog.
 HWND HitTest(int col, int row, int* px, int* py) {
@@ -58,9 +49,9 @@ HWND HitTest(int col, int row, int* px, int* py) {
   return 0;
 }
 
-void PostMouse(HWND hwnd, UINT msg, int x, int y) {
-  PostMessage(hwnd, msg, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y))));
-}
+LPARAM MouseLParam(int x, int y) { return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y))); }
+
+void PostMouse(HWND hwnd, UINT msg, int x, int y) { PostMessage(hwnd, msg, 0, MouseLParam(x, y)); }
 
 }  // namespace
 
@@ -91,7 +82,8 @@ void DeliverInput(const INPUT& in) {
   switch (in.kind) {
     case INPUT::KEY:
     case INPUT::CHAR: {
-      const HWND hwnd = KeyboardTarget();
+      // To the focused control of the active dialog, or the dialog itself.
+      const HWND hwnd = GetFocus();
       if (hwnd == 0) return;
       const WORD vk = in.kind == INPUT::KEY ? in.vk : KeyOfChar(in.ch);
       const BYTE ch = in.kind == INPUT::CHAR ? in.ch : CharOfKey(in.vk, in.mods);
@@ -121,8 +113,7 @@ void DeliverInput(const INPUT& in) {
       const HWND hwnd = HitTest(in.col, in.row, &x, &y);
       if (hwnd == 0) return;
       // The platform's wheel delta: 120 a notch, positive away from the user.
-      PostMessage(hwnd, WM_MOUSEWHEEL, static_cast<WORD>(static_cast<int16_t>(-in.nLines * 120)),
-                  static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y))));
+      PostMessage(hwnd, WM_MOUSEWHEEL, static_cast<WORD>(static_cast<int16_t>(-in.nLines * 120)), MouseLParam(x, y));
       return;
     }
     case INPUT::RESIZE:

@@ -44,11 +44,6 @@ void Text(GRID& g, const CELLRECT& clip, int col, int row, const std::vector<TEX
 
 int Centre(int width, size_t cch) { return std::max(0, (width - static_cast<int>(cch)) / 2); }
 
-HWND FocusIn(const WND* dlg) {
-  const WND* f = Wnd(dlg->hwndFocus);
-  return f != nullptr && f->hwndParent == dlg->hwnd ? f->hwnd : 0;
-}
-
 void PaintStatic(GRID& g, const WND* w) {
   const CELLRECT r = ControlRect(w);
   const CELLLOOK look = w->fEnabled ? LOOK_NORMAL : LOOK_DISABLED;
@@ -161,7 +156,8 @@ void PaintDialog(GRID& g, const GRID& prev, const WND* dlg, bool fActive) {
     const CELLRECT room{x + 1, r.y, std::max(0, r.x + r.w - x - 2), 1};
     Text(g, room, room.x + Centre(room.w, rg.size()), r.y, rg, look);
   }
-  const HWND hwndFocus = fActive ? FocusIn(dlg) : 0;
+  const WND* focus = fActive ? FocusedControl(dlg) : nullptr;
+  const HWND hwndFocus = focus != nullptr ? focus->hwnd : 0;
   for (HWND h : dlg->rgChildren) {
     WND* c = Wnd(h);
     if (c == nullptr || !c->fVisible) continue;

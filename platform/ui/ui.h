@@ -102,6 +102,7 @@ void FreeDestroyed();  // frees destroyed windows once nothing holds them
 
 // ---- the focus (focus.cpp) ----------------------------------------------------------
 bool IsFocusable(const WND* w);  // a control that can take the focus now
+WND* FocusedControl(const WND* dlg);  // the control of dlg that has the focus, or nullptr
 // Moves the focus to a control as the dialog manager does: an edit gets its
 // whole text selected.
 void DlgSetFocus(HWND hwnd);
