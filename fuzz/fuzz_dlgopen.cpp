@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "dlgopen/dlgopen.h"
-#include "platform/screen.h"
+#include "platform/headless.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// KERNEL services: files by handle and movable global memory.
+// KERNEL services: files by handle, movable global memory and procedure
+// instances.
 #include "kernel.h"
 
 #include <fcntl.h>
@@ -14,7 +15,9 @@
 
 // ---- files -------------------------------------------------------------------------------
 
-static LREADHOOK s_pfnLreadHook = nullptr;
+namespace {
+LREADHOOK s_pfnLreadHook = nullptr;
+}  // namespace
 
 void SetLreadHook(LREADHOOK pfn) { s_pfnLreadHook = pfn; }
 
@@ -153,3 +156,21 @@ UINT GlobalLockCount(HGLOBAL hMem) {
   GLOBALBLOCK* pblk = BlockOf(hMem);
   return pblk ? pblk->cLock : 0;
 }
+
+// ---- procedure instances ------------------------------------------------------------------
+
+namespace {
+int s_cProcInstances = 0;
+}  // namespace
+
+FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE hInstance) {
+  if (lpProc == nullptr) return nullptr;
+  ++s_cProcInstances;
+  return lpProc;
+}
+
+void FreeProcInstance(FARPROC lpProc) {
+  if (lpProc != nullptr && s_cProcInstances > 0) --s_cProcInstances;
+}
+
+int ProcInstanceCount() { return s_cProcInstances; }

@@ -1,36 +1,15 @@
 // KERNEL services of our platform layer: the integer types of the 16-bit
-// platform, whole-file access by handle, movable global memory and
+// platform (types.h), whole-file access by handle, movable global memory and
 // procedure instances.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-typedef uint8_t BYTE;
-typedef uint16_t WORD;
-typedef uint32_t DWORD;
-typedef int16_t BOOL;    // a 16-bit truth value
-typedef uint16_t UINT;   // 16-bit unsigned, as on the platform
-typedef int32_t LONG;
-typedef int16_t HFILE;   // 16-bit signed file handle
-typedef uint16_t HANDLE;
-typedef uint16_t HGLOBAL;
-typedef uint16_t HINSTANCE;
-typedef char* LPSTR;
-typedef const char* LPCSTR;
-typedef void* LPVOID;
-
-#ifndef TRUE
-#define TRUE 1
-#define FALSE 0
-#endif
+#include "types.h"
 
 constexpr HFILE HFILE_ERROR = -1;
 constexpr int READ = 0;            // _lopen access code: read only
 constexpr UINT LREAD_ERROR = 0xFFFF;  // _lread's failure value as a 16-bit count
-
-constexpr WORD LOWORD(DWORD dw) { return static_cast<WORD>(dw & 0xFFFF); }
-constexpr WORD HIWORD(DWORD dw) { return static_cast<WORD>(dw >> 16); }
-constexpr DWORD MAKELONG(WORD lo, WORD hi) { return static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16); }
 
 // ---- files -----------------------------------------------------------------
 // _lopen opens regular files only, read only, and never blocks: a directory,

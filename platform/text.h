@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include "kernel.h"
+#include "types.h"
 
 // The Unicode code point a Windows-1252 byte stands for. The five bytes the
 // code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) give the code

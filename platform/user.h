@@ -1,11 +1,13 @@
 // USER services of our platform layer: dialogs from templates, the message
 // queue, controls, the system menu, message boxes, directory listing in list
 // boxes and the open-file existence test; and the DOS drive and directory
-// services. Numbers are the platform's own. lParam is LPARAM (kernel.h):
-// pointer-sized, so texts travel in it as themselves.
+// services. Numbers are the platform's own; the virtual keys are in keys.h.
+// lParam is LPARAM (kernel.h): pointer-sized, so texts travel in it as
+// themselves.
 #pragma once
 #include <cstdint>
 #include "kernel.h"
+#include "keys.h"
 
 typedef uint16_t HMENU;
 
@@ -53,25 +55,6 @@ constexpr UINT WM_USER = 0x0400;
 
 // ---- system commands ---------------------------------------------------------
 constexpr UINT SC_CLOSE = 0xF060;
-
-// ---- virtual keys (WM_KEYDOWN wParam) ----------------------------------------
-constexpr WORD VK_BACK = 0x08;
-constexpr WORD VK_TAB = 0x09;
-constexpr WORD VK_RETURN = 0x0D;
-constexpr WORD VK_SHIFT = 0x10;
-constexpr WORD VK_MENU = 0x12;  // Alt
-constexpr WORD VK_ESCAPE = 0x1B;
-constexpr WORD VK_SPACE = 0x20;
-constexpr WORD VK_PRIOR = 0x21;
-constexpr WORD VK_NEXT = 0x22;
-constexpr WORD VK_END = 0x23;
-constexpr WORD VK_HOME = 0x24;
-constexpr WORD VK_LEFT = 0x25;
-constexpr WORD VK_UP = 0x26;
-constexpr WORD VK_RIGHT = 0x27;
-constexpr WORD VK_DOWN = 0x28;
-constexpr WORD VK_DELETE = 0x2E;
-constexpr WORD VK_F4 = 0x73;
 
 // ---- window and control styles -----------------------------------------------
 constexpr DWORD WS_POPUP = 0x80000000;

@@ -1,9 +1,10 @@
 // The headless screen: the painted grid stays in memory, input comes from
 // what tests queue, and an idle hook runs when that input runs dry.
+#include <algorithm>
 #include <deque>
 
-#include "platform/text.h"
-#include "platform/ui/ui.h"
+#include "platform/headless.h"
+#include "platform/ui/display.h"
 
 namespace ui {
 
@@ -34,8 +35,6 @@ struct HEADLESS final : DISPLAY {
   void Beep() override { ++cBeeps; }
 };
 
-std::unique_ptr<DISPLAY> s_screen;
-
 HEADLESS* Headless() {
   auto* p = dynamic_cast<HEADLESS*>(Screen());
   return p;
@@ -47,24 +46,11 @@ void Queue(const INPUT& in) {
 
 }  // namespace
 
-DISPLAY* Screen() {
-  if (!s_screen) s_screen = std::make_unique<HEADLESS>(80, 24);
-  return s_screen.get();
-}
-
-void SetScreen(std::unique_ptr<DISPLAY> p) {
-  ResetWindows();
-  s_screen = std::move(p);
-  Invalidate();
-}
+std::unique_ptr<DISPLAY> NewHeadlessDisplay(int cols, int rows) { return std::make_unique<HEADLESS>(cols, rows); }
 
 }  // namespace ui
 
 using namespace ui;
-
-void ScreenOpenHeadless(int cols, int rows) { SetScreen(std::make_unique<HEADLESS>(std::max(1, cols), std::max(1, rows))); }
-
-void ScreenClose() { SetScreen(nullptr); }
 
 void HeadlessKey(WORD vk, UINT mods) {
   INPUT in;
@@ -118,46 +104,7 @@ void HeadlessResize(int cols, int rows) {
 
 void SetIdleHook(IDLEHOOK pfn) { s_pfnIdle = pfn; }
 
-std::vector<std::string> HeadlessRows() {
-  GRID& g = Grid();
-  Invalidate();
-  PaintAll(g);
-  std::vector<std::string> rows;
-  for (int row = 0; row < g.rows; ++row) {
-    std::string s;
-    for (int col = 0; col < g.cols; ++col) AppendUtf8(s, g.At(col, row).ch);
-    rows.push_back(std::move(s));
-  }
-  return rows;
-}
-
-std::string HeadlessScreenText() {
-  std::string s;
-  for (const auto& row : HeadlessRows()) {
-    if (!s.empty()) s += '\n';
-    s += row;
-  }
-  return s;
-}
-
 int HeadlessBeepCount() {
   HEADLESS* h = Headless();
   return h != nullptr ? h->cBeeps : 0;
-}
-
-CELLINFO HeadlessCellInfo(int col, int row) {
-  GRID& g = Grid();
-  Invalidate();
-  PaintAll(g);
-  if (col < 0 || row < 0 || col >= g.cols || row >= g.rows) return CELLINFO{LOOK_DESKTOP, false};
-  const CELL& c = g.At(col, row);
-  return CELLINFO{c.look, c.fUnderline};
-}
-
-void HeadlessCursor(int* pcol, int* prow) {
-  GRID& g = Grid();
-  Invalidate();
-  PaintAll(g);
-  *pcol = g.xCursor;
-  *prow = g.yCursor;
 }

@@ -1,157 +1,14 @@
-// Layout of dialogs on the cell grid and the painting of dialogs, controls
-// and the system menu into it. Every text goes through VisibleText, so no
-// control byte of a caption, a file name or a list item reaches a screen.
+// Painting dialogs, their controls and the open system menu into the cell
+// grid. Every text is shown through TextCells, which makes control bytes
+// visible as VisibleText does, so no control byte of a caption, a file name
+// or a list item reaches a screen.
 #include <algorithm>
-#include <cmath>
 
-#include "platform/text.h"
 #include "platform/ui/ui.h"
 
 namespace ui {
 
-// ---- layout ------------------------------------------------------------------------
-// Four dialog units make a column and eight a row; where the screen is wider
-// than 80 columns, columns grow with it, so that wide text shows more.
 namespace {
-
-double ColumnScale() {
-  int cols = 0, rows = 0;
-  Screen()->Size(&cols, &rows);
-  return std::max(1.0, cols / 80.0);
-}
-int UnitsToCols(int u) { return static_cast<int>(std::floor(u * ColumnScale() / 4.0 + 0.5)); }
-int UnitsToRows(int u) { return static_cast<int>(std::floor(u / 8.0 + 0.5)); }
-
-}  // namespace
-
-CELLRECT DialogRect(const WND* dlg) {
-  int cols = 0, rows = 0;
-  Screen()->Size(&cols, &rows);
-  CELLRECT r;
-  r.w = std::max(1, UnitsToCols(dlg->cx)) + 2;
-  r.h = std::max(1, UnitsToRows(dlg->cy)) + 2;
-  if (dlg->fCentred) {
-    r.x = (cols - r.w) / 2;
-    r.y = (rows - r.h) / 2;
-  } else if (const WND* owner = Dialog(dlg->hwndOwner)) {
-    const CELLRECT rc = ClientRect(owner);
-    r.x = rc.x + UnitsToCols(dlg->x);
-    r.y = rc.y + UnitsToRows(dlg->y);
-  } else {
-    r.x = UnitsToCols(dlg->x);
-    r.y = UnitsToRows(dlg->y);
-  }
-  // Keep the dialog on the screen as far as it fits.
-  r.x = std::max(0, std::min(r.x, cols - r.w));
-  r.y = std::max(0, std::min(r.y, rows - r.h));
-  return r;
-}
-
-CELLRECT ClientRect(const WND* dlg) {
-  CELLRECT r = DialogRect(dlg);
-  return CELLRECT{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
-}
-
-CELLRECT ControlRect(const WND* ctl) {
-  const WND* dlg = Dialog(ctl->hwndParent);
-  if (dlg == nullptr) return {};
-  const CELLRECT rc = ClientRect(dlg);
-  const int left = UnitsToCols(ctl->x), right = UnitsToCols(ctl->x + ctl->cx);
-  const int top = UnitsToRows(ctl->y), bottom = UnitsToRows(ctl->y + ctl->cy);
-  return CELLRECT{rc.x + left, rc.y + top, std::max(1, right - left), std::max(1, bottom - top)};
-}
-
-LISTGEOM ListGeometry(const WND* w) {
-  LISTGEOM g;
-  CELLRECT r = ControlRect(w);
-  if ((w->style & WS_BORDER) && r.w >= 3 && r.h >= 3) r = CELLRECT{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
-  g.items = r;
-  if ((w->style & WS_VSCROLL) && static_cast<long>(w->items.Size()) > r.h && r.w >= 2) {
-    g.fScroll = true;
-    g.xScroll = r.x + r.w - 1;
-    g.items.w -= 1;
-  }
-  return g;
-}
-
-int ListRows(const WND* w) { return std::max(1, ListGeometry(w).items.h); }
-
-// ---- text as cells -------------------------------------------------------------------
-namespace {
-
-// Appends the code points of UTF-8 text.
-void AppendCodePoints(std::vector<TEXTCELL>& rg, const std::string& utf8, bool fUnderline, int iByte) {
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char b = static_cast<unsigned char>(utf8[i]);
-    char32_t c;
-    int cb;
-    if (b < 0x80) {
-      c = b, cb = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F, cb = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F, cb = 3;
-    } else {
-      c = b & 0x07, cb = 4;
-    }
-    for (int k = 1; k < cb && i + k < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += static_cast<size_t>(cb);
-    rg.push_back(TEXTCELL{c, fUnderline, iByte});
-  }
-}
-
-// A character as the platform shows it; a control character the way
-// VisibleText shows it (\xNN), so that it can never act on the terminal.
-// A backslash stays itself on the screen, where paths are full of them.
-void AppendByte(std::vector<TEXTCELL>& rg, BYTE b, bool fUnderline, int iByte) {
-  const char32_t c = Cp1252CodePoint(b);
-  if (!IsControlCodePoint(c)) {
-    rg.push_back(TEXTCELL{c, fUnderline, iByte});
-    return;
-  }
-  const char ch = static_cast<char>(b);
-  AppendCodePoints(rg, VisibleText(std::string_view(&ch, 1)), fUnderline, iByte);
-}
-
-}  // namespace
-
-std::vector<TEXTCELL> TextCells(std::string_view s, bool fPrefix) {
-  std::vector<TEXTCELL> rg;
-  rg.reserve(s.size());
-  bool fUnderlineNext = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const BYTE b = static_cast<BYTE>(s[i]);
-    if (fPrefix && b == '&') {
-      if (i + 1 < s.size() && s[i + 1] == '&') {
-        AppendByte(rg, '&', false, static_cast<int>(i + 1));
-        ++i;
-      } else {
-        fUnderlineNext = true;
-      }
-      continue;
-    }
-    AppendByte(rg, b, fUnderlineNext, static_cast<int>(i));
-    fUnderlineNext = false;
-  }
-  return rg;
-}
-
-BYTE Mnemonic(std::string_view s) {
-  for (size_t i = 0; i + 1 < s.size(); ++i) {
-    if (s[i] != '&') continue;
-    if (s[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return Cp1252Upper(static_cast<BYTE>(s[i + 1]));
-  }
-  return 0;
-}
-
-// ---- painting ---------------------------------------------------------------------------
-namespace {
-
-constexpr DWORD kSsNoPrefix = 0x0080;
 
 void Put(GRID& g, const CELLRECT& clip, int col, int row, char32_t ch, CELLLOOK look, bool fUnderline = false) {
   if (!clip.Contains(col, row) || col < 0 || row < 0 || col >= g.cols || row >= g.rows) return;
@@ -186,11 +43,6 @@ void Text(GRID& g, const CELLRECT& clip, int col, int row, const std::vector<TEX
 }
 
 int Centre(int width, size_t cch) { return std::max(0, (width - static_cast<int>(cch)) / 2); }
-
-HWND FocusIn(const WND* dlg) {
-  const WND* f = Wnd(dlg->hwndFocus);
-  return f != nullptr && f->hwndParent == dlg->hwnd ? f->hwnd : 0;
-}
 
 void PaintStatic(GRID& g, const WND* w) {
   const CELLRECT r = ControlRect(w);
@@ -304,7 +156,8 @@ void PaintDialog(GRID& g, const GRID& prev, const WND* dlg, bool fActive) {
     const CELLRECT room{x + 1, r.y, std::max(0, r.x + r.w - x - 2), 1};
     Text(g, room, room.x + Centre(room.w, rg.size()), r.y, rg, look);
   }
-  const HWND hwndFocus = fActive ? FocusIn(dlg) : 0;
+  const WND* focus = fActive ? FocusedControl(dlg) : nullptr;
+  const HWND hwndFocus = focus != nullptr ? focus->hwnd : 0;
   for (HWND h : dlg->rgChildren) {
     WND* c = Wnd(h);
     if (c == nullptr || !c->fVisible) continue;
@@ -347,17 +200,6 @@ void PaintMenu(GRID& g, const WND* dlg) {
 }
 
 }  // namespace
-
-CELLRECT MenuRect(const WND* dlg) {
-  const CELLRECT rd = DialogRect(dlg);
-  size_t cchMax = 0;
-  for (const auto& item : MenuItems(dlg)) {
-    size_t cch = TextCells(item.text, true).size();
-    if (item.id == SC_CLOSE) cch += 8;  // room for "Alt+F4"
-    cchMax = std::max(cchMax, cch);
-  }
-  return CELLRECT{rd.x, rd.y + 1, static_cast<int>(cchMax) + 4, static_cast<int>(MenuItems(dlg).size()) + 2};
-}
 
 void PaintAll(GRID& g) {
   int cols = 0, rows = 0;

@@ -1,8 +1,7 @@
-// The terminal screen: the painted grid shown through ncursesw, keys and
-// SGR (1006) mouse reports read from the terminal by our own parser, and the
-// terminal put back as it was on every way out, signals included.
+// The terminal screen: the painted grid shown through ncursesw, and keys and
+// SGR (1006) mouse reports read from the terminal by our own parser. Its
+// modes, and putting it back as it was, are in termmode.cpp.
 #include <curses.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -10,91 +9,19 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <string>
 
-#include "platform/text.h"
-#include "platform/ui/ui.h"
+#include "platform/ui/display.h"
+#include "platform/ui/termkeys.h"
+#include "platform/ui/termmode.h"
 
 namespace ui {
 
 namespace {
 
-// ---- restoring the terminal -------------------------------------------------------------
-volatile sig_atomic_t s_fOpen = 0;
-int s_fdWake[2] = {-1, -1};  // SIGWINCH wakes the input wait through this pipe
-volatile sig_atomic_t s_fResized = 0;
 ::SCREEN* s_pTerm = nullptr;
-
-constexpr char kMouseOn[] = "\033[?1000h\033[?1006h";
-constexpr char kMouseOff[] = "\033[?1006l\033[?1000l";
-
-void WriteAll(const char* p, size_t cb) {
-  while (cb > 0) {
-    const ssize_t n = write(STDOUT_FILENO, p, cb);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      return;
-    }
-    p += n, cb -= static_cast<size_t>(n);
-  }
-}
-
-void RestoreTerminal() {
-  if (!s_fOpen) return;
-  s_fOpen = 0;
-  WriteAll(kMouseOff, sizeof kMouseOff - 1);
-  curs_set(1);
-  endwin();
-}
-
-constexpr int rgFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-
-void OnFatalSignal(int sig) {
-  RestoreTerminal();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
-// Ctrl+Z: the shell gets its terminal back while the program is stopped,
-// and the program takes it again, repainted, when it goes on.
-void OnStop(int sig) {
-  const int saved = errno;
-  if (s_fOpen) {
-    WriteAll(kMouseOff, sizeof kMouseOff - 1);
-    endwin();
-  }
-  std::signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the handler runs with it blocked
-  std::raise(SIGTSTP);
-  // Going on again.
-  std::signal(SIGTSTP, OnStop);
-  if (s_fOpen) {
-    WriteAll(kMouseOn, sizeof kMouseOn - 1);
-    s_fResized = 1;  // repaint everything
-    if (s_fdWake[1] >= 0) {
-      const char b = 0;
-      [[maybe_unused]] ssize_t n = write(s_fdWake[1], &b, 1);
-    }
-  }
-  errno = saved;
-}
-
-void OnResize(int) {
-  s_fResized = 1;
-  const int saved = errno;
-  if (s_fdWake[1] >= 0) {
-    const char b = 0;
-    [[maybe_unused]] ssize_t n = write(s_fdWake[1], &b, 1);
-  }
-  errno = saved;
-}
 
 // ---- colours ------------------------------------------------------------------------------
 constexpr int kLooks = LOOK_MENU_SELECTED + 1;
@@ -107,7 +34,6 @@ struct TERMINAL final : DISPLAY {
   std::string pending;  // bytes read but not parsed yet
   std::chrono::steady_clock::time_point tLastPress{};
   int xLastPress = -1, yLastPress = -1;
-  bool fPendingResize = false;
 
   ~TERMINAL() override { RestoreTerminal(); }
   void Size(int* pc, int* pr) override { *pc = cols, *pr = rows; }
@@ -179,6 +105,7 @@ void TERMINAL::ReadSize() {
   } else {
     cols = COLS, rows = LINES;
   }
+  NoteTerminalRows(rows);
 }
 
 // Line and block characters through the forms curses knows, so that they
@@ -235,12 +162,12 @@ void TERMINAL::Present(GRID& g) {
 
 // Reads what the terminal has sent; waits up to msTimeout (-1: for ever).
 bool TERMINAL::ReadMore(int msTimeout) {
-  pollfd rg[2] = {{STDIN_FILENO, POLLIN, 0}, {s_fdWake[0], POLLIN, 0}};
+  pollfd rg[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
   const int n = poll(rg, 2, msTimeout);
   if (n < 0) return errno == EINTR;
   if (rg[1].revents & POLLIN) {
     char buf[64];
-    while (read(s_fdWake[0], buf, sizeof buf) > 0) {
+    while (read(WakeFd(), buf, sizeof buf) > 0) {
     }
   }
   if (rg[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -254,8 +181,7 @@ bool TERMINAL::ReadMore(int msTimeout) {
 
 bool TERMINAL::NextInput(INPUT* pin) {
   while (true) {
-    if (s_fResized) {
-      s_fResized = 0;
+    if (TakeRepaint()) {
       ReadSize();
       clear();
       *pin = INPUT{};
@@ -290,40 +216,22 @@ bool TERMINAL::NextInput(INPUT* pin) {
 
 }  // namespace
 
-}  // namespace ui
-
-using namespace ui;
-
-BOOL ScreenOpenTerminal() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return FALSE;
+std::unique_ptr<DISPLAY> OpenTerminalDisplay() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
   std::setlocale(LC_ALL, "");
-  if (s_fdWake[0] < 0) {
-    if (pipe(s_fdWake) != 0) return FALSE;
-    for (int fd : s_fdWake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
+  if (!SaveTerminal()) return nullptr;
   s_pTerm = newterm(nullptr, stdout, stdin);
-  if (s_pTerm == nullptr) return FALSE;
+  if (s_pTerm == nullptr) return nullptr;
   set_term(s_pTerm);
   cbreak();
   noecho();
   nonl();
   auto term = std::make_unique<TERMINAL>();
   term->SetUpLooks();
-  s_fOpen = 1;
-  static bool s_fHandlers = false;
-  if (!s_fHandlers) {
-    s_fHandlers = true;
-    std::atexit(RestoreTerminal);
-    for (int sig : rgFatalSignals) std::signal(sig, OnFatalSignal);
-  }
-  struct sigaction sa {};
-  sa.sa_handler = OnResize;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGWINCH, &sa, nullptr);
-  std::signal(SIGTSTP, OnStop);
-  WriteAll(kMouseOn, sizeof kMouseOn - 1);
+  TakeTerminal(LINES);
   term->ReadSize();
   curs_set(0);
-  SetScreen(std::move(term));
-  return TRUE;
+  return term;
 }
+
+}  // namespace ui

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
-#include "platform/ui/ui.h"
+#include "platform/ui/termkeys.h"
 
 namespace ui {
 

@@ -1,5 +1,5 @@
-// The inside of the dialog layer: windows, the list-box item store, the
-// cell grid the screens show, and the input events the screens deliver.
+// The inside of the dialog layer: windows and controls, the list-box item
+// store, layout and painting on the cell grid, the queue and the system menu.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/ui/display.h"
 #include "platform/user.h"
 
 namespace ui {
 
-// ---- list-box items ------------------------------------------------------------
+// ---- list-box items (items.cpp) ----------------------------------------------------
 // Items live in one text arena; their order is kept in blocks of arena
 // offsets, so that an insert in the middle of a long sorted list moves at
 // most one block, and the index of a block is found from running counts.
@@ -42,7 +42,7 @@ class ItemList {
 // Case-insensitive order of list items, as the platform sorts them.
 int CompareItems(std::string_view a, std::string_view b);
 
-// ---- windows -------------------------------------------------------------------
+// ---- windows (window.cpp) --------------------------------------------------------
 enum WNDKIND : uint8_t { WK_DIALOG, WK_BUTTON, WK_EDIT, WK_STATIC, WK_LISTBOX };
 
 struct SYSMENUITEM {
@@ -93,28 +93,82 @@ WND* Dialog(HWND hwnd);          // the dialog, or nullptr when hwnd is none
 WND* DialogOf(HWND hwnd);        // the dialog itself or a control's dialog
 std::vector<HWND>& ZOrder();     // dialogs from the bottom to the top
 HWND ActiveDialog();             // the topmost shown, enabled dialog
-bool IsButton(const WND* w);     // a push button
-bool IsDefButton(const WND* w);  // a default push button (by style)
+// A dialog and its controls from a template, sent WM_INITDIALOG and given
+// its first focus; 0 when the dialog destroyed itself meanwhile.
+HWND CreateFromTemplate(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, DLGPROC pfn, bool fModal, bool fCentred);
+// Forgets every window, every queued message and what was painted.
+void ResetWindows();
+void FreeDestroyed();  // frees destroyed windows once nothing holds them
+
+// ---- the focus (focus.cpp) ----------------------------------------------------------
 bool IsFocusable(const WND* w);  // a control that can take the focus now
+WND* FocusedControl(const WND* dlg);  // the control of dlg that has the focus, or nullptr
 // Moves the focus to a control as the dialog manager does: an edit gets its
 // whole text selected.
 void DlgSetFocus(HWND hwnd);
 void SetFocusIn(WND* dlg, HWND hwnd);  // the focus to a control, nothing selected
-void Notify(WND* ctl, WORD code);  // WM_COMMAND to the control's dialog
-void PressButton(WND* btn);        // the button's command
-HWND DefaultButton(WND* dlg);
 
-// Window procedures of the controls; the dialog's is in the window manager.
+// ---- modal dialogs (dialog.cpp) ---------------------------------------------------------
+// Runs a modal dialog from a template; gives EndDialog's result, 0 when the
+// quit message ended it, -1 when it could not be made.
+int RunModal(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, DLGPROC pfn, bool fCentred);
+
+// ---- window procedures ---------------------------------------------------------------
+// The controls' (control.cpp, button.cpp, edit.cpp, listbox.cpp) and the
+// dialog's own (dlgproc.cpp).
 LONG StaticProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
 LONG ButtonProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
 LONG EditProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
 LONG ListProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
 LONG DialogProc(WND* w, UINT msg, WORD wParam, LPARAM lParam);
 
-// Edit helpers shared with the dialog manager.
+// ---- what controls share (control.cpp) -------------------------------------------------
+// A static whose text shows '&' as itself rather than marking a mnemonic.
+constexpr DWORD kSsNoPrefix = 0x0080;
+const char* TextParam(LPARAM lParam);  // the text an lParam carries; "" for none
+// WM_GETTEXT: at most cchMax - 1 characters and the terminator.
+LONG CopyText(const std::string& s, WORD cchMax, LPARAM lParam);
+// The text messages every control answers alike: true, with the result in
+// *pl, when msg is one of them.
+bool TextMessage(WND* w, UINT msg, WORD wParam, LPARAM lParam, LONG* pl);
+void Notify(WND* ctl, WORD code);  // WM_COMMAND to the control's dialog
+
+// ---- push buttons (button.cpp) and edits (edit.cpp) ------------------------------------
+bool IsButton(const WND* w);     // a push button
+bool IsDefButton(const WND* w);  // a default push button (by style)
+HWND DefaultButton(WND* dlg);
+void PressButton(WND* btn);      // the button's command
 void EditSelectAll(WND* w);
 
-// ---- layout: dialog units to cells ---------------------------------------------
+// ---- the dialog manager (dlgkeys.cpp) ----------------------------------------------------
+// The next control with WS_TABSTOP that can take the focus, after (or
+// with fPrev before) hwndFrom, going round; 0 when there is none.
+HWND NextTabStop(const WND* dlg, HWND hwndFrom, bool fPrev);
+
+// ---- the queue (queue.cpp) --------------------------------------------------------------
+void ResetMessages();     // no message queued, no quit pending, no capture
+bool QuitFromDryInput();  // the last quit message came from input that ran dry
+
+// ---- keyboard and mouse messages (input.cpp) --------------------------------------------
+// Keyboard messages carry the typed character in bits 16-23 of lParam (where
+// the platform has the scan code), the shift and control keys in bits 24 and
+// 25, and the Alt key in bit 29, the platform's context code.
+constexpr LPARAM kKeyShift = LPARAM{1} << 24;
+constexpr LPARAM kKeyCtrl = LPARAM{1} << 25;
+constexpr LPARAM kKeyAlt = LPARAM{1} << 29;
+inline bool KeyShifted(LPARAM l) { return (l & kKeyShift) != 0; }
+// Mouse messages carry the cell in the window: the column in the low word
+// of lParam, the row in the high word.
+inline int MouseX(LPARAM l) { return static_cast<int16_t>(LOWORD(static_cast<DWORD>(l))); }
+inline int MouseY(LPARAM l) { return static_cast<int16_t>(HIWORD(static_cast<DWORD>(l))); }
+// The character a key gives, when the input did not say.
+BYTE CharOfKey(WORD vk, UINT mods);
+// Turns one input of the screen into messages in the queue.
+void DeliverInput(const INPUT& in);
+void ReleaseCapture(HWND hwnd);  // a destroyed window no longer holds the mouse
+void ResetCapture();             // no window holds the mouse
+
+// ---- layout: dialog units to cells (layout.cpp) ------------------------------------
 struct CELLRECT {
   int x = 0, y = 0, w = 0, h = 0;
   bool Contains(int col, int row) const { return col >= x && col < x + w && row >= y && row < y + h; }
@@ -131,7 +185,7 @@ struct LISTGEOM {
 LISTGEOM ListGeometry(const WND* w);
 int ListRows(const WND* w);
 
-// ---- text as cells ----------------------------------------------------------------
+// ---- text as cells (textcells.cpp) ------------------------------------------------
 struct TEXTCELL {
   char32_t ch;
   bool fUnderline;
@@ -144,70 +198,23 @@ std::vector<TEXTCELL> TextCells(std::string_view cp1252, bool fPrefix);
 // The mnemonic letter of a text, upper-cased, or 0.
 BYTE Mnemonic(std::string_view cp1252);
 
-// ---- the cell grid ----------------------------------------------------------------
-struct CELL {
-  char32_t ch = U' ';
-  CELLLOOK look = LOOK_DESKTOP;
-  bool fUnderline = false;
-};
-struct GRID {
-  int cols = 0, rows = 0;
-  std::vector<CELL> cells;
-  int xCursor = -1, yCursor = -1;
-  CELL& At(int col, int row) { return cells[static_cast<size_t>(row) * cols + col]; }
-};
+// ---- painting (paint.cpp) and the painted grid (refresh.cpp) ---------------------------
 // Paints every shown dialog, and the open menu, into the grid.
 void PaintAll(GRID& g);
 void Invalidate();  // something changed: paint before the next wait
+// Paints, when something changed, and presents the grid.
+void Refresh();
+void ResetGrid();  // nothing painted yet
 
-// ---- the open system menu -------------------------------------------------------------
+// ---- the system menu (sysmenu.cpp) ------------------------------------------------------
 struct MENUSTATE {
   HWND hwnd = 0;  // the dialog whose menu is open, or 0
   int iSel = 0;
 };
-MENUSTATE& Menu();
+MENUSTATE& Menu();  // the open menu
 CELLRECT MenuRect(const WND* dlg);
 std::vector<SYSMENUITEM> MenuItems(const WND* dlg);
 // Runs the system menu of a dialog until an item is chosen or it is closed.
 void TrackSystemMenu(HWND hDlg);
-
-// ---- screens ------------------------------------------------------------------------------
-struct INPUT {
-  enum KIND { NONE, KEY, CHAR, CLICK, RELEASE, DBLCLICK, WHEEL, RESIZE } kind = NONE;
-  WORD vk = 0;
-  BYTE ch = 0;  // CHAR: the typed Windows-1252 character
-  UINT mods = 0;
-  int col = 0, row = 0;
-  int nLines = 0;  // WHEEL
-};
-
-struct DISPLAY {
-  virtual ~DISPLAY() = default;
-  virtual void Size(int* pcols, int* prows) = 0;
-  // The next input. FALSE when there will be none (a headless screen whose
-  // input ran dry): the caller then ends its loops.
-  virtual bool NextInput(INPUT* pin) = 0;
-  virtual void Present(GRID& g) = 0;  // show the painted grid
-  virtual void Beep() = 0;
-};
-// Takes one input from the front of what a terminal sent. PR_INCOMPLETE:
-// the front is the start of a sequence; with fFinal (nothing more came in
-// time) a lone escape is the Esc key and an unfinished sequence is dropped.
-enum PARSERESULT { PR_EMPTY, PR_INPUT, PR_INCOMPLETE };
-PARSERESULT ParseTerminalInput(std::string& pending, INPUT* pin, bool fFinal);
-
-DISPLAY* Screen();  // the open screen; a headless 80 x 24 one when none was opened
-void SetScreen(std::unique_ptr<DISPLAY> p);
-void ResetWindows();  // forgets every window and every queued message
-void ResetMessages();
-void FreeDestroyed();      // frees destroyed windows once nothing holds them
-bool QuitFromDryInput();   // the last quit message came from input that ran dry
-void ReleaseCapture(HWND hwnd);
-// Runs a modal dialog from a template; gives EndDialog's result, 0 when the
-// quit message ended it, -1 when it could not be made.
-int RunModal(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, DLGPROC pfn, bool fCentred);
-// Paints, when something changed, and presents the grid.
-void Refresh();
-GRID& Grid();
 
 }  // namespace ui

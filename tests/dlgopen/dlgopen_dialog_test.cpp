@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dlgopen/dlgopen.h"
-#include "platform/screen.h"
+#include "platform/headless.h"
 #include "platform/text.h"
 #include "platform/ui/ui.h"
 #include "tests/files/tmptree.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ui.h"
+#include "platform/ui/termkeys.h"
 
 namespace {
 

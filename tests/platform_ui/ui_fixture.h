@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/headless.h"
 #include "platform/windows.h"
 
 namespace uitest {

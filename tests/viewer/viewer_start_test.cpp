@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "builder/builder.h"
-#include "platform/screen.h"
+#include "platform/headless.h"
 #include "platform/ui/ui.h"
 #include "tests/files/tmptree.h"
 #include "viewer/viewer.h"

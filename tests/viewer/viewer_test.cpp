@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "builder/builder.h"
-#include "platform/screen.h"
+#include "platform/headless.h"
 #include "platform/text.h"
 #include "platform/ui/ui.h"
 #include "reports/reports.h"
