@@ -97,8 +97,6 @@ struct DUMPJOB {
   size_t iItem;
   std::string strOut;
 };
-// A movie of at least two slices of entries is reported by several threads.
-constexpr size_t C_SLICE_ENTRIES = 512;
 // Reports one item into its job's output; gives what the summary keeps.
 FILERESULT ProcessItem(DUMPJOB* pjob, DUMPTOTALS* ptot);
 
@@ -139,23 +137,22 @@ void JsonSummary(std::string* ps, const std::vector<DUMPITEM>& rgItems,
                  const std::vector<FILERESULT>& rgResults, const DUMPSUMMARY& sum);
 
 // ---- the run (run.cpp) -------------------------------------------------------------------------------
+class WorkPool;
 struct DUMPRUN {
   const DUMPOPTIONS* popt = nullptr;
+  WorkPool* ppool = nullptr;
   const std::vector<DUMPITEM>* prgItems = nullptr;
   int fdOut = 1;
   int fdErr = 2;
   bool fOutIsTerminal = false;          // the output and the progress line may share a screen
   size_t cbHoldPerFile = 0;
   size_t cbHoldFinished = 0;
-  size_t cHelpersPerFile = 1;           // threads that report the entries of one large movie
 
-  std::atomic<size_t> iNext{0};         // the next item a worker takes
   std::atomic<uint64_t> cItemsDone{0};  // for the progress line
   std::atomic<uint64_t> cbDone{0};
 
   std::mutex mtx;                       // guards everything below
   std::condition_variable cv;           // the head moved on
-  std::condition_variable cvProgress;   // the run ends
   size_t iHead = 0;                     // the item whose output goes out next
   std::map<size_t, std::string> mapFinished;  // outputs of finished items waiting for their turn
   size_t cbFinished = 0;
@@ -163,7 +160,6 @@ struct DUMPRUN {
   bool fWriteFailed = false;
   int iWriteError = 0;                  // errno of the failed write
   bool fProgressShown = false;
-  bool fStop = false;                   // the progress line's end
 };
 
 // Hands on the output made so far for a job: written when its item is the
@@ -181,7 +177,8 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
 // The progress line: files and bytes done of the total, the rate and the
 // time left.
 std::string ProgressLine(uint64_t cDone, uint64_t cTotal, uint64_t cbDone, uint64_t cbTotal, double dSeconds);
-// Draws the progress line on standard error until the run ends, then clears it.
-void ProgressLoop(DUMPRUN* prun, uint64_t cbTotal);
+// Draws the progress line on standard error until the pool's work ends,
+// then clears it.
+void ProgressLoop(DUMPRUN* prun, WorkPool* ppool, uint64_t cbTotal);
 // Erases the progress line if it is shown (the caller holds prun->mtx).
 void ClearProgressLocked(DUMPRUN* prun);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "dump.h"
+#include "pool.h"
 
 namespace {
 constexpr auto DT_REDRAW = std::chrono::milliseconds(200);
@@ -52,11 +53,11 @@ void ClearProgressLocked(DUMPRUN* prun) {
   prun->fProgressShown = false;
 }
 
-void ProgressLoop(DUMPRUN* prun, uint64_t cbTotal) {
+void ProgressLoop(DUMPRUN* prun, WorkPool* ppool, uint64_t cbTotal) {
   const auto tStart = std::chrono::steady_clock::now();
   const uint64_t cTotal = prun->prgItems->size();
-  std::unique_lock<std::mutex> lock(prun->mtx);
-  while (!prun->cvProgress.wait_for(lock, DT_REDRAW, [&] { return prun->fStop; })) {
+  while (!ppool->WaitFor(DT_REDRAW)) {
+    std::lock_guard<std::mutex> lock(prun->mtx);
     const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     std::string s = "zorvi-dump: " + ProgressLine(prun->cItemsDone, cTotal, prun->cbDone, cbTotal, dSeconds);
     // The line must not wrap, or it could not be redrawn in place.
@@ -65,5 +66,6 @@ void ProgressLoop(DUMPRUN* prun, uint64_t cbTotal) {
     s = "\r" + s + "\x1b[K";
     if (write(prun->fdErr, s.data(), s.size()) > 0) prun->fProgressShown = true;
   }
+  std::lock_guard<std::mutex> lock(prun->mtx);
   ClearProgressLocked(prun);
 }

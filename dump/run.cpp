@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "dump.h"
+#include "pool.h"
 
 namespace {
 constexpr size_t CB_WRITE = 64 * 1024;                      // output gathered for one write
@@ -55,20 +56,6 @@ void EmitLocked(DUMPRUN* prun, const std::string& str) {
   if (prun->strPending.size() >= CB_WRITE) FlushLocked(prun);
 }
 
-void Worker(DUMPRUN* prun, std::vector<FILERESULT>* prgResults, DUMPTOTALS* ptot) {
-  const std::vector<DUMPITEM>& rgItems = *prun->prgItems;
-  DUMPJOB job{prun, 0, {}};
-  for (;;) {
-    const size_t iItem = prun->iNext.fetch_add(1);
-    if (iItem >= rgItems.size()) break;
-    job.iItem = iItem;
-    job.strOut.clear();
-    (*prgResults)[iItem] = ProcessItem(&job, ptot);
-    JobDone(&job);
-    prun->cbDone += rgItems[iItem].cbSize;
-    ++prun->cItemsDone;
-  }
-}
 }  // namespace
 
 void JobOutput(DUMPJOB* pjob) {
@@ -121,34 +108,29 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   run.fdOut = fdOut;
   run.fdErr = fdErr;
   run.fOutIsTerminal = isatty(fdOut) != 0;
-  const size_t cThreads = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
-  const size_t cJobs = std::max<size_t>(1, std::min(cThreads, rgItems.size()));
-  // Fewer files than threads: the spare threads help report large movies.
-  run.cHelpersPerFile = cThreads / cJobs;
-  run.cbHoldPerFile = opt.cbHoldPerFile ? opt.cbHoldPerFile : std::max(CB_HOLD_PER_FILE_MIN, CB_HOLD_IN_PROGRESS / cJobs);
+  const size_t cWorkers = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+  // The files in progress at once share the bound of the output they hold back.
+  const size_t cFilesAtOnce = std::max<size_t>(1, std::min(cWorkers, rgItems.size()));
+  run.cbHoldPerFile = opt.cbHoldPerFile ? opt.cbHoldPerFile : std::max(CB_HOLD_PER_FILE_MIN, CB_HOLD_IN_PROGRESS / cFilesAtOnce);
   run.cbHoldFinished = opt.cbHoldFinished ? opt.cbHoldFinished : CB_HOLD_FINISHED;
   if (!strScanDiag.empty()) Diagnostic(&run, strScanDiag);
 
   uint64_t cbTotal = 0;
   for (const DUMPITEM& item : rgItems) cbTotal += item.cbSize;
-  std::thread thrProgress;
-  if (!opt.fQuiet && isatty(fdErr)) thrProgress = std::thread(ProgressLoop, &run, cbTotal);
 
   std::vector<FILERESULT> rgResults(rgItems.size());
-  std::vector<DUMPTOTALS> rgTotals(cJobs);
-  std::vector<std::thread> rgThreads;
-  for (size_t i = 1; i < cJobs; ++i) rgThreads.emplace_back(Worker, &run, &rgResults, &rgTotals[i]);
-  Worker(&run, &rgResults, &rgTotals[0]);
-  for (std::thread& thr : rgThreads) thr.join();
-
-  if (thrProgress.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(run.mtx);
-      run.fStop = true;
-    }
-    run.cvProgress.notify_all();
-    thrProgress.join();
-  }
+  std::vector<DUMPTOTALS> rgTotals(cWorkers);
+  WorkPool pool(cWorkers);
+  run.ppool = &pool;
+  pool.Start(rgItems.size(), [&](size_t iItem, size_t iWorker) {
+    DUMPJOB job{&run, iItem, {}};
+    rgResults[iItem] = ProcessItem(&job, &rgTotals[iWorker]);
+    JobDone(&job);
+    run.cbDone += rgItems[iItem].cbSize;
+    ++run.cItemsDone;
+  });
+  if (!opt.fQuiet && isatty(fdErr)) ProgressLoop(&run, &pool, cbTotal);
+  pool.Wait();
 
   DUMPTOTALS tot;
   for (const DUMPTOTALS& t : rgTotals) MergeTotals(&tot, t);

@@ -14,6 +14,7 @@
 
 #include "builder/builder.h"
 #include "dump/dump.h"
+#include "dump/slices.h"
 
 struct DUMPOUT {
   int rc;
