@@ -1,10 +1,17 @@
 // The entry of the batch reporter: the command line, then the run.
+#include "dump.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include "dump.h"
+#include "options.h"
+#include "run.h"
+#include "scan.h"
 
 namespace {
 void WriteText(int fd, std::string_view str) {

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "dump.h"
+#include "../reports/reports.h"
+#include "formats.h"
 
 // Lines 1 to 6 of the entries reported last, by chunk position and
 // normalised identifier, on which alone they depend.

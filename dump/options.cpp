@@ -1,7 +1,10 @@
 // The command line of the batch reporter.
-#include <cstring>
+#include "options.h"
 
-#include "dump.h"
+#include <cstring>
+#include <string_view>
+
+#include "../platform/text.h"
 
 const char szDumpVersion[] = "zorvi-dump 0.01\n";
 

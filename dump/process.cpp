@@ -1,11 +1,12 @@
-// One file: open it, know it for a movie, load it into its file image,
-// report every contents entry into the job's output, release the image.
-#include "dump.h"
-#include "entries.h"
-#include "pool.h"
-#include "slices.h"
+// One item of a run.
+#include "process.h"
 
-const char* const rgszStatus[] = {"", "loaded", "corrupt", "cannot open"};
+#include "entries.h"
+#include "formats.h"
+#include "output.h"
+#include "pool.h"
+#include "scan.h"
+#include "slices.h"
 
 namespace {
 // Opens an item; for a file found in a folder, reads its first 16 bytes to
@@ -31,42 +32,35 @@ HFILE OpenItem(const DUMPITEM& item, bool* pfMovie) {
 }
 }  // namespace
 
-FILERESULT ProcessItem(DUMPJOB* pjob, DUMPTOTALS* ptot) {
-  const DUMPOPTIONS& opt = *pjob->prun->popt;
-  const DUMPITEM& item = (*pjob->prun->prgItems)[pjob->iItem];
+FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, CHUNKCOUNTS* pCounts) {
   FILERESULT res;
+  std::string strOut;
   bool fMovie;
   const HFILE fh = OpenItem(item, &fMovie);
-  if (!fMovie) return res;  // FILE_SKIPPED: no output at all
+  if (!fMovie) {  // FILE_SKIPPED: no output at all
+    run.pout->Done(iItem, &strOut);
+    return res;
+  }
 
   HGLOBAL hFile = 0;
   HPBYTE hpFile = HpImage(nullptr, 0);
   const LOADRESULT lr = fh == HFILE_ERROR ? LOAD_CANNOT_OPEN : LoadFileImage(fh, &hFile, &hpFile);
   res.status = lr == LOAD_LOADED ? FILE_LOADED : lr == LOAD_CORRUPT ? FILE_CORRUPT : FILE_CANNOT_OPEN;
-  ++ptot->rgcFiles[res.status];
-  if (hFile) {
-    res.cbFile = hpFile.cbImage;
-    ptot->cbLoaded += hpFile.cbImage;
-  }
+  if (hFile) res.cbFile = hpFile.cbImage;
 
-  const bool fReports = !opt.fSummaryOnly;
   const DWORD cEntries = lr == LOAD_LOADED ? CountEntries(hpFile) : 0;
-  if (fReports) {
-    if (opt.fJson) JsonFileStart(&pjob->strOut, item.strPath, res.status);
-    else TextFileStart(&pjob->strOut, item.strPath, res.status, cEntries);
+  if (run.fReports) {
+    if (run.fJson) JsonFileStart(&strOut, item.strPath, res.status);
+    else TextFileStart(&strOut, item.strPath, res.status, cEntries);
   }
-  if (opt.fSummary)
-    for (DWORD ndx = 0; ndx < cEntries; ++ndx) ++ptot->mapChunks[tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)))];
-  if (fReports) {
-    WorkPool& pool = *pjob->prun->ppool;
-    if (pool.Workers() > 1 && cEntries >= 2 * C_SLICE_ENTRIES) {
-      ReportInSlices(pool, opt.fJson, hpFile, cEntries, [pjob](std::string* pstrSlice) {
-        pjob->strOut += *pstrSlice;
-        if (pjob->strOut.size() >= CB_OUTPUT_PIECE) JobOutput(pjob);
-      });
-    } else {
-      EntryReporter(opt.fJson, hpFile).Report(0, cEntries, &pjob->strOut, [pjob] { JobOutput(pjob); });
-    }
+  if (run.fCountChunks)
+    for (DWORD ndx = 0; ndx < cEntries; ++ndx) ++(*pCounts)[tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)))];
+  if (run.fReports) {
+    const auto handOn = [&] { run.pout->Piece(iItem, &strOut); };
+    if (run.ppool->Workers() > 1 && cEntries >= 2 * C_SLICE_ENTRIES)
+      ReportInSlices(*run.ppool, run.fJson, hpFile, cEntries, &strOut, handOn);
+    else
+      EntryReporter(run.fJson, hpFile).Report(0, cEntries, &strOut, handOn);
   }
   // The image goes as soon as its report is made, before the output waits
   // for its turn.
@@ -74,9 +68,10 @@ FILERESULT ProcessItem(DUMPJOB* pjob, DUMPTOTALS* ptot) {
     GlobalUnlock(hFile);
     ReleaseFileImage(&hFile);
   }
-  if (fReports) {
-    if (opt.fJson) JsonFileEnd(&pjob->strOut);
-    else TextFileEnd(&pjob->strOut, cEntries);
+  if (run.fReports) {
+    if (run.fJson) JsonFileEnd(&strOut);
+    else TextFileEnd(&strOut, cEntries);
   }
+  run.pout->Done(iItem, &strOut);
   return res;
 }

@@ -89,8 +89,8 @@ void AskForHelp(WorkPool& pool, const std::shared_ptr<SLICES>& psl) {
 
 }  // namespace
 
-void ReportInSlices(WorkPool& pool, bool fJson, HPBYTE hpFile, DWORD cEntries,
-                    const std::function<void(std::string* pstrSlice)>& fnSlice) {
+void ReportInSlices(WorkPool& pool, bool fJson, HPBYTE hpFile, DWORD cEntries, std::string* ps,
+                    const std::function<void()>& fnPieceFull) {
   const size_t cWorkers = pool.Workers();
   auto psl = std::make_shared<SLICES>();
   SLICES& sl = *psl;
@@ -117,6 +117,7 @@ void ReportInSlices(WorkPool& pool, bool fJson, HPBYTE hpFile, DWORD cEntries,
       sl.rgfReady[iSlice % sl.cWindow] = false;
       ++sl.iConsumed;
     }
-    fnSlice(&strSlice);
+    *ps += strSlice;
+    if (ps->size() >= CB_OUTPUT_PIECE) fnPieceFull();
   }
 }

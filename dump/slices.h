@@ -12,7 +12,8 @@ class WorkPool;
 
 constexpr size_t C_SLICE_ENTRIES = 512;
 
-// Reports every entry of the image; fnSlice takes the output of each slice,
-// in order, on the calling thread, and may leave the string empty or not.
-void ReportInSlices(WorkPool& pool, bool fJson, HPBYTE hpFile, DWORD cEntries,
-                    const std::function<void(std::string* pstrSlice)>& fnSlice);
+// Appends the reports of every entry of the image to *ps, as
+// EntryReporter::Report does, calling fnPieceFull whenever *ps has grown to
+// a piece to hand on.
+void ReportInSlices(WorkPool& pool, bool fJson, HPBYTE hpFile, DWORD cEntries, std::string* ps,
+                    const std::function<void()>& fnPieceFull);

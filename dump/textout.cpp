@@ -1,10 +1,15 @@
 // The output for people: each file's path and outcome, then for each
 // contents entry its seven report lines, numbered, so that every line keeps
-// its place. File text and names are shown through the visible forms, so no
-// control character reaches the terminal.
+// its place; then the summary. File text and names are shown through the
+// visible forms, so no control character reaches the terminal.
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
-#include "dump.h"
+#include "../platform/text.h"
+#include "../reports/reports.h"
+#include "formats.h"
+#include "summary.h"
 
 std::string_view ReportLineText(int iLine) {
   return std::string_view(szLine[iLine], strnlen(szLine[iLine], CB_REPORT_LINE));
@@ -13,7 +18,7 @@ std::string_view ReportLineText(int iLine) {
 void TextFileStart(std::string* ps, std::string_view strPath, FILESTATUS status, DWORD cEntries) {
   *ps += VisibleDiskName(strPath);
   *ps += ": ";
-  *ps += rgszStatus[status];
+  *ps += StatusText(status);
   if (status == FILE_LOADED) {
     *ps += ", ";
     *ps += std::to_string(cEntries);
@@ -50,4 +55,40 @@ void TextEntry(std::string* ps, DWORD ndx, const char* szckID) {
 
 void TextFileEnd(std::string* ps, DWORD cEntries) {
   if (cEntries) *ps += '\n';
+}
+
+namespace {
+std::string Number(uint64_t n, int cchWidth) {
+  char sz[32];
+  std::snprintf(sz, sizeof sz, "%*" PRIu64, cchWidth, n);
+  return sz;
+}
+}  // namespace
+
+void TextSummary(std::string* ps, const DUMPSUMMARY& sum) {
+  const uint64_t cFiles = sum.rgcFiles[FILE_LOADED] + sum.rgcFiles[FILE_CORRUPT] + sum.rgcFiles[FILE_CANNOT_OPEN];
+  *ps += "Summary: " + std::to_string(cFiles) + " files, " + std::to_string(sum.cbLoaded) + " bytes loaded\n";
+  *ps += "  loaded      " + Number(sum.rgcFiles[FILE_LOADED], 10) + "\n";
+  *ps += "  corrupt     " + Number(sum.rgcFiles[FILE_CORRUPT], 10) + "\n";
+  *ps += "  cannot open " + Number(sum.rgcFiles[FILE_CANNOT_OPEN], 10) + "\n";
+  if (!sum.rgBad.empty()) {
+    *ps += "Corrupt or unreadable:\n";
+    for (const SUMMARYFILE& file : sum.rgBad) {
+      const std::string strStatus = StatusText(file.status);
+      *ps += "  " + strStatus + std::string(13 - strStatus.size(), ' ') + VisibleDiskName(file.strPath) + "\n";
+    }
+  }
+  if (!sum.rgChunks.empty()) {
+    *ps += "Chunks by identifier:\n";
+    char szckID[5];
+    for (const auto& [ckid, c] : sum.rgChunks) {
+      CkidToText(ckid, szckID);
+      *ps += "  \"" + VisibleText(std::string_view(szckID, 4)) + "\" " + Number(c, 10) + "\n";
+    }
+  }
+  if (!sum.rgLargest.empty()) {
+    *ps += "Largest movies:\n";
+    for (const SUMMARYFILE& file : sum.rgLargest)
+      *ps += "  " + Number(file.cbFile, 12) + "  " + VisibleDiskName(file.strPath) + "\n";
+  }
 }

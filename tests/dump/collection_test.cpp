@@ -7,6 +7,8 @@
 
 #include <random>
 
+#include "dump/progress.h"
+#include "dump/slices.h"
 #include "dump_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "dump_fixture.h"
+#include "reports/reports.h"
 
 namespace {
 

@@ -1,0 +1,14 @@
+// The names of the statuses and the viewer's messages, which every output
+// format shows.
+#include "result.h"
+
+const char* StatusText(FILESTATUS status) {
+  static constexpr const char* k_rgsz[C_FILESTATUS] = {"", "loaded", "corrupt", "cannot open"};
+  return k_rgsz[status];
+}
+
+std::string FileMessage(std::string_view strPath, FILESTATUS status) {
+  if (status == FILE_CORRUPT) return "Reconvert the Movie";
+  if (status == FILE_CANNOT_OPEN) return "Cannot Open " + std::string(strPath);
+  return "";
+}
