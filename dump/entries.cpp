@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../reports/reports.h"
-#include "formats.h"
+#include "writer.h"
 
 // Lines 1 to 6 of the entries reported last, by chunk position and
 // normalised identifier, on which alone they depend.
@@ -38,8 +38,8 @@ struct EntryReporter::CACHE {
   }
 };
 
-EntryReporter::EntryReporter(bool fJson, HPBYTE hpFile)
-    : m_fJson(fJson), m_hpFile(hpFile), m_pCache(std::make_unique<CACHE>()) {}
+EntryReporter::EntryReporter(const ReportWriter& writer, HPBYTE hpFile)
+    : m_writer(writer), m_hpFile(hpFile), m_pCache(std::make_unique<CACHE>()) {}
 
 EntryReporter::~EntryReporter() = default;
 
@@ -48,8 +48,10 @@ void EntryReporter::Report(DWORD ndxFirst, DWORD ndxEnd, std::string* ps, const 
   for (DWORD ndx = ndxFirst; ndx < ndxEnd; ++ndx) {
     m_pCache->ReportEntry(m_hpFile, ndx, szckID);
     const HPBYTE hpEntry = EntryAt(m_hpFile, ndx);
-    if (m_fJson) JsonEntry(ps, ndx, szckID, EntryLength(hpEntry), EntryPosition(hpEntry), ndx == 0);
-    else TextEntry(ps, ndx, szckID);
+    ENTRYREPORT entry{ndx, std::string_view(szckID, 4), EntryLength(hpEntry), EntryPosition(hpEntry), {}};
+    for (int i = 0; i < C_REPORT_LINES; ++i) entry.rgLines[i] = std::string_view(szLine[i], strnlen(szLine[i], CB_REPORT_LINE));
+    if (ndx != ndxFirst) *ps += m_writer.EntrySeparator();
+    m_writer.Entry(ps, entry);
     if (fnPieceFull && ps->size() >= CB_OUTPUT_PIECE) fnPieceFull();
   }
 }

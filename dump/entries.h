@@ -1,5 +1,5 @@
 // The report lines of a run of contents entries of one file image, each
-// entry formatted into the output as it is reported.
+// entry written into the output by the run's writer as it is reported.
 #pragma once
 #include <functional>
 #include <memory>
@@ -7,20 +7,23 @@
 
 #include "../movie/movie.h"
 
+class ReportWriter;
+
 class EntryReporter {
  public:
-  EntryReporter(bool fJson, HPBYTE hpFile);
+  EntryReporter(const ReportWriter& writer, HPBYTE hpFile);
   ~EntryReporter();
   EntryReporter(const EntryReporter&) = delete;
   EntryReporter& operator=(const EntryReporter&) = delete;
 
-  // Appends the reports of entries ndxFirst to ndxEnd - 1 to *ps; with
-  // fnPieceFull, calls it whenever *ps has grown to a piece to hand on.
+  // Appends the reports of entries ndxFirst to ndxEnd - 1 to *ps, the
+  // writer's separator between them; with fnPieceFull, calls it whenever *ps
+  // has grown to a piece to hand on.
   void Report(DWORD ndxFirst, DWORD ndxEnd, std::string* ps, const std::function<void()>& fnPieceFull = {});
 
  private:
   struct CACHE;
-  bool m_fJson;
+  const ReportWriter& m_writer;
   HPBYTE m_hpFile;
   std::unique_ptr<CACHE> m_pCache;
 };

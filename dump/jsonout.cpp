@@ -3,11 +3,12 @@
 // UTF-8. Every control character is escaped, C1 included, so the output is
 // safe on a terminal.
 #include "../platform/text.h"
-#include "../reports/reports.h"
 #include "formats.h"
 #include "summary.h"
+#include "writer.h"
 
 namespace {
+
 // Code points as a string's content, with '"' and '\' escaped and every
 // control character (C0, DEL, C1) as \u00XX.
 void JsonAppendCodePoint(std::string* ps, char32_t c) {
@@ -43,74 +44,81 @@ void JsonAppendCp1252(std::string* ps, std::string_view cp1252) {
 void JsonAppendDiskName(std::string* ps, std::string_view bytes) {
   for (char32_t c : DiskNameCodePoints(bytes)) JsonAppendCodePoint(ps, c);
 }
-}  // namespace
 
-void JsonFileStart(std::string* ps, std::string_view strPath, FILESTATUS status) {
-  *ps += "{\"file\": \"";
-  JsonAppendDiskName(ps, strPath);
-  *ps += "\", \"status\": \"";
-  *ps += StatusText(status);
-  *ps += "\", \"message\": \"";
-  JsonAppendDiskName(ps, FileMessage(strPath, status));
-  *ps += "\", \"entries\": [";
-}
-
-void JsonEntry(std::string* ps, DWORD ndx, const char* szckID, DWORD cbLength, DWORD dwPosition, bool fFirst) {
-  if (!fFirst) *ps += ", ";
-  *ps += "{\"index\": ";
-  *ps += std::to_string(ndx);
-  *ps += ", \"id\": \"";
-  JsonAppendCp1252(ps, std::string_view(szckID, 4));
-  *ps += "\", \"length\": ";
-  *ps += std::to_string(cbLength);
-  *ps += ", \"position\": ";
-  *ps += std::to_string(dwPosition);
-  *ps += ", \"lines\": [";
-  for (int i = 0; i < C_REPORT_LINES; ++i) {
-    if (i) *ps += ", ";
-    *ps += '"';
-    JsonAppendCp1252(ps, ReportLineText(i));
-    *ps += '"';
-  }
-  *ps += "]}";
-}
-
-void JsonFileEnd(std::string* ps) { *ps += "]}\n"; }
-
-void JsonSummary(std::string* ps, const DUMPSUMMARY& sum) {
-  const uint64_t cFiles = sum.rgcFiles[FILE_LOADED] + sum.rgcFiles[FILE_CORRUPT] + sum.rgcFiles[FILE_CANNOT_OPEN];
-  *ps += "{\"summary\": {\"files\": " + std::to_string(cFiles);
-  *ps += ", \"loaded\": " + std::to_string(sum.rgcFiles[FILE_LOADED]);
-  *ps += ", \"corrupt\": " + std::to_string(sum.rgcFiles[FILE_CORRUPT]);
-  *ps += ", \"cannot open\": " + std::to_string(sum.rgcFiles[FILE_CANNOT_OPEN]);
-  *ps += ", \"bytes\": " + std::to_string(sum.cbLoaded);
-  *ps += ", \"bad\": [";
-  bool fFirst = true;
-  for (const SUMMARYFILE& file : sum.rgBad) {
-    *ps += fFirst ? "{\"file\": \"" : ", {\"file\": \"";
-    fFirst = false;
+class JsonWriter final : public ReportWriter {
+ public:
+  void FileStart(std::string* ps, const FILEREPORT& file) const override {
+    *ps += "{\"file\": \"";
     JsonAppendDiskName(ps, file.strPath);
     *ps += "\", \"status\": \"";
     *ps += StatusText(file.status);
-    *ps += "\"}";
+    *ps += "\", \"message\": \"";
+    JsonAppendDiskName(ps, FileMessage(file.strPath, file.status));
+    *ps += "\", \"entries\": [";
   }
-  *ps += "], \"chunks\": [";
-  fFirst = true;
-  char szckID[5];
-  for (const auto& [ckid, c] : sum.rgChunks) {
-    *ps += fFirst ? "{\"id\": \"" : ", {\"id\": \"";
-    fFirst = false;
-    CkidToText(ckid, szckID);
-    JsonAppendCp1252(ps, std::string_view(szckID, 4));
-    *ps += "\", \"count\": " + std::to_string(c) + "}";
+
+  void Entry(std::string* ps, const ENTRYREPORT& entry) const override {
+    *ps += "{\"index\": ";
+    *ps += std::to_string(entry.ndx);
+    *ps += ", \"id\": \"";
+    JsonAppendCp1252(ps, entry.id);
+    *ps += "\", \"length\": ";
+    *ps += std::to_string(entry.cbLength);
+    *ps += ", \"position\": ";
+    *ps += std::to_string(entry.dwPosition);
+    *ps += ", \"lines\": [";
+    for (int i = 0; i < C_REPORT_LINES; ++i) {
+      if (i) *ps += ", ";
+      *ps += '"';
+      JsonAppendCp1252(ps, entry.rgLines[i]);
+      *ps += '"';
+    }
+    *ps += "]}";
   }
-  *ps += "], \"largest\": [";
-  fFirst = true;
-  for (const SUMMARYFILE& file : sum.rgLargest) {
-    *ps += fFirst ? "{\"file\": \"" : ", {\"file\": \"";
-    fFirst = false;
-    JsonAppendDiskName(ps, file.strPath);
-    *ps += "\", \"size\": " + std::to_string(file.cbFile) + "}";
+
+  std::string_view EntrySeparator() const override { return ", "; }
+
+  void FileEnd(std::string* ps, const FILEREPORT&) const override { *ps += "]}\n"; }
+
+  void Summary(std::string* ps, const DUMPSUMMARY& sum) const override {
+    const uint64_t cFiles = sum.rgcFiles[FILE_LOADED] + sum.rgcFiles[FILE_CORRUPT] + sum.rgcFiles[FILE_CANNOT_OPEN];
+    *ps += "{\"summary\": {\"files\": " + std::to_string(cFiles);
+    *ps += ", \"loaded\": " + std::to_string(sum.rgcFiles[FILE_LOADED]);
+    *ps += ", \"corrupt\": " + std::to_string(sum.rgcFiles[FILE_CORRUPT]);
+    *ps += ", \"cannot open\": " + std::to_string(sum.rgcFiles[FILE_CANNOT_OPEN]);
+    *ps += ", \"bytes\": " + std::to_string(sum.cbLoaded);
+    *ps += ", \"bad\": [";
+    bool fFirst = true;
+    for (const SUMMARYFILE& file : sum.rgBad) {
+      *ps += fFirst ? "{\"file\": \"" : ", {\"file\": \"";
+      fFirst = false;
+      JsonAppendDiskName(ps, file.strPath);
+      *ps += "\", \"status\": \"";
+      *ps += StatusText(file.status);
+      *ps += "\"}";
+    }
+    *ps += "], \"chunks\": [";
+    fFirst = true;
+    char szckID[5];
+    for (const auto& [ckid, c] : sum.rgChunks) {
+      *ps += fFirst ? "{\"id\": \"" : ", {\"id\": \"";
+      fFirst = false;
+      CkidToText(ckid, szckID);
+      JsonAppendCp1252(ps, std::string_view(szckID, 4));
+      *ps += "\", \"count\": " + std::to_string(c) + "}";
+    }
+    *ps += "], \"largest\": [";
+    fFirst = true;
+    for (const SUMMARYFILE& file : sum.rgLargest) {
+      *ps += fFirst ? "{\"file\": \"" : ", {\"file\": \"";
+      fFirst = false;
+      JsonAppendDiskName(ps, file.strPath);
+      *ps += "\", \"size\": " + std::to_string(file.cbFile) + "}";
+    }
+    *ps += "]}}\n";
   }
-  *ps += "]}}\n";
-}
+};
+
+}  // namespace
+
+std::unique_ptr<ReportWriter> MakeJsonWriter() { return std::make_unique<JsonWriter>(); }

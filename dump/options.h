@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "formats.h"
+
 struct DUMPOPTIONS {
-  bool fJson = false;
+  MakeWriterFn pfnMakeWriter = MakeTextWriter;  // the output format
   bool fRecursive = false;
   bool fExt = false;          // in folders, only names ending in ".rvk", whatever their content
   bool fSummary = false;

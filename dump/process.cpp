@@ -2,11 +2,11 @@
 #include "process.h"
 
 #include "entries.h"
-#include "formats.h"
 #include "output.h"
 #include "pool.h"
 #include "scan.h"
 #include "slices.h"
+#include "writer.h"
 
 namespace {
 // Opens an item; for a file found in a folder, reads its first 16 bytes to
@@ -49,18 +49,16 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   if (hFile) res.cbFile = hpFile.cbImage;
 
   const DWORD cEntries = lr == LOAD_LOADED ? CountEntries(hpFile) : 0;
-  if (run.fReports) {
-    if (run.fJson) JsonFileStart(&strOut, item.strPath, res.status);
-    else TextFileStart(&strOut, item.strPath, res.status, cEntries);
-  }
+  const FILEREPORT file{item.strPath, res.status, cEntries};
+  if (run.fReports) run.pwriter->FileStart(&strOut, file);
   if (run.fCountChunks)
     for (DWORD ndx = 0; ndx < cEntries; ++ndx) ++(*pCounts)[tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)))];
   if (run.fReports) {
     const auto handOn = [&] { run.pout->Piece(iItem, &strOut); };
     if (run.ppool->Workers() > 1 && cEntries >= 2 * C_SLICE_ENTRIES)
-      ReportInSlices(*run.ppool, run.fJson, hpFile, cEntries, &strOut, handOn);
+      ReportInSlices(*run.ppool, *run.pwriter, hpFile, cEntries, &strOut, handOn);
     else
-      EntryReporter(run.fJson, hpFile).Report(0, cEntries, &strOut, handOn);
+      EntryReporter(*run.pwriter, hpFile).Report(0, cEntries, &strOut, handOn);
   }
   // The image goes as soon as its report is made, before the output waits
   // for its turn.
@@ -68,10 +66,7 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     GlobalUnlock(hFile);
     ReleaseFileImage(&hFile);
   }
-  if (run.fReports) {
-    if (run.fJson) JsonFileEnd(&strOut);
-    else TextFileEnd(&strOut, cEntries);
-  }
+  if (run.fReports) run.pwriter->FileEnd(&strOut, file);
   run.pout->Done(iItem, &strOut);
   return res;
 }

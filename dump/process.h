@@ -9,11 +9,12 @@
 
 struct DUMPITEM;
 class OrderedOutput;
+class ReportWriter;
 class WorkPool;
 
 // What every item of a run shares.
 struct ITEMRUN {
-  bool fJson = false;
+  const ReportWriter* pwriter = nullptr;  // the output format
   bool fReports = true;       // the reports of the entries; without, the summary alone
   bool fCountChunks = false;  // count the entries for the summary
   WorkPool* ppool = nullptr;  // its spare workers help with large movies

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "dump.h"
-#include "formats.h"
 #include "options.h"
 #include "output.h"
 #include "pool.h"
@@ -18,6 +17,7 @@
 #include "progress.h"
 #include "scan.h"
 #include "summary.h"
+#include "writer.h"
 
 namespace {
 constexpr size_t CB_HOLD_IN_PROGRESS = 16 * 1024 * 1024;  // shared by the files in progress
@@ -35,9 +35,10 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
                     opt.cbHoldFinished ? opt.cbHoldFinished : CB_HOLD_FINISHED);
   if (!strScanDiag.empty()) out.Diagnostic(strScanDiag);
 
+  const std::unique_ptr<ReportWriter> pwriter = opt.pfnMakeWriter();
   WorkPool pool(cWorkers);
   ITEMRUN run;
-  run.fJson = opt.fJson;
+  run.pwriter = pwriter.get();
   run.fReports = !opt.fSummaryOnly;
   run.fCountChunks = opt.fSummary;
   run.ppool = &pool;
@@ -59,9 +60,7 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
 
   std::string strSummary;
   if (opt.fSummary) {
-    const DUMPSUMMARY sum = MakeSummary(rgItems, rgResults, rgCounts);
-    if (opt.fJson) JsonSummary(&strSummary, sum);
-    else TextSummary(&strSummary, sum);
+    pwriter->Summary(&strSummary, MakeSummary(rgItems, rgResults, rgCounts));
   }
   out.Finish(strSummary);
   if (const int iError = out.WriteError()) {

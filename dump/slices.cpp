@@ -15,11 +15,12 @@
 
 #include "entries.h"
 #include "pool.h"
+#include "writer.h"
 
 namespace {
 
 struct SLICES {
-  bool fJson;
+  const ReportWriter* pwriter;
   HPBYTE hpFile;
   DWORD cEntries;
   size_t cSlices;
@@ -60,7 +61,7 @@ struct SLICES {
 // A spare worker's help: slices while the window allows.
 void Help(const std::shared_ptr<SLICES>& psl) {
   SLICES& sl = *psl;
-  EntryReporter rep(sl.fJson, sl.hpFile);
+  EntryReporter rep(*sl.pwriter, sl.hpFile);
   std::unique_lock<std::mutex> lock(sl.mtx);
   --sl.cStarting;
   while (sl.ClaimableLocked()) sl.ClaimAndReportLocked(&lock, &rep);
@@ -89,12 +90,12 @@ void AskForHelp(WorkPool& pool, const std::shared_ptr<SLICES>& psl) {
 
 }  // namespace
 
-void ReportInSlices(WorkPool& pool, bool fJson, HPBYTE hpFile, DWORD cEntries, std::string* ps,
+void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, DWORD cEntries, std::string* ps,
                     const std::function<void()>& fnPieceFull) {
   const size_t cWorkers = pool.Workers();
   auto psl = std::make_shared<SLICES>();
   SLICES& sl = *psl;
-  sl.fJson = fJson;
+  sl.pwriter = &writer;
   sl.hpFile = hpFile;
   sl.cEntries = cEntries;
   sl.cSlices = (cEntries + C_SLICE_ENTRIES - 1) / C_SLICE_ENTRIES;
@@ -103,8 +104,9 @@ void ReportInSlices(WorkPool& pool, bool fJson, HPBYTE hpFile, DWORD cEntries, s
   sl.rgstrSlot.resize(sl.cWindow);
   sl.rgfReady.assign(sl.cWindow, false);
 
-  EntryReporter rep(fJson, hpFile);  // its kept lines serve every slice this worker reports
+  EntryReporter rep(writer, hpFile);  // its kept lines serve every slice this worker reports
   std::string strSlice;
+  bool fEntries = false;  // an entry was written before this slice
   for (size_t iSlice = 0; iSlice < sl.cSlices; ++iSlice) {
     AskForHelp(pool, psl);
     {
@@ -117,6 +119,9 @@ void ReportInSlices(WorkPool& pool, bool fJson, HPBYTE hpFile, DWORD cEntries, s
       sl.rgfReady[iSlice % sl.cWindow] = false;
       ++sl.iConsumed;
     }
+    if (strSlice.empty()) continue;
+    if (fEntries) *ps += writer.EntrySeparator();
+    fEntries = true;
     *ps += strSlice;
     if (ps->size() >= CB_OUTPUT_PIECE) fnPieceFull();
   }

@@ -8,6 +8,7 @@
 
 #include "../movie/movie.h"
 
+class ReportWriter;
 class WorkPool;
 
 constexpr size_t C_SLICE_ENTRIES = 512;
@@ -15,5 +16,5 @@ constexpr size_t C_SLICE_ENTRIES = 512;
 // Appends the reports of every entry of the image to *ps, as
 // EntryReporter::Report does, calling fnPieceFull whenever *ps has grown to
 // a piece to hand on.
-void ReportInSlices(WorkPool& pool, bool fJson, HPBYTE hpFile, DWORD cEntries, std::string* ps,
+void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, DWORD cEntries, std::string* ps,
                     const std::function<void()>& fnPieceFull);
