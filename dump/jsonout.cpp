@@ -9,10 +9,11 @@
 
 namespace {
 
+constexpr char k_rgHex[] = "0123456789abcdef";
+
 // Code points as a string's content, with '"' and '\' escaped and every
 // control character (C0, DEL, C1) as \u00XX.
 void JsonAppendCodePoint(std::string* ps, char32_t c) {
-  static constexpr char k_rgHex[] = "0123456789abcdef";
   if (c == '"') {
     *ps += "\\\"";
   } else if (c == '\\') {

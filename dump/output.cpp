@@ -13,6 +13,7 @@
 
 namespace {
 constexpr size_t CB_WRITE = 64 * 1024;  // output gathered for one write
+constexpr char k_szClearLine[] = "\r\x1b[K";
 
 int TerminalWidth(int fd) {
   winsize ws{};
@@ -76,8 +77,7 @@ void OrderedOutput::STATE::EmitLocked(std::string_view str) {
 
 void OrderedOutput::STATE::ClearProgressLocked() {
   if (!fProgressShown) return;
-  static constexpr char k_szClear[] = "\r\x1b[K";
-  if (write(fdErr, k_szClear, sizeof k_szClear - 1) < 0) {
+  if (write(fdErr, k_szClearLine, sizeof k_szClearLine - 1) < 0) {
     // Nothing to be done about a terminal that takes no more.
   }
   fProgressShown = false;

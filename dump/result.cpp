@@ -2,10 +2,11 @@
 // format shows.
 #include "result.h"
 
-const char* StatusText(FILESTATUS status) {
-  static constexpr const char* k_rgsz[C_FILESTATUS] = {"", "loaded", "corrupt", "cannot open"};
-  return k_rgsz[status];
-}
+namespace {
+constexpr const char* k_rgszStatus[C_FILESTATUS] = {"", "loaded", "corrupt", "cannot open"};
+}  // namespace
+
+const char* StatusText(FILESTATUS status) { return k_rgszStatus[status]; }
 
 std::string FileMessage(std::string_view strPath, FILESTATUS status) {
   if (status == FILE_CORRUPT) return "Reconvert the Movie";
