@@ -45,13 +45,16 @@ EntryReporter::~EntryReporter() = default;
 
 void EntryReporter::Report(DWORD ndxFirst, DWORD ndxEnd, std::string* ps, const std::function<void()>& fnPieceFull) {
   char szckID[5];
+  bool fWritten = false;  // an entry was written before this one
   for (DWORD ndx = ndxFirst; ndx < ndxEnd; ++ndx) {
     m_pCache->ReportEntry(m_hpFile, ndx, szckID);
     const HPBYTE hpEntry = EntryAt(m_hpFile, ndx);
     ENTRYREPORT entry{ndx, std::string_view(szckID, 4), EntryLength(hpEntry), EntryPosition(hpEntry), {}};
-    for (int i = 0; i < C_REPORT_LINES; ++i) entry.rgLines[i] = std::string_view(szLine[i], strnlen(szLine[i], CB_REPORT_LINE));
-    if (ndx != ndxFirst) *ps += m_writer.EntrySeparator();
+    for (int i = 0; i < C_REPORT_LINES; ++i)
+      entry.rgLines[i] = std::string_view(szLine[i], strnlen(szLine[i], CB_REPORT_LINE));
+    if (fWritten) *ps += m_writer.EntrySeparator();
     m_writer.Entry(ps, entry);
+    fWritten = true;
     if (fnPieceFull && ps->size() >= CB_OUTPUT_PIECE) fnPieceFull();
   }
 }

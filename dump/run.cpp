@@ -30,8 +30,8 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   const size_t cWorkers = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
   // The files in progress at once share the bound of the output they hold back.
   const size_t cFilesAtOnce = std::max<size_t>(1, std::min(cWorkers, rgItems.size()));
-  OrderedOutput out(fdOut, fdErr,
-                    opt.cbHoldPerFile ? opt.cbHoldPerFile : std::max(CB_HOLD_PER_FILE_MIN, CB_HOLD_IN_PROGRESS / cFilesAtOnce),
+  const size_t cbHoldPerFile = std::max(CB_HOLD_PER_FILE_MIN, CB_HOLD_IN_PROGRESS / cFilesAtOnce);
+  OrderedOutput out(fdOut, fdErr, opt.cbHoldPerFile ? opt.cbHoldPerFile : cbHoldPerFile,
                     opt.cbHoldFinished ? opt.cbHoldFinished : CB_HOLD_FINISHED);
   if (!strScanDiag.empty()) out.Diagnostic(strScanDiag);
 
@@ -59,9 +59,7 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   pool.Wait();
 
   std::string strSummary;
-  if (opt.fSummary) {
-    pwriter->Summary(&strSummary, MakeSummary(rgItems, rgResults, rgCounts));
-  }
+  if (opt.fSummary) pwriter->Summary(&strSummary, MakeSummary(rgItems, rgResults, rgCounts));
   out.Finish(strSummary);
   if (const int iError = out.WriteError()) {
     out.Diagnostic(std::string("zorvi-dump: cannot write the output: ") + std::strerror(iError) + "\n");

@@ -14,17 +14,20 @@ namespace {
 class TraceWriter final : public ReportWriter {
  public:
   void FileStart(std::string* ps, const FILEREPORT& file) const override {
-    *ps += "<" + std::string(file.strPath.substr(file.strPath.rfind('/') + 1)) + " " + StatusText(file.status) + " " +
-           std::to_string(file.cEntries) + ">";
+    const std::string_view svName = file.strPath.substr(file.strPath.rfind('/') + 1);
+    *ps += "<" + std::string(svName) + " " + StatusText(file.status) + " " + std::to_string(file.cEntries) + ">";
   }
   void Entry(std::string* ps, const ENTRYREPORT& entry) const override {
     *ps += std::to_string(entry.ndx) + std::string(entry.id);
     if (entry.rgLines[1] == "Unknown Movie Chunk") *ps += "?";
   }
   std::string_view EntrySeparator() const override { return ","; }
-  void FileEnd(std::string* ps, const FILEREPORT& file) const override { *ps += "</" + std::to_string(file.cEntries) + ">\n"; }
+  void FileEnd(std::string* ps, const FILEREPORT& file) const override {
+    *ps += "</" + std::to_string(file.cEntries) + ">\n";
+  }
   void Summary(std::string* ps, const DUMPSUMMARY& sum) const override {
-    *ps += "summary " + std::to_string(sum.rgcFiles[FILE_LOADED]) + " " + std::to_string(sum.rgcFiles[FILE_CORRUPT]) + "\n";
+    *ps += "summary " + std::to_string(sum.rgcFiles[FILE_LOADED]) + " " + std::to_string(sum.rgcFiles[FILE_CORRUPT]);
+    *ps += "\n";
   }
 };
 
