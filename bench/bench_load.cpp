@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dump/dump.h"
+#include "reports/reports.h"
 
 namespace {
 

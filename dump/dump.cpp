@@ -1,10 +1,17 @@
 // The entry of the batch reporter: the command line, then the run.
+#include "dump.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include "dump.h"
+#include "options.h"
+#include "run.h"
+#include "scan.h"
 
 namespace {
 void WriteText(int fd, std::string_view str) {
@@ -12,6 +19,20 @@ void WriteText(int fd, std::string_view str) {
     const ssize_t n = write(fd, str.data(), str.size());
     if (n <= 0) return;
     str.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// A program started with standard input, output or error closed would get
+// those numbers for the movie files it opens: a file on descriptor 0 is no
+// file handle at all to the loader, and one on 1 or 2 would take the output.
+// Each closed one is held by /dev/null, opened for reading only, so that
+// output sent there fails as a write error does.
+void HoldStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is fd itself, those below it being open.
+    const int fdNull = open("/dev/null", O_RDONLY);
+    if (fdNull >= 0 && fdNull != fd) close(fdNull);
   }
 }
 }  // namespace
@@ -36,20 +57,6 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
   std::string strDiag;
   ScanOperands(opt, &rgItems, &strDiag);
   return RunDump(opt, rgItems, fdOut, fdErr, strDiag);
-}
-
-// A program started with standard input, output or error closed would get
-// those numbers for the movie files it opens: a file on descriptor 0 is no
-// file handle at all to the loader, and one on 1 or 2 would take the output.
-// Each closed one is held by /dev/null, opened for reading only, so that
-// output sent there fails as a write error does.
-static void HoldStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free number is fd itself, those below it being open.
-    const int fdNull = open("/dev/null", O_RDONLY);
-    if (fdNull >= 0 && fdNull != fd) close(fdNull);
-  }
 }
 
 int DumpMain(int argc, char** argv) {

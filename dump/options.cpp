@@ -1,7 +1,10 @@
 // The command line of the batch reporter.
-#include <cstring>
+#include "options.h"
 
-#include "dump.h"
+#include <cstring>
+#include <string_view>
+
+#include "../platform/text.h"
 
 const char szDumpVersion[] = "zorvi-dump 0.01\n";
 
@@ -30,6 +33,20 @@ const char szDumpUsage[] =
     "not be opened (or the output could not be written), 2 for a usage error.\n";
 
 namespace {
+// The options that choose an output format other than text.
+constexpr struct {
+  std::string_view svOption;
+  MakeWriterFn pfnMakeWriter;
+} k_rgFormatOptions[] = {
+    {"--json", MakeJsonWriter},
+};
+
+MakeWriterFn FormatOption(std::string_view sv) {
+  for (const auto& fo : k_rgFormatOptions)
+    if (sv == fo.svOption) return fo.pfnMakeWriter;
+  return nullptr;
+}
+
 bool ParseJobs(const char* psz, int* pc) {
   if (psz == nullptr || *psz == 0) return false;
   long n = 0;
@@ -58,7 +75,7 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--") { fOptionsEnd = true; continue; }
       if (sv == "--help") return ARGS_HELP;
       if (sv == "--version") return ARGS_VERSION;
-      if (sv == "--json") { pOpt->fJson = true; continue; }
+      if (const MakeWriterFn pfn = FormatOption(sv)) { pOpt->pfnMakeWriter = pfn; continue; }
       if (sv == "--recursive") { pOpt->fRecursive = true; continue; }
       if (sv == "--ext") { pOpt->fExt = true; continue; }
       if (sv == "--summary") { pOpt->fSummary = true; continue; }

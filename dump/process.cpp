@@ -1,19 +1,14 @@
-// One file: open it, know it for a movie, load it into its file image,
-// report every contents entry into the job's output, release the image.
-#include <algorithm>
-#include <cstring>
-#include <vector>
-#include <thread>
+// One item of a run.
+#include "process.h"
 
-#include "dump.h"
-
-const char* const rgszStatus[] = {"", "loaded", "corrupt", "cannot open"};
+#include "entries.h"
+#include "output.h"
+#include "pool.h"
+#include "scan.h"
+#include "slices.h"
+#include "writer.h"
 
 namespace {
-// The output of a file is handed on in pieces of about this size, so that a
-// movie with very many chunks never has its whole report in memory.
-constexpr size_t CB_OUTPUT_PIECE = 256 * 1024;
-
 // Opens an item; for a file found in a folder, reads its first 16 bytes to
 // know whether it is a movie at all. Gives HFILE_ERROR when it cannot be
 // opened or read, and sets *pfMovie false for a file that is no movie.
@@ -35,130 +30,35 @@ HFILE OpenItem(const DUMPITEM& item, bool* pfMovie) {
   }
   return fh;  // the load finds the size and goes back to the start itself
 }
-// Lines 1 to 6 of the entries reported last, by chunk position and
-// normalised identifier. A table may list one chunk many times (a damaged
-// table often does), and a report walks its whole chunk, or for "cftc" the
-// whole table: without this, such a movie costs its entries times its size.
-struct REPORTCACHE {
-  static constexpr size_t C_SLOTS = 64;
-  struct SLOT {
-    bool fUsed = false;
-    DWORD dwPos = 0, ckid = 0;
-    char rgLines[C_REPORT_LINES - 1][CB_REPORT_LINE];
-  };
-  std::vector<SLOT> rgSlots = std::vector<SLOT>(C_SLOTS);
-};
-
-void ReportEntryCached(REPORTCACHE* pcache, HPBYTE hpFile, DWORD ndx, char* szckID) {
-  const DWORD ckid = ReportEntryLineZero(hpFile, ndx, szckID);
-  const DWORD dwPos = EntryPosition(EntryAt(hpFile, ndx));
-  REPORTCACHE::SLOT& slot = pcache->rgSlots[(dwPos * 2654435761u ^ ckid) % REPORTCACHE::C_SLOTS];
-  if (slot.fUsed && slot.dwPos == dwPos && slot.ckid == ckid) {
-    std::memcpy(szLine[1], slot.rgLines, sizeof slot.rgLines);
-    return;
-  }
-  chunkData(hpFile + dwPos, ckid);
-  slot.fUsed = true;
-  slot.dwPos = dwPos;
-  slot.ckid = ckid;
-  std::memcpy(slot.rgLines, szLine[1], sizeof slot.rgLines);
-}
-
-// Reports entries ndxFirst to ndxEnd - 1 into *ps; with fHandOn, hands the
-// output on whenever a piece is full.
-void ReportEntries(DUMPJOB* pjob, HPBYTE hpFile, DWORD ndxFirst, DWORD ndxEnd, std::string* ps, bool fHandOn) {
-  const bool fJson = pjob->prun->popt->fJson;
-  char szckID[5];
-  REPORTCACHE cache;
-  for (DWORD ndx = ndxFirst; ndx < ndxEnd; ++ndx) {
-    ReportEntryCached(&cache, hpFile, ndx, szckID);
-    const HPBYTE hpEntry = EntryAt(hpFile, ndx);
-    if (fJson) JsonEntry(ps, ndx, szckID, EntryLength(hpEntry), EntryPosition(hpEntry), ndx == 0);
-    else TextEntry(ps, ndx, szckID);
-    if (fHandOn && ps->size() >= CB_OUTPUT_PIECE) JobOutput(pjob);
-  }
-}
-
-// A movie with very many entries is reported by several threads at once,
-// each taking the next slice of entries; the slices' outputs are handed on
-// in their order, and no thread runs more than a few slices ahead of it.
-void ReportEntriesInSlices(DUMPJOB* pjob, HPBYTE hpFile, DWORD cEntries) {
-  const size_t cHelpers = pjob->prun->cHelpersPerFile;
-  const size_t cSlices = (cEntries + C_SLICE_ENTRIES - 1) / C_SLICE_ENTRIES;
-  const size_t cWindow = cHelpers + cHelpers / 2 + 1;
-  std::mutex mtx;
-  std::condition_variable cv;
-  std::vector<std::string> rgstrSlot(cWindow);
-  std::vector<bool> rgfReady(cWindow, false);
-  size_t iClaim = 0, iConsumed = 0;
-  auto helper = [&] {
-    std::string str;
-    for (;;) {
-      size_t iSlice;
-      {
-        std::unique_lock<std::mutex> lock(mtx);
-        cv.wait(lock, [&] { return iClaim >= cSlices || iClaim < iConsumed + cWindow; });
-        if (iClaim >= cSlices) return;
-        iSlice = iClaim++;
-      }
-      const DWORD ndxFirst = static_cast<DWORD>(iSlice * C_SLICE_ENTRIES);
-      const DWORD ndxEnd = static_cast<DWORD>(std::min<size_t>(cEntries, ndxFirst + C_SLICE_ENTRIES));
-      str.clear();
-      ReportEntries(pjob, hpFile, ndxFirst, ndxEnd, &str, false);
-      std::lock_guard<std::mutex> lock(mtx);
-      rgstrSlot[iSlice % cWindow].swap(str);
-      rgfReady[iSlice % cWindow] = true;
-      cv.notify_all();
-    }
-  };
-  std::vector<std::thread> rgThreads;
-  for (size_t i = 0; i < cHelpers; ++i) rgThreads.emplace_back(helper);
-  std::string str;
-  for (size_t iSlice = 0; iSlice < cSlices; ++iSlice) {
-    {
-      std::unique_lock<std::mutex> lock(mtx);
-      cv.wait(lock, [&] { return rgfReady[iSlice % cWindow]; });
-      str.swap(rgstrSlot[iSlice % cWindow]);
-      rgfReady[iSlice % cWindow] = false;
-      ++iConsumed;
-      cv.notify_all();
-    }
-    pjob->strOut += str;
-    if (pjob->strOut.size() >= CB_OUTPUT_PIECE) JobOutput(pjob);
-  }
-  for (std::thread& thr : rgThreads) thr.join();
-}
 }  // namespace
 
-FILERESULT ProcessItem(DUMPJOB* pjob, DUMPTOTALS* ptot) {
-  const DUMPOPTIONS& opt = *pjob->prun->popt;
-  const DUMPITEM& item = (*pjob->prun->prgItems)[pjob->iItem];
+FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, CHUNKCOUNTS* pCounts) {
   FILERESULT res;
+  std::string strOut;
   bool fMovie;
   const HFILE fh = OpenItem(item, &fMovie);
-  if (!fMovie) return res;  // FILE_SKIPPED: no output at all
+  if (!fMovie) {  // FILE_SKIPPED: no output at all
+    run.pout->Done(iItem, &strOut);
+    return res;
+  }
 
   HGLOBAL hFile = 0;
   HPBYTE hpFile = HpImage(nullptr, 0);
   const LOADRESULT lr = fh == HFILE_ERROR ? LOAD_CANNOT_OPEN : LoadFileImage(fh, &hFile, &hpFile);
   res.status = lr == LOAD_LOADED ? FILE_LOADED : lr == LOAD_CORRUPT ? FILE_CORRUPT : FILE_CANNOT_OPEN;
-  ++ptot->rgcFiles[res.status];
-  if (hFile) {
-    res.cbFile = hpFile.cbImage;
-    ptot->cbLoaded += hpFile.cbImage;
-  }
+  if (hFile) res.cbFile = hpFile.cbImage;
 
-  const bool fReports = !opt.fSummaryOnly;
   const DWORD cEntries = lr == LOAD_LOADED ? CountEntries(hpFile) : 0;
-  if (fReports) {
-    if (opt.fJson) JsonFileStart(&pjob->strOut, item.strPath, res.status);
-    else TextFileStart(&pjob->strOut, item.strPath, res.status, cEntries);
-  }
-  if (opt.fSummary)
-    for (DWORD ndx = 0; ndx < cEntries; ++ndx) ++ptot->mapChunks[tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)))];
-  if (fReports) {
-    if (pjob->prun->cHelpersPerFile > 1 && cEntries >= 2 * C_SLICE_ENTRIES) ReportEntriesInSlices(pjob, hpFile, cEntries);
-    else ReportEntries(pjob, hpFile, 0, cEntries, &pjob->strOut, true);
+  const FILEREPORT file{item.strPath, res.status, cEntries};
+  if (run.fReports) run.pwriter->FileStart(&strOut, file);
+  if (run.fCountChunks)
+    for (DWORD ndx = 0; ndx < cEntries; ++ndx) ++(*pCounts)[tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)))];
+  if (run.fReports) {
+    const auto handOn = [&] { run.pout->Piece(iItem, &strOut); };
+    if (run.ppool->Workers() > 1 && cEntries >= 2 * C_SLICE_ENTRIES)
+      ReportInSlices(*run.ppool, *run.pwriter, hpFile, cEntries, &strOut, handOn);
+    else
+      EntryReporter(*run.pwriter, hpFile).Report(0, cEntries, &strOut, handOn);
   }
   // The image goes as soon as its report is made, before the output waits
   // for its turn.
@@ -166,9 +66,7 @@ FILERESULT ProcessItem(DUMPJOB* pjob, DUMPTOTALS* ptot) {
     GlobalUnlock(hFile);
     ReleaseFileImage(&hFile);
   }
-  if (fReports) {
-    if (opt.fJson) JsonFileEnd(&pjob->strOut);
-    else TextFileEnd(&pjob->strOut, cEntries);
-  }
+  if (run.fReports) run.pwriter->FileEnd(&strOut, file);
+  run.pout->Done(iItem, &strOut);
   return res;
 }

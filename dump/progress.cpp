@@ -1,14 +1,12 @@
-// The progress line on standard error, for a terminal: files and bytes
-// done of the total, the rate and the time left, redrawn in place a few
-// times a second and cleared at the end.
-#include <sys/ioctl.h>
-#include <unistd.h>
+// The progress line.
+#include "progress.h"
 
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 
-#include "dump.h"
+#include "output.h"
+#include "pool.h"
 
 namespace {
 constexpr auto DT_REDRAW = std::chrono::milliseconds(200);
@@ -17,12 +15,6 @@ std::string MiB(uint64_t cb) {
   char sz[32];
   std::snprintf(sz, sizeof sz, "%.1f", static_cast<double>(cb) / (1024.0 * 1024.0));
   return sz;
-}
-
-int TerminalWidth(int fd) {
-  winsize ws{};
-  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
-  return 80;
 }
 }  // namespace
 
@@ -43,27 +35,12 @@ std::string ProgressLine(uint64_t cDone, uint64_t cTotal, uint64_t cbDone, uint6
   return s + sz;
 }
 
-void ClearProgressLocked(DUMPRUN* prun) {
-  if (!prun->fProgressShown) return;
-  static constexpr char szClear[] = "\r\x1b[K";
-  if (write(prun->fdErr, szClear, sizeof szClear - 1) < 0) {
-    // Nothing to be done about a terminal that takes no more.
-  }
-  prun->fProgressShown = false;
-}
-
-void ProgressLoop(DUMPRUN* prun, uint64_t cbTotal) {
+void ShowProgressUntilDone(WorkPool* ppool, OrderedOutput* pout, const PROGRESSCOUNT& done, uint64_t cTotal,
+                           uint64_t cbTotal) {
   const auto tStart = std::chrono::steady_clock::now();
-  const uint64_t cTotal = prun->prgItems->size();
-  std::unique_lock<std::mutex> lock(prun->mtx);
-  while (!prun->cvProgress.wait_for(lock, DT_REDRAW, [&] { return prun->fStop; })) {
+  while (!ppool->WaitFor(DT_REDRAW)) {
     const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-    std::string s = "zorvi-dump: " + ProgressLine(prun->cItemsDone, cTotal, prun->cbDone, cbTotal, dSeconds);
-    // The line must not wrap, or it could not be redrawn in place.
-    const size_t cchMax = static_cast<size_t>(TerminalWidth(prun->fdErr) - 1);
-    if (s.size() > cchMax) s.resize(cchMax);
-    s = "\r" + s + "\x1b[K";
-    if (write(prun->fdErr, s.data(), s.size()) > 0) prun->fProgressShown = true;
+    pout->ShowProgress("zorvi-dump: " + ProgressLine(done.cItems, cTotal, done.cbItems, cbTotal, dSeconds));
   }
-  ClearProgressLocked(prun);
+  pout->ClearProgress();
 }

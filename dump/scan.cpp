@@ -1,4 +1,6 @@
 // Finding what to report: the files named, and the movies in whole folders.
+#include "scan.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +12,8 @@
 #include <set>
 #include <utility>
 
-#include "dump.h"
+#include "../platform/text.h"
+#include "options.h"
 
 bool PathLess(std::string_view a, std::string_view b) {
   const size_t cb = std::min(a.size(), b.size());

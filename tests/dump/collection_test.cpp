@@ -7,6 +7,8 @@
 
 #include <random>
 
+#include "dump/progress.h"
+#include "dump/slices.h"
 #include "dump_fixture.h"
 
 namespace {
@@ -182,7 +184,7 @@ TEST_F(DumpTest, SameOutputWithOneWorkerAndMany) {
   for (bool fJson : {false, true}) {
     DUMPOPTIONS opt;
     opt.fRecursive = true;
-    opt.fJson = fJson;
+    opt.pfnMakeWriter = fJson ? MakeJsonWriter : MakeTextWriter;
     opt.fSummary = true;
     opt.rgOperands = {m_strRoot};
     std::vector<DUMPITEM> rgItems;

@@ -14,6 +14,9 @@
 
 #include "builder/builder.h"
 #include "dump/dump.h"
+#include "dump/options.h"
+#include "dump/run.h"
+#include "dump/scan.h"
 
 struct DUMPOUT {
   int rc;

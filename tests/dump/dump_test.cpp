@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "dump_fixture.h"
+#include "reports/reports.h"
 
 namespace {
 
@@ -310,7 +311,8 @@ TEST(DumpCommandLine, OptionsAndOperands) {
   std::vector<char*> rgpsz;
   for (auto& s : rgArgs) rgpsz.push_back(s.data());
   ASSERT_EQ(ParseDumpArgs(static_cast<int>(rgpsz.size()), rgpsz.data(), &opt, &strError), ARGS_RUN) << strError;
-  EXPECT_TRUE(opt.fRecursive && opt.fQuiet && opt.fJson && opt.fSummary && opt.fSummaryOnly && opt.fExt);
+  EXPECT_TRUE(opt.fRecursive && opt.fQuiet && opt.fSummary && opt.fSummaryOnly && opt.fExt);
+  EXPECT_EQ(opt.pfnMakeWriter, &MakeJsonWriter);
   EXPECT_EQ(opt.cJobs, 3);
   EXPECT_EQ(opt.rgOperands, (std::vector<std::string>{"-a", "b"}));
 }

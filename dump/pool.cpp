@@ -1,0 +1,119 @@
+// The workers of a run. A worker takes the tasks posted first (there are
+// some only once every item has been taken), then the next item, and
+// otherwise sleeps until a task is posted or the work ends. The work ends
+// when every item has been taken and no item or task is in progress: only
+// work in progress can post more. Threads are started as the work needs
+// them, one per item at first and then one per task that finds no worker
+// asleep, up to the number of workers; a thread made when its work is there
+// is also quicker at it than one that slept through the start.
+#include "pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct WorkPool::STATE {
+  size_t cWorkers = 1;
+  ItemFn fnItem;
+  size_t cItems = 0;
+
+  std::mutex mtx;                   // guards everything below
+  std::condition_variable cvWork;   // a task was posted, or the work ended
+  std::condition_variable cvDone;   // the work ended
+  std::vector<std::thread> rgThreads;
+  size_t iNext = 0;                 // the next item to take
+  size_t cItemsRunning = 0;
+  std::deque<TaskFn> dqTasks;
+  size_t cTasksRunning = 0;
+  size_t cAsleep = 0;               // workers waiting for a task
+  bool fStarted = false;
+  bool fDone = false;
+
+  void StartWorkerLocked() { rgThreads.emplace_back(&STATE::Work, this, rgThreads.size()); }
+  void Work(size_t iWorker);
+};
+
+void WorkPool::STATE::Work(size_t iWorker) {
+  std::unique_lock<std::mutex> lock(mtx);
+  for (;;) {
+    if (!dqTasks.empty()) {
+      TaskFn fnTask = std::move(dqTasks.front());
+      dqTasks.pop_front();
+      ++cTasksRunning;
+      lock.unlock();
+      fnTask();
+      fnTask = nullptr;  // what the task holds goes before the lock is taken again
+      lock.lock();
+      --cTasksRunning;
+    } else if (iNext < cItems) {
+      const size_t iItem = iNext++;
+      ++cItemsRunning;
+      lock.unlock();
+      fnItem(iItem, iWorker);
+      lock.lock();
+      --cItemsRunning;
+    } else if (fDone || (cItemsRunning == 0 && cTasksRunning == 0)) {
+      if (!fDone) {
+        fDone = true;
+        cvWork.notify_all();
+        cvDone.notify_all();
+      }
+      return;
+    } else {
+      ++cAsleep;
+      cvWork.wait(lock);
+      --cAsleep;
+    }
+  }
+}
+
+WorkPool::WorkPool(size_t cWorkers) : m_pState(std::make_unique<STATE>()) {
+  m_pState->cWorkers = std::max<size_t>(1, cWorkers);
+}
+
+WorkPool::~WorkPool() {
+  if (m_pState->fStarted) Wait();
+  for (std::thread& thr : m_pState->rgThreads) thr.join();
+}
+
+size_t WorkPool::Workers() const { return m_pState->cWorkers; }
+
+void WorkPool::Start(size_t cItems, ItemFn fnItem) {
+  STATE& s = *m_pState;
+  std::lock_guard<std::mutex> lock(s.mtx);
+  s.cItems = cItems;
+  s.fnItem = std::move(fnItem);
+  s.fStarted = true;
+  if (cItems == 0) s.fDone = true;
+  for (size_t i = 0; i < std::min(s.cWorkers, cItems); ++i) s.StartWorkerLocked();
+}
+
+bool WorkPool::PostIfSpare(TaskFn fnTask) {
+  STATE& s = *m_pState;
+  {
+    std::lock_guard<std::mutex> lock(s.mtx);
+    if (s.iNext < s.cItems || s.cItemsRunning + s.dqTasks.size() + s.cTasksRunning >= s.cWorkers) return false;
+    s.dqTasks.push_back(std::move(fnTask));
+    if (s.cAsleep < s.dqTasks.size() && s.rgThreads.size() < s.cWorkers) {
+      s.StartWorkerLocked();
+      return true;
+    }
+  }
+  s.cvWork.notify_one();
+  return true;
+}
+
+bool WorkPool::WaitFor(std::chrono::milliseconds dt) {
+  STATE& s = *m_pState;
+  std::unique_lock<std::mutex> lock(s.mtx);
+  return s.cvDone.wait_for(lock, dt, [&] { return s.fDone; });
+}
+
+void WorkPool::Wait() {
+  STATE& s = *m_pState;
+  std::unique_lock<std::mutex> lock(s.mtx);
+  s.cvDone.wait(lock, [&] { return s.fDone; });
+}

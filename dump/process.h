@@ -1,0 +1,26 @@
+// One item of a run: open the file, know it for a movie, load it into its
+// file image, report every contents entry, release the image; the output
+// goes on in pieces, in the item's turn.
+#pragma once
+#include <cstddef>
+
+#include "result.h"
+#include "summary.h"
+
+struct DUMPITEM;
+class OrderedOutput;
+class ReportWriter;
+class WorkPool;
+
+// What every item of a run shares.
+struct ITEMRUN {
+  const ReportWriter* pwriter = nullptr;  // the output format
+  bool fReports = true;       // the reports of the entries; without, the summary alone
+  bool fCountChunks = false;  // count the entries for the summary
+  WorkPool* ppool = nullptr;  // its spare workers help with large movies
+  OrderedOutput* pout = nullptr;
+};
+
+// Reports item iItem, counting its entries into *pCounts; gives what the
+// summary keeps of it.
+FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, CHUNKCOUNTS* pCounts);

@@ -1,0 +1,19 @@
+// What a run keeps of each file: its status, and its size for the summary.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum FILESTATUS { FILE_SKIPPED, FILE_LOADED, FILE_CORRUPT, FILE_CANNOT_OPEN };
+constexpr int C_FILESTATUS = 4;
+
+struct FILERESULT {
+  FILESTATUS status = FILE_SKIPPED;  // skipped: found in a folder and no movie, so not reported
+  uint64_t cbFile = 0;               // the file's size, when its image was loaded
+};
+
+// The status as the output names it: "loaded", "corrupt", "cannot open"
+// ("" for a file skipped).
+const char* StatusText(FILESTATUS status);
+// The viewer's message for a file: "", "Reconvert the Movie" or "Cannot Open <path>".
+std::string FileMessage(std::string_view strPath, FILESTATUS status);

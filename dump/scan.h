@@ -1,0 +1,37 @@
+// What is to be reported: the files named, and the movies found in folders.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../platform/kernel.h"
+
+struct DUMPOPTIONS;
+
+enum ITEMKIND {
+  ITEM_FILE,       // named on the command line: reported whatever it holds
+  ITEM_FOUND,      // found in a folder: reported when its content is a movie
+  ITEM_FOUND_EXT,  // found in a folder by its ".rvk" name: reported whatever it holds
+  ITEM_BAD_FOLDER  // a folder that could not be read: reported as unreadable
+};
+struct DUMPITEM {
+  std::string strPath;  // as given or found, any bytes
+  ITEMKIND kind = ITEM_FILE;
+  uint64_t cbSize = 0;  // the size the scan saw, for the progress line
+};
+
+// Sorts paths folder by folder: '/' orders before every other byte, so the
+// files of a folder come together, before those of a folder named longer.
+bool PathLess(std::string_view a, std::string_view b);
+// True for a name ending in ".rvk", letter case ignored.
+bool HasMovieExtension(std::string_view strPath);
+// True when the first 16 bytes of a file are those of a movie: the RIFF
+// header with the table of contents, "cftc", at offset 12.
+bool IsMovieHeader(const BYTE* pb, size_t cb);
+constexpr size_t CB_MOVIE_SNIFF = 16;
+
+// Appends the items of the operands: files as given; with fRecursive, the
+// files under each folder operand, sorted by path. A folder that cannot be
+// read is an ITEM_BAD_FOLDER item, and a diagnostic is added to *pstrDiag.
+void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag);

@@ -1,0 +1,20 @@
+// A movie with very many entries is reported in slices of entries: by the
+// worker of its file, and by the spare workers of the pool when there are
+// any, each taking the next slice. The slices go on in their order, and no
+// slice is reported more than a few ahead of the one that goes on next.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "../movie/movie.h"
+
+class ReportWriter;
+class WorkPool;
+
+constexpr size_t C_SLICE_ENTRIES = 512;
+
+// Appends the reports of every entry of the image to *ps, as
+// EntryReporter::Report does, calling fnPieceFull whenever *ps has grown to
+// a piece to hand on.
+void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, DWORD cEntries, std::string* ps,
+                    const std::function<void()>& fnPieceFull);

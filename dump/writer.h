@@ -1,0 +1,43 @@
+// An output format: what a run writes for each file, for each of its
+// contents entries and for the summary, appended to a string. The writer
+// is chosen once, at the start, and the workers share it, so it keeps no
+// state of its own. A new format is one class implementing this in a file
+// of its own, its maker named in formats.h, and the option that chooses it
+// in options.cpp.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "../reports/reports.h"
+#include "result.h"
+
+struct DUMPSUMMARY;
+
+// A file, as its report begins and ends.
+struct FILEREPORT {
+  std::string_view strPath;  // as given or found, any bytes
+  FILESTATUS status;
+  DWORD cEntries;            // its contents entries (0 unless it loaded)
+};
+
+// One contents entry and its report.
+struct ENTRYREPORT {
+  DWORD ndx;
+  std::string_view id;  // the normalised identifier: four bytes of the file
+  DWORD cbLength;       // the length and the position the entry lists
+  DWORD dwPosition;
+  std::array<std::string_view, C_REPORT_LINES> rgLines;  // bytes of the file, each up to its 0 byte
+};
+
+class ReportWriter {
+ public:
+  virtual ~ReportWriter() = default;
+  virtual void FileStart(std::string* ps, const FILEREPORT& file) const = 0;
+  virtual void Entry(std::string* ps, const ENTRYREPORT& entry) const = 0;
+  // What stands between two entries of a file.
+  virtual std::string_view EntrySeparator() const = 0;
+  virtual void FileEnd(std::string* ps, const FILEREPORT& file) const = 0;
+  // The summary, after every file.
+  virtual void Summary(std::string* ps, const DUMPSUMMARY& sum) const = 0;
+};
