@@ -10,17 +10,25 @@
 #include <vector>
 
 #include "options.h"
+#include "platform/version.h"
 #include "run.h"
 #include "scan.h"
 
 namespace {
-void WriteText(int fd, std::string_view str) {
+// Gives whether all of the text was written.
+bool WriteText(int fd, std::string_view str) {
   while (!str.empty()) {
     const ssize_t n = write(fd, str.data(), str.size());
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     str.remove_prefix(static_cast<size_t>(n));
   }
+  return true;
 }
+
+// The answer to --help or --version: a text that cannot be written (a full
+// disk, a closed pipe) is a failure, not a success.
+int Answer(int fd, std::string_view str) { return WriteText(fd, str) ? EXIT_ALL_LOADED : EXIT_SOME_BAD; }
 
 // A program started with standard input, output or error closed would get
 // those numbers for the movie files it opens: a file on descriptor 0 is no
@@ -42,11 +50,9 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
   std::string strError;
   switch (ParseDumpArgs(argc, argv, &opt, &strError)) {
     case ARGS_HELP:
-      WriteText(fdOut, szDumpUsage);
-      return EXIT_ALL_LOADED;
+      return Answer(fdOut, szDumpUsage);
     case ARGS_VERSION:
-      WriteText(fdOut, szDumpVersion);
-      return EXIT_ALL_LOADED;
+      return Answer(fdOut, std::string("zorvi-dump ") + szZorviVersion + "\n");
     case ARGS_USAGE:
       WriteText(fdErr, "zorvi-dump: " + strError + "\n" + szDumpUsage);
       return EXIT_USAGE;

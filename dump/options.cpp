@@ -6,7 +6,6 @@
 
 #include "../platform/text.h"
 
-const char szDumpVersion[] = "zorvi-dump 0.01\n";
 
 const char szDumpUsage[] =
     "Usage: zorvi-dump [OPTION]... FILE...\n"

@@ -25,5 +25,4 @@ enum ARGSRESULT { ARGS_RUN, ARGS_HELP, ARGS_VERSION, ARGS_USAGE };
 // Reads the command line into *pOpt; on ARGS_USAGE *pstrError says why.
 ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* pstrError);
 extern const char szDumpUsage[];
-extern const char szDumpVersion[];
 constexpr int C_JOBS_MAX = 256;

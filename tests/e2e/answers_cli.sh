@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The viewer's command line outside the terminal: --help and --version
-# answer on standard output and end, 1 when that output cannot be written;
-# anything else but one movie file is a usage error.
+# The answers of both programs: --help and --version answer on standard
+# output and end, 1 when that output cannot be written, with one version;
+# for the viewer anything else but one movie file is a usage error.
 set -u
 bin=${ZORVI_BIN:?}
 fail() { echo "FAIL: $*"; exit 1; }
@@ -11,13 +11,16 @@ out=$("$bin/zorvi" --help); rc=$?
 out=$("$bin/zorvi" -h); [ "$out" = "$("$bin/zorvi" --help)" ] || fail "-h differs from --help"
 out=$("$bin/zorvi" --version); rc=$?
 [ $rc -eq 0 ] && [[ "$out" =~ ^zorvi\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version gave $rc: $out"
-for opt in --help --version; do
-  "$bin/zorvi" $opt > /dev/full 2>/dev/null; rc=$?
-  [ $rc -eq 1 ] || fail "$opt to a full disk gave $rc"
+[ "$("$bin/zorvi-dump" --version)" = "zorvi-dump ${out#zorvi }" ] || fail "the two programs show different versions"
+for prog in zorvi zorvi-dump; do
+  for opt in --help --version; do
+    "$bin/$prog" $opt > /dev/full 2>/dev/null; rc=$?
+    [ $rc -eq 1 ] || fail "$prog $opt to a full disk gave $rc"
+  done
 done
 for args in "-x" "--nosuch" "a.rvk b.rvk" "--help-me"; do
   out=$("$bin/zorvi" $args 2>"${TMPDIR:-/tmp}/zorvi-cli-err.$$"); rc=$?
   err=$(cat "${TMPDIR:-/tmp}/zorvi-cli-err.$$"); rm -f "${TMPDIR:-/tmp}/zorvi-cli-err.$$"
   [ $rc -eq 2 ] && [ -z "$out" ] && [[ "$err" == *"Usage: zorvi"* ]] || fail "'$args' gave $rc: $out / $err"
 done
-echo "viewer command line: passed"
+echo "answers of both programs: passed"
