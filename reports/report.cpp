@@ -14,7 +14,8 @@ char* LSTRNCPY(char* pchDest, HPBYTE hpSrc, WORD n) {
   return pchDest;
 }
 
-int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n) {
+int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n, const char* pszField) {
+  if (pszField) FieldText(pszField, hpSrc, n);
   if (line >= 1 && line <= LINE_LAST && p >= 0 && p < CB_REPORT_LINE) {
     const DWORD cchRoom = static_cast<DWORD>(CB_REPORT_LINE - 1 - p);
     const WORD cch = static_cast<WORD>(n < cchRoom ? n : cchRoom);
@@ -22,6 +23,16 @@ int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n) {
     szLine[line][p + cch] = 0;
   }
   return static_cast<int16_t>(line + 1);
+}
+
+HPBYTE AfterName(HPBYTE hpFile) {
+  const DWORD dwE = ChunkNameEnd(hpFile);
+  CheckInChunk(hpFile + 12, dwE - 12, "the chunk name");
+  return hpFile + dwE;
+}
+
+void ReadRect(HPBYTE hp, int16_t rgRect[4]) {
+  for (DWORD i = 0; i < 4; ++i) rgRect[i] = static_cast<int16_t>(HpWordBE(hp, 2 * i));
 }
 
 int16_t RptUnknown(HPBYTE, int16_t line) { return WriteLine(line, "Unknown Movie Chunk"); }
@@ -41,11 +52,17 @@ constexpr DWORD ResEntry(int16_t rType) {
 constexpr DWORD CKID_TERMINATOR = MAKECKID('x', 'x', 'x', 'x');
 }  // namespace
 
-int16_t chunkData(HPBYTE hpFile, DWORD ckid) {
-  int16_t line = 1;
+int16_t ReportType(DWORD ckid) {
   int16_t rType = 0;
   // The terminator test comes first, so an identifier "xxxx" is unknown.
   while (ResEntry(rType) != CKID_TERMINATOR && ResEntry(rType) != ckid) ++rType;
+  return rType;
+}
+
+int16_t chunkData(HPBYTE hpFile, DWORD ckid) {
+  int16_t line = 1;
+  const int16_t rType = ReportType(ckid);
+  FieldsChunk(hpFile);
   line = k_rgReports[rType](hpFile, line);
   return line;
 }
@@ -59,7 +76,19 @@ DWORD ReportEntryLineZero(HPBYTE hpStart, DWORD ndx, char* szckID) {
   return ckid;
 }
 
+void EntryProblems(HPBYTE hpStart, DWORD ndx) {
+  if (!FieldsWanted()) return;
+  const HPBYTE hpEntry = EntryAt(hpStart, ndx);
+  const DWORD dwLength = EntryLength(hpEntry);
+  const uint64_t cbChunk = 8 + static_cast<uint64_t>(HpDword(hpStart + EntryPosition(hpEntry), 4));
+  if (dwLength != cbChunk)
+    Problem("the contents entry lists a length of %u, the chunk's header 8 + %u bytes", dwLength,
+            static_cast<DWORD>(cbChunk - 8));
+}
+
 int16_t ReportEntry(HPBYTE hpStart, DWORD ndx, char* szckID) {
   const DWORD ckid = ReportEntryLineZero(hpStart, ndx, szckID);
-  return chunkData(hpStart + EntryPosition(EntryAt(hpStart, ndx)), ckid);
+  const int16_t line = chunkData(hpStart + EntryPosition(EntryAt(hpStart, ndx)), ckid);
+  EntryProblems(hpStart, ndx);
+  return line;
 }
