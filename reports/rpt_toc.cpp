@@ -42,9 +42,9 @@ int16_t RptTableOfContents(HPBYTE hpFile, int16_t line) {
     if (cCk > DW_SHOWN_MAX) Problem("the table lists %u entries; the 16-bit count shows %u", cCk, iCk);
     if (cDib > DW_SHOWN_MAX) Problem("the table lists %u bitmaps; the 16-bit count shows %u", cDib, iDib);
     if (dwRiffSize / CB_KB > DW_SHOWN_MAX)
-      Problem("the RIFF size of %u KB is shown by its low 16 bits", dwRiffSize / CB_KB);
+      Problem("the RIFF size, %u KB, is shown by its low 16 bits", dwRiffSize / CB_KB);
     if (dwmemSize / CB_KB > DW_SHOWN_MAX)
-      Problem("the estimate of %u KB is shown by its low 16 bits", dwmemSize / CB_KB);
+      Problem("the estimated memory size, %u KB, is shown by its low 16 bits", dwmemSize / CB_KB);
     CheckInChunk(hpFirst, (hpEntry - hpFirst) + 1, "the contents entries up to the end marker");
   }
   line = WriteLine(line, "Chunks in file: %i", iCk);

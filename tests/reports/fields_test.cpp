@@ -315,14 +315,14 @@ TEST(Fields, Texts) {
   // Decoded as the lines decode them (up to a 0 byte, Windows-1252), with the
   // bytes wherever that loses some; the whole stored text, not the line's 127.
   const std::string s200(200, 'z');
-  struct { const char* what; mb::Bytes data; const char* fields; int64_t headerSize = -1; } rgCases[] = {
+  struct { const char* what; mb::Bytes data; std::string fields; int64_t headerSize = -1; } rgCases[] = {
       {"a 0 byte and a control byte", mb::NamedData(std::string("ab\0c\x01", 5)),
        R"({"name": "ab", "name_bytes": "6162006301"})"},
       {"a control byte alone", mb::NamedData("a\tb"), R"({"name": "a\u0009b", "name_bytes": "610962"})"},
       {"Windows-1252 quotes", mb::NamedData("\x93Hi\x94"), "{\"name\": \"\xE2\x80\x9CHi\xE2\x80\x9D\"}"},
       {"an undefined byte is a C1 control", mb::NamedData("\x81"), R"({"name": "\u0081", "name_bytes": "81"})"},
       {"quote and backslash", mb::NamedData("\"\\"), R"({"name": "\"\\"})"},
-      {"longer than a line", mb::NamedData(s200), (R"({"name": ")" + s200 + R"("})").c_str()},
+      {"longer than a line", mb::NamedData(s200), R"({"name": ")" + s200 + R"("})"},
       {"empty", mb::NamedData(""), R"({"name": ""})"},
       // Only the bytes inside the chunk are the text's (a finding says so).
       {"cut at the chunk's end", mb::NamedData("Zorvi"), R"({"name": "Z"})", 6},
