@@ -67,9 +67,10 @@ inline constexpr char szRes[77] = "cftcver mcnmqzcfqzcrqzscqztcqzfmqztlqzlbqzacs
 constexpr int16_t RTYPE_UNKNOWN = 18;
 // The name of each kind of report, by rType, as the fields name it.
 inline constexpr const char* rgszReportKind[RTYPE_UNKNOWN + 1] = {
-    "toc",     "version",         "mac_name", "config",  "cast_records", "score",       "time_codes",
-    "font_map", "tiles",          "labels",   "script_commands", "sound", "bitmap",     "palette",
-    "styled_text", "picture", "score_cast_member", "string_table", "unknown"};
+    "toc",         "version",    "mac_name", "config",          "cast_records",
+    "score",       "time_codes", "font_map", "tiles",           "labels",
+    "script_commands", "sound",  "bitmap",   "palette",         "styled_text",
+    "picture",     "score_cast_member",      "string_table",    "unknown"};
 
 // The index of a normalised identifier in szRes, RTYPE_UNKNOWN when it is
 // none of the 18 (the terminator "xxxx" included).

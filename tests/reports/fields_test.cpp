@@ -179,14 +179,7 @@ struct DIB {
 };
 mb::Bytes Dib(DIB d, int n = 6) {
   mb::Bytes b = mb::NamedData(std::string(n, 'b'));
-  mb::PutLE32(b, d.biSize);
-  mb::PutLE32(b, static_cast<uint32_t>(d.w));
-  mb::PutLE32(b, static_cast<uint32_t>(d.h));
-  mb::PutLE16(b, 1);
-  mb::PutLE16(b, d.bits);
-  mb::PutLE32(b, d.compression);
-  mb::PutLE32(b, d.sizeImage);
-  mb::PutZeros(b, 16);
+  mb::PutBitmapInfoHeader(b, d.w, d.h, d.bits, d.compression, d.sizeImage, d.biSize);
   mb::PutZeros(b, d.cbPixels);
   return b;
 }
