@@ -125,8 +125,7 @@ void RecordEnd() {
   sink.rgField.push_back(FIELD{FT_END, nullptr, 0, 0, 0, 0});
 }
 
-void FieldRect(const char* pszName, const int16_t rgRect[4]) {
-  if (!gpFieldSink) return;
+void RecordRect(const char* pszName, const int16_t rgRect[4]) {
   RecordOpen(FT_OBJECT, pszName);
   RecordInt("top", rgRect[0]);
   RecordInt("left", rgRect[1]);
@@ -135,8 +134,7 @@ void FieldRect(const char* pszName, const int16_t rgRect[4]) {
   RecordEnd();
 }
 
-void FieldRange(const char* pszName, int16_t wFirst, int16_t wLast) {
-  if (!gpFieldSink) return;
+void RecordRange(const char* pszName, int16_t wFirst, int16_t wLast) {
   RecordOpen(FT_OBJECT, pszName);
   RecordInt("first", wFirst);
   RecordInt("last", wLast);

@@ -71,6 +71,8 @@ void RecordBool(const char* pszName, bool f);
 void RecordText(const char* pszName, HPBYTE hp, DWORD cb);
 void RecordOpen(FIELDTYPE ft, const char* pszName);
 void RecordEnd();
+void RecordRect(const char* pszName, const int16_t rgRect[4]);
+void RecordRange(const char* pszName, int16_t wFirst, int16_t wLast);
 void RecordChunk(HPBYTE hpFile);
 void RecordOutsideChunk(HPBYTE hp, uint64_t cb, const char* pszWhat);
 
@@ -108,8 +110,12 @@ inline void FieldEnd() {
 
 // A Macintosh rectangle, {"top", "left", "bottom", "right"} in that order,
 // and a range, {"first", "last"}.
-void FieldRect(const char* pszName, const int16_t rgRect[4]);
-void FieldRange(const char* pszName, int16_t wFirst, int16_t wLast);
+inline void FieldRect(const char* pszName, const int16_t rgRect[4]) {
+  if (gpFieldSink) RecordRect(pszName, rgRect);
+}
+inline void FieldRange(const char* pszName, int16_t wFirst, int16_t wLast) {
+  if (gpFieldSink) RecordRange(pszName, wFirst, wLast);
+}
 
 // The chunk a report is about to read (chunkData calls it): the span checks
 // measure against it. A chunk whose size field reaches past the image is a

@@ -14,8 +14,7 @@ char* LSTRNCPY(char* pchDest, HPBYTE hpSrc, WORD n) {
   return pchDest;
 }
 
-int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n, const char* pszField) {
-  if (pszField) FieldText(pszField, hpSrc, n);
+int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n) {
   if (line >= 1 && line <= LINE_LAST && p >= 0 && p < CB_REPORT_LINE) {
     const DWORD cchRoom = static_cast<DWORD>(CB_REPORT_LINE - 1 - p);
     const WORD cch = static_cast<WORD>(n < cchRoom ? n : cchRoom);
@@ -23,16 +22,6 @@ int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n, const char* psz
     szLine[line][p + cch] = 0;
   }
   return static_cast<int16_t>(line + 1);
-}
-
-HPBYTE AfterName(HPBYTE hpFile) {
-  const DWORD dwE = ChunkNameEnd(hpFile);
-  CheckInChunk(hpFile + 12, dwE - 12, "the chunk name");
-  return hpFile + dwE;
-}
-
-void ReadRect(HPBYTE hp, int16_t rgRect[4]) {
-  for (DWORD i = 0; i < 4; ++i) rgRect[i] = static_cast<int16_t>(HpWordBE(hp, 2 * i));
 }
 
 int16_t RptUnknown(HPBYTE, int16_t line) { return WriteLine(line, "Unknown Movie Chunk"); }
@@ -89,6 +78,6 @@ void EntryProblems(HPBYTE hpStart, DWORD ndx) {
 int16_t ReportEntry(HPBYTE hpStart, DWORD ndx, char* szckID) {
   const DWORD ckid = ReportEntryLineZero(hpStart, ndx, szckID);
   const int16_t line = chunkData(hpStart + EntryPosition(EntryAt(hpStart, ndx)), ckid);
-  EntryProblems(hpStart, ndx);
+  if (FieldsWanted()) EntryProblems(hpStart, ndx);
   return line;
 }

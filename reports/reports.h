@@ -38,16 +38,26 @@ char* LSTRNCPY(char* pchDest, HPBYTE hpSrc, WORD n);
 // (after a prefix of p characters, or 0), at most n characters and up to its
 // first 0 byte, ends the text at p + n and gives the cursor after the line.
 // A count that does not fit the line's 127 characters is cut to what fits.
-// With pszField, the whole string is also the text field of that name.
-int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n, const char* pszField = nullptr);
+int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n);
+// The same, the whole string also being the text field pszField.
+inline int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n, const char* pszField) {
+  FieldText(pszField, hpSrc, n);
+  return WriteCounted(line, p, hpSrc, n);
+}
 
 // The first byte after the chunk name (E); a chunk too short for its name
 // is a finding.
-HPBYTE AfterName(HPBYTE hpFile);
+inline HPBYTE AfterName(HPBYTE hpFile) {
+  const DWORD dwE = ChunkNameEnd(hpFile);
+  CheckInChunk(hpFile + 12, dwE - 12, "the chunk name");
+  return hpFile + dwE;
+}
 
 // Reads the four big-endian 16-bit values of a Macintosh rectangle at hp,
 // in their order: top, left, bottom, right.
-void ReadRect(HPBYTE hp, int16_t rgRect[4]);
+inline void ReadRect(HPBYTE hp, int16_t rgRect[4]) {
+  for (DWORD i = 0; i < 4; ++i) rgRect[i] = static_cast<int16_t>(HpWordBE(hp, 2 * i));
+}
 
 // The chunk offset at which a walk through the data of the chunk at hpFile
 // ends: the chunk's end (8 + its size field, a 32-bit sum) or the image's
