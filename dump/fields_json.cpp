@@ -3,7 +3,9 @@
 // escaping (JsonAppendCp1252), so every control character is \u00XX.
 #include "fields_json.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "../platform/text.h"
@@ -11,11 +13,25 @@
 #include "dump.h"
 
 namespace {
-template <class T>
-void AppendNumber(std::string* ps, T v) {
-  char sz[32];
-  const std::to_chars_result res = std::to_chars(sz, sz + sizeof sz, v);
-  ps->append(sz, res.ptr);
+// Field names are the program's own: snake_case ASCII, far shorter than
+// this, so they need no escaping.
+constexpr size_t CCH_NAME_MAX = 64;
+// A member's separator, name and scalar value, written at once.
+constexpr size_t CCH_MEMBER_MAX = 2 + CCH_NAME_MAX + 16 + 32;
+
+// Puts `"name<suffix>": ` at pch; gives the end.
+char* PutName(char* pch, const char* pszName, std::string_view strSuffix = "") {
+  if (!pszName) pszName = "";
+  const size_t cchName = strnlen(pszName, CCH_NAME_MAX);
+  *pch++ = '"';
+  std::memcpy(pch, pszName, cchName);
+  pch += cchName;
+  std::memcpy(pch, strSuffix.data(), strSuffix.size());
+  pch += strSuffix.size();
+  *pch++ = '"';
+  *pch++ = ':';
+  *pch++ = ' ';
+  return pch;
 }
 
 // A decoded text loses something of its bytes when they hold a 0 byte (the
@@ -37,24 +53,20 @@ void AppendHex(std::string* ps, std::string_view bytes) {
   }
 }
 
-void AppendName(std::string* ps, const char* pszName, const char* pszSuffix = "") {
-  *ps += '"';
-  *ps += pszName ? pszName : "";
-  *ps += pszSuffix;
-  *ps += "\": ";
-}
-
 // The text, and in an object the member of its bytes when decoding loses
 // some of them.
 void AppendText(std::string* ps, const FIELD& f, std::string_view bytes, bool fInObject) {
-  const size_t cchShown = bytes.find('\0');
   *ps += '"';
-  JsonAppendCp1252(ps, bytes.substr(0, cchShown));
+  JsonAppendCp1252(ps, bytes.substr(0, bytes.find('\0')));
   *ps += '"';
   if (fInObject && IsLossy(bytes)) {
-    *ps += ", ";
-    AppendName(ps, f.pszName, "_bytes");
-    *ps += '"';
+    char sz[CCH_MEMBER_MAX];
+    char* pch = sz;
+    *pch++ = ',';
+    *pch++ = ' ';
+    pch = PutName(pch, f.pszName, "_bytes");
+    *pch++ = '"';
+    ps->append(sz, pch);
     AppendHex(ps, bytes);
     *ps += '"';
   }
@@ -75,24 +87,35 @@ void JsonAppendFields(std::string* ps, const FIELDSINK& sink) {
       fFirst = false;
       continue;
     }
-    if (!fFirst) *ps += ", ";
+    char sz[CCH_MEMBER_MAX];
+    char* const pchEnd = sz + sizeof sz;
+    char* pch = sz;
+    if (!fFirst) {
+      *pch++ = ',';
+      *pch++ = ' ';
+    }
     fFirst = false;
     const bool fInObject = strOpen.back() == '{';
-    if (fInObject) AppendName(ps, f.pszName);
+    if (fInObject) pch = PutName(pch, f.pszName);
     switch (f.ft) {
-      case FT_INT: AppendNumber(ps, f.l); break;
-      case FT_UINT: AppendNumber(ps, static_cast<uint64_t>(f.l)); break;
-      case FT_REAL: AppendNumber(ps, f.d); break;
-      case FT_BOOL: *ps += f.l ? "true" : "false"; break;
-      case FT_TEXT: AppendText(ps, f, std::string_view(sink.strBytes).substr(f.ib, f.cb), fInObject); break;
+      case FT_INT: pch = std::to_chars(pch, pchEnd, f.l).ptr; break;
+      case FT_UINT: pch = std::to_chars(pch, pchEnd, static_cast<uint64_t>(f.l)).ptr; break;
+      case FT_REAL: pch = std::to_chars(pch, pchEnd, f.d).ptr; break;
+      case FT_BOOL: {
+        const std::string_view str = f.l ? "true" : "false";
+        pch = std::copy(str.begin(), str.end(), pch);
+        break;
+      }
       case FT_OBJECT:
       case FT_ARRAY:
-        *ps += f.ft == FT_OBJECT ? '{' : '[';
+        *pch++ = f.ft == FT_OBJECT ? '{' : '[';
         strOpen += f.ft == FT_OBJECT ? '{' : '[';
         fFirst = true;
         break;
       default: break;
     }
+    ps->append(sz, pch);
+    if (f.ft == FT_TEXT) AppendText(ps, f, std::string_view(sink.strBytes).substr(f.ib, f.cb), fInObject);
   }
   // Whatever a report left open is closed.
   while (!strOpen.empty()) {

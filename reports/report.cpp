@@ -35,16 +35,21 @@ constexpr std::array<REPORTPROC, 19> k_rgReports = {
     RptScriptCommands,  RptSound,       RptBitmap,         RptColorTable, RptStyledText,
     RptPicture,         RptScoreCastMember, RptStringTable, RptUnknown};
 
-constexpr DWORD ResEntry(int16_t rType) {
-  return MAKECKID(szRes[4 * rType], szRes[4 * rType + 1], szRes[4 * rType + 2], szRes[4 * rType + 3]);
-}
+// The entries of szRes, each taken as one 32-bit value, made once.
+constexpr std::array<DWORD, 19> k_rgckidRes = [] {
+  std::array<DWORD, 19> rg{};
+  for (size_t i = 0; i < rg.size(); ++i)
+    rg[i] = MAKECKID(szRes[4 * i], szRes[4 * i + 1], szRes[4 * i + 2], szRes[4 * i + 3]);
+  return rg;
+}();
 constexpr DWORD CKID_TERMINATOR = MAKECKID('x', 'x', 'x', 'x');
+static_assert(k_rgckidRes[RTYPE_UNKNOWN] == CKID_TERMINATOR);
 }  // namespace
 
 int16_t ReportType(DWORD ckid) {
   int16_t rType = 0;
   // The terminator test comes first, so an identifier "xxxx" is unknown.
-  while (ResEntry(rType) != CKID_TERMINATOR && ResEntry(rType) != ckid) ++rType;
+  while (k_rgckidRes[rType] != CKID_TERMINATOR && k_rgckidRes[rType] != ckid) ++rType;
   return rType;
 }
 
