@@ -37,7 +37,8 @@ constexpr int C_FIELD_DEPTH = 6;  // objects and arrays open at once, as far as 
 
 // What the reports record on one thread. The fields and findings of one
 // entry go into rgField in the order the report made them; the owner
-// empties the sink before each entry with FieldsClear.
+// empties the sink before each entry with FieldsClear. rgField and strBytes
+// are plain values: copied together, they keep what a report recorded.
 struct FIELDSINK {
   std::vector<FIELD> rgField;
   std::string strBytes;
