@@ -4,7 +4,8 @@
 
 namespace {
 constexpr DWORD CB_KB = 1024;
-constexpr DWORD DW_SHOWN_MAX = 0xFFFF;  // the counts and figures are shown by their low 16 bits
+constexpr DWORD DW_COUNT_MAX = 0xFFFF;  // the counters are 16 bits
+constexpr DWORD DW_SHOWN_MAX = 0x7FFF;  // the figures are shown as signed 16-bit numbers
 }  // namespace
 
 int16_t RptTableOfContents(HPBYTE hpFile, int16_t line) {
@@ -39,12 +40,12 @@ int16_t RptTableOfContents(HPBYTE hpFile, int16_t line) {
   const DWORD dwRiffSize = Field("riff_size", HpDword(hpStart, 4));
   Field("estimated_memory_size", dwmemSize);
   if (FieldsWanted()) {
-    if (cCk > DW_SHOWN_MAX) Problem("the table lists %u entries; the 16-bit count shows %u", cCk, iCk);
-    if (cDib > DW_SHOWN_MAX) Problem("the table lists %u bitmaps; the 16-bit count shows %u", cDib, iDib);
+    if (cCk > DW_COUNT_MAX) Problem("the table lists %u entries; the 16-bit count shows %u", cCk, iCk);
+    if (cDib > DW_COUNT_MAX) Problem("the table lists %u bitmaps; the 16-bit count shows %u", cDib, iDib);
     if (dwRiffSize / CB_KB > DW_SHOWN_MAX)
-      Problem("the RIFF size, %u KB, is shown by its low 16 bits", dwRiffSize / CB_KB);
+      Problem("the RIFF size, %u KB, is shown as a signed 16-bit figure", dwRiffSize / CB_KB);
     if (dwmemSize / CB_KB > DW_SHOWN_MAX)
-      Problem("the estimated memory size, %u KB, is shown by its low 16 bits", dwmemSize / CB_KB);
+      Problem("the estimated memory size, %u KB, is shown as a signed 16-bit figure", dwmemSize / CB_KB);
     CheckInChunk(hpFirst, (hpEntry - hpFirst) + 1, "the contents entries up to the end marker");
   }
   line = WriteLine(line, "Chunks in file: %i", iCk);

@@ -364,6 +364,15 @@ std::vector<PROBLEMCASE> ProblemCases() {
          return b;
        }(), -1,
        {"the last record, 10 bytes at chunk offset 16, runs 8 bytes past the chunk's end at 18"}},
+      {"a cast count beyond 16 bits", "qzcr", [] {
+         mb::Bytes b = mb::NamedData("");
+         for (unsigned i = 0; i < 65537; ++i) {
+           mb::PutByte(b, 1);
+           mb::PutByte(b, 1);
+         }
+         return b;
+       }(), -1,
+       {"65537 records of type 1; the 16-bit count shows 1"}},
       {"a score larger than its chunk", "qzsc", scoreShort, -1,
        {"the score, 14 bytes at chunk offset 14, runs 4 bytes past the chunk's end at 24"}},
       {"a score size below 4", "qzsc", Score(2), -1, {"the score size 2 is less than its own 4 bytes"}},
@@ -471,6 +480,18 @@ TEST(Problems, ChunkAndTable) {
               (Strings{"the contents entries up to the end marker, 33 bytes at chunk offset 12, runs 17 bytes past "
                        "the chunk's end at 28",
                        "the contents entry lists a length of 60, the chunk's header 8 + 20 bytes"}));
+  }
+  // Figures of 32768 KB and more do not fit the line's signed 16 bits.
+  {
+    mb::Movie m;
+    m.chunks = {{"ver ", Le32(1)}, {"qzcf", mb::NamedData("")}};
+    m.chunks[0].listedLength = 8 + 4;
+    m.chunks[1].listedLength = 32768LL * 1024;
+    m.riffSize = 40000LL * 1024;
+    const RECORDED r = Record(mb::Build(m), 0);
+    EXPECT_EQ(r.lines[5], "  -25536kb >> -32768kb");
+    EXPECT_EQ(r.rgProblems, (Strings{"the RIFF size, 40000 KB, is shown as a signed 16-bit figure",
+                                     "the estimated memory size, 32768 KB, is shown as a signed 16-bit figure"}));
   }
   // 65537 entries, the table's own and 65536 more: the 16-bit count wraps.
   {
