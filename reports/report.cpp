@@ -35,17 +35,28 @@ constexpr std::array<REPORTPROC, 19> k_rgReports = {
     RptScriptCommands,  RptSound,       RptBitmap,         RptColorTable, RptStyledText,
     RptPicture,         RptScoreCastMember, RptStringTable, RptUnknown};
 
-constexpr DWORD ResEntry(int16_t rType) {
-  return MAKECKID(szRes[4 * rType], szRes[4 * rType + 1], szRes[4 * rType + 2], szRes[4 * rType + 3]);
-}
+// The entries of szRes, each taken as one 32-bit value, made once.
+constexpr std::array<DWORD, 19> k_rgckidRes = [] {
+  std::array<DWORD, 19> rg{};
+  for (size_t i = 0; i < rg.size(); ++i)
+    rg[i] = MAKECKID(szRes[4 * i], szRes[4 * i + 1], szRes[4 * i + 2], szRes[4 * i + 3]);
+  return rg;
+}();
 constexpr DWORD CKID_TERMINATOR = MAKECKID('x', 'x', 'x', 'x');
+static_assert(k_rgckidRes[RTYPE_UNKNOWN] == CKID_TERMINATOR);
 }  // namespace
+
+int16_t ReportType(DWORD ckid) {
+  int16_t rType = 0;
+  // The terminator test comes first, so an identifier "xxxx" is unknown.
+  while (k_rgckidRes[rType] != CKID_TERMINATOR && k_rgckidRes[rType] != ckid) ++rType;
+  return rType;
+}
 
 int16_t chunkData(HPBYTE hpFile, DWORD ckid) {
   int16_t line = 1;
-  int16_t rType = 0;
-  // The terminator test comes first, so an identifier "xxxx" is unknown.
-  while (ResEntry(rType) != CKID_TERMINATOR && ResEntry(rType) != ckid) ++rType;
+  const int16_t rType = ReportType(ckid);
+  FieldsChunk(hpFile);
   line = k_rgReports[rType](hpFile, line);
   return line;
 }
@@ -59,7 +70,19 @@ DWORD ReportEntryLineZero(HPBYTE hpStart, DWORD ndx, char* szckID) {
   return ckid;
 }
 
+void EntryProblems(HPBYTE hpStart, DWORD ndx) {
+  if (!FieldsWanted()) return;
+  const HPBYTE hpEntry = EntryAt(hpStart, ndx);
+  const DWORD dwLength = EntryLength(hpEntry);
+  const uint64_t cbChunk = 8 + static_cast<uint64_t>(HpDword(hpStart + EntryPosition(hpEntry), 4));
+  if (dwLength != cbChunk)
+    Problem("the contents entry lists a length of %u, the chunk's header 8 + %u bytes", dwLength,
+            static_cast<DWORD>(cbChunk - 8));
+}
+
 int16_t ReportEntry(HPBYTE hpStart, DWORD ndx, char* szckID) {
   const DWORD ckid = ReportEntryLineZero(hpStart, ndx, szckID);
-  return chunkData(hpStart + EntryPosition(EntryAt(hpStart, ndx)), ckid);
+  const int16_t line = chunkData(hpStart + EntryPosition(EntryAt(hpStart, ndx)), ckid);
+  if (FieldsWanted()) EntryProblems(hpStart, ndx);
+  return line;
 }

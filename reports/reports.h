@@ -3,6 +3,7 @@
 #pragma once
 #include "../movie/movie.h"
 #include "../platform/wsprintf.h"
+#include "fields.h"
 
 constexpr int C_REPORT_LINES = 7;
 constexpr int CB_REPORT_LINE = 128;  // 127 characters and the 0 byte
@@ -38,6 +39,25 @@ char* LSTRNCPY(char* pchDest, HPBYTE hpSrc, WORD n);
 // first 0 byte, ends the text at p + n and gives the cursor after the line.
 // A count that does not fit the line's 127 characters is cut to what fits.
 int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n);
+// The same, the whole string also being the text field pszField.
+inline int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n, const char* pszField) {
+  FieldText(pszField, hpSrc, n);
+  return WriteCounted(line, p, hpSrc, n);
+}
+
+// The first byte after the chunk name (E); a chunk too short for its name
+// is a finding.
+inline HPBYTE AfterName(HPBYTE hpFile) {
+  const DWORD dwE = ChunkNameEnd(hpFile);
+  CheckInChunk(hpFile + 12, dwE - 12, "the chunk name");
+  return hpFile + dwE;
+}
+
+// Reads the four big-endian 16-bit values of a Macintosh rectangle at hp,
+// in their order: top, left, bottom, right.
+inline void ReadRect(HPBYTE hp, int16_t rgRect[4]) {
+  for (DWORD i = 0; i < 4; ++i) rgRect[i] = static_cast<int16_t>(HpWordBE(hp, 2 * i));
+}
 
 // The chunk offset at which a walk through the data of the chunk at hpFile
 // ends: the chunk's end (8 + its size field, a 32-bit sum) or the image's
@@ -55,6 +75,18 @@ inline DWORD DibRowSize(int32_t biWidth, WORD biBitCount) {
 // The identifier table: 18 identifiers and the terminator "xxxx".
 inline constexpr char szRes[77] = "cftcver mcnmqzcfqzcrqzscqztcqzfmqztlqzlbqzacsnd dib clutstxtpictscqzstr xxxx";
 constexpr int16_t RTYPE_UNKNOWN = 18;
+// The name of each kind of report, by rType, as the fields name it.
+inline constexpr const char* rgszReportKind[RTYPE_UNKNOWN + 1] = {
+    "toc",         "version",    "mac_name", "config",          "cast_records",
+    "score",       "time_codes", "font_map", "tiles",           "labels",
+    "script_commands", "sound",  "bitmap",   "palette",         "styled_text",
+    "picture",     "score_cast_member",      "string_table",    "unknown"};
+
+// The index of a normalised identifier in szRes, RTYPE_UNKNOWN when it is
+// none of the 18 (the terminator "xxxx" included).
+int16_t ReportType(DWORD ckid);
+// The kind of report a normalised identifier gets, as "sound".
+inline const char* ReportKind(DWORD ckid) { return rgszReportKind[ReportType(ckid)]; }
 
 // Runs the report of the chunk at hpFile (its header's first byte) for its
 // normalised identifier ckid; gives the line cursor after it.
@@ -69,6 +101,10 @@ int16_t ReportEntry(HPBYTE hpStart, DWORD ndx, char* szckID);
 // gives the normalised identifier. Lines 1 to 6 depend only on the chunk's
 // position and that identifier.
 DWORD ReportEntryLineZero(HPBYTE hpStart, DWORD ndx, char* szckID);
+// The last step of ReportEntry, for a sink only: findings about contents
+// entry ndx itself, such as a listed length that is not the chunk's own.
+// Unlike the chunk's fields they depend on the entry, not only the chunk.
+void EntryProblems(HPBYTE hpStart, DWORD ndx);
 
 // ---- the reports: each takes the chunk and the cursor (1) and gives the cursor ----
 typedef int16_t (*REPORTPROC)(HPBYTE hpFile, int16_t line);

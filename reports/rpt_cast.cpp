@@ -16,9 +16,13 @@ constexpr BYTE C_CAST_TYPES = 7;  // types 0 to 6 have a counter
 int16_t RptCastRecords(HPBYTE hpFile, int16_t line) {
   const DWORD dwEnd = ChunkWalkEnd(hpFile);
   line = WriteLine(line, "Cast record array");
-  WORD wCast[C_CAST_TYPES] = {};
+  // The counters are 16 bits; they are kept in 32 so that a finding can
+  // tell when one wraps.
+  DWORD cCast[C_CAST_TYPES] = {};
+  DWORD cUntyped = 0;
+  DWORD offRunsPast = 0;
   // Each record is its length byte L and L bytes, the first of them its type.
-  DWORD dwPos = ChunkNameEnd(hpFile);
+  DWORD dwPos = AfterName(hpFile) - hpFile;
   while (dwPos < dwEnd) {
     const BYTE wCastRecSize = HpByte(hpFile, dwPos);
     ++dwPos;
@@ -28,14 +32,30 @@ int16_t RptCastRecords(HPBYTE hpFile, int16_t line) {
     // the record's length either way.
     if (dwPos < dwEnd) {
       const BYTE bType = HpByte(hpFile, dwPos);
-      if (bType < C_CAST_TYPES) ++wCast[bType];
+      if (bType < C_CAST_TYPES) ++cCast[bType];
+      else ++cUntyped;
     }
-    if (dwEnd - dwPos <= wCastRecSize) break;
+    if (dwEnd - dwPos <= wCastRecSize) {
+      if (dwEnd - dwPos < wCastRecSize) offRunsPast = dwPos - 1;
+      break;
+    }
     dwPos += wCastRecSize;
   }
-  line = WriteLine(line, "Bitmap Cast Members:  %i", wCast[1]);
-  line = WriteLine(line, "Text Cast Members:    %i", wCast[3]);
-  line = WriteLine(line, "Palette Cast Members: %i", wCast[4]);
-  line = WriteLine(line, "Sound Cast Members:   %i", wCast[6]);
+  WORD wCast[C_CAST_TYPES];
+  for (BYTE bType = 0; bType < C_CAST_TYPES; ++bType) wCast[bType] = static_cast<WORD>(cCast[bType]);
+  if (FieldsWanted()) {
+    FieldArray("type_counts");
+    for (WORD w : wCast) Field(nullptr, w);
+    FieldEnd();
+    for (BYTE bType = 0; bType < C_CAST_TYPES; ++bType)
+      if (cCast[bType] > 0xFFFF)
+        Problem("%u records of type %u; the 16-bit count shows %u", cCast[bType], bType, wCast[bType]);
+    if (cUntyped) Problem("%u records of a type of 7 or more, which no count takes", cUntyped);
+    if (offRunsPast) CheckInChunk(hpFile + offRunsPast, 1u + HpByte(hpFile, offRunsPast), "the last record");
+  }
+  line = WriteLine(line, "Bitmap Cast Members:  %i", Field("bitmap_members", wCast[1]));
+  line = WriteLine(line, "Text Cast Members:    %i", Field("text_members", wCast[3]));
+  line = WriteLine(line, "Palette Cast Members: %i", Field("palette_members", wCast[4]));
+  line = WriteLine(line, "Sound Cast Members:   %i", Field("sound_members", wCast[6]));
   return line;
 }

@@ -14,17 +14,22 @@ constexpr int CCH_FONT_PREFIX = 5;  // "%4x:"
 
 int16_t RptFontMap(HPBYTE hpFile, int16_t line) {
   line = WriteLine(line, "Font Numbers for Font Mapping");
-  HPBYTE hpEntry = hpFile + ChunkNameEnd(hpFile);
-  const WORD wFontEntries = HpWordBE(hpEntry);
+  HPBYTE hpEntry = AfterName(hpFile);
+  const WORD wFontEntries = Field("font_count", HpWordBE(hpEntry));
   hpEntry += 2;
+  CheckInChunk(hpEntry, CB_FONT_ENTRY * static_cast<uint64_t>(wFontEntries), "the font-number table");
   HPBYTE hpText = hpEntry + CB_FONT_ENTRY * wFontEntries;
+  FieldArray("fonts");
   for (WORD k = 0; k < wFontEntries && line <= LINE_LAST; ++k) {
-    WritePrefix(line, "%4x:", HpWordBE(hpEntry));
+    FieldObject(nullptr);
+    WritePrefix(line, "%4x:", Field("number", HpWordBE(hpEntry)));
     const WORD j = HpByte(hpText);
-    line = WriteCounted(line, CCH_FONT_PREFIX, hpText + 1, j);
+    line = WriteCounted(line, CCH_FONT_PREFIX, hpText + 1, j, "name");
+    FieldEnd();
     hpText += j + 1u;
     hpEntry += CB_FONT_ENTRY;
   }
+  FieldEnd();
   return line;
 }
 
@@ -34,12 +39,20 @@ int16_t RptTiles(HPBYTE hpFile, int16_t line) {
   // bytes short of the data's end: a partial record at the end is not shown.
   // It is kept as a distance from the first byte, so no wrap can move it.
   const DWORD dwEnd = HpDword(hpFile, 4);
-  DWORD offRecord = ChunkNameEnd(hpFile);
+  DWORD offRecord = AfterName(hpFile) - hpFile;
+  FieldArray("tiles");
   for (WORD k = 0; k < C_TILES_SHOWN && offRecord < dwEnd; ++k) {
     const HPBYTE hpRecord = hpFile + offRecord;
-    line = WriteLine(line, "cast: %i, rect:%i,%i,%i,%i", HpWordBE(hpRecord, 4), HpWordBE(hpRecord, 6),
-                     HpWordBE(hpRecord, 8), HpWordBE(hpRecord, 10), HpWordBE(hpRecord, 12));
+    FieldObject(nullptr);
+    CheckInChunk(hpRecord, CB_TILE, "the tile record");
+    const int16_t wCast = Field("cast", static_cast<int16_t>(HpWordBE(hpRecord, 4)));
+    int16_t rgRect[4];
+    ReadRect(hpRecord + 6, rgRect);
+    FieldRect("rect", rgRect);
+    FieldEnd();
+    line = WriteLine(line, "cast: %i, rect:%i,%i,%i,%i", wCast, rgRect[0], rgRect[1], rgRect[2], rgRect[3]);
     offRecord += CB_TILE;
   }
+  FieldEnd();
   return line;
 }

@@ -20,6 +20,21 @@ void PokeLE32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+void PutBitmapInfoHeader(Bytes& b, int32_t width, int32_t height, unsigned bits, uint32_t compression,
+                         uint32_t sizeImage, uint32_t biSize) {
+  PutLE32(b, biSize);
+  PutLE32(b, static_cast<uint32_t>(width));
+  PutLE32(b, static_cast<uint32_t>(height));
+  PutLE16(b, 1);
+  PutLE16(b, bits);
+  PutLE32(b, compression);
+  PutLE32(b, sizeImage);
+  PutLE32(b, 2835);  // 72 pixels per inch
+  PutLE32(b, 2835);
+  PutLE32(b, 256);
+  PutLE32(b, 0);
+}
+
 Bytes NamedData(std::string_view name) {
   Bytes b;
   PutZeros(b, 4);

@@ -22,6 +22,12 @@ void PutId(Bytes& b, std::string_view id4);       // four characters, blank-fill
 void PutZeros(Bytes& b, size_t n);
 void PokeLE32(Bytes& b, size_t at, uint32_t v);
 
+// The 40 bytes of a BITMAPINFOHEADER, little-endian as on the PC, with one
+// plane, 72 pixels per inch and 256 colours; biSize other than 40 makes a
+// damaged header.
+void PutBitmapInfoHeader(Bytes& b, int32_t width, int32_t height, unsigned bits, uint32_t compression,
+                         uint32_t sizeImage, uint32_t biSize = 40);
+
 // The start of the data of a named chunk, as it stands from chunk offset 8:
 // the 4 unread bytes, then the chunk name (length byte, characters, a fill
 // byte when the length is even). What follows is the payload, at E.

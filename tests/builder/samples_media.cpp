@@ -45,20 +45,11 @@ void PutSampledSound(Bytes& b, uint32_t cSamples, uint32_t dwRate, bool fLoop) {
   for (uint32_t i = 0; i < cSamples; ++i) PutByte(b, 0x80 + (i * 8) % 64);
 }
 
+// The header and its colours, a grey ramp.
 void PutBitmapHeader(Bytes& b, int32_t width, int32_t height, unsigned bits, uint32_t compression,
                      uint32_t sizeImage) {
-  PutLE32(b, 40);
-  PutLE32(b, static_cast<uint32_t>(width));
-  PutLE32(b, static_cast<uint32_t>(height));
-  PutLE16(b, 1);
-  PutLE16(b, bits);
-  PutLE32(b, compression);
-  PutLE32(b, sizeImage);
-  PutLE32(b, 2835);  // 72 pixels per inch
-  PutLE32(b, 2835);
-  PutLE32(b, 256);
-  PutLE32(b, 0);
-  for (unsigned i = 0; i < 256; ++i) PutLE32(b, i * 0x010101u);  // a grey ramp
+  PutBitmapInfoHeader(b, width, height, bits, compression, sizeImage);
+  for (unsigned i = 0; i < 256; ++i) PutLE32(b, i * 0x010101u);
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+// The recorded fields and findings of a report, written as JSON. Texts are
+// bytes of the file and go through the JSON output's own Windows-1252
+// escaping (JsonAppendCp1252), so every control character is \u00XX.
+#include "fields_json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "../platform/text.h"
+#include "../reports/reports.h"
+#include "dump.h"
+
+namespace {
+// Field names are the program's own: snake_case ASCII, far shorter than
+// this, so they need no escaping.
+constexpr size_t CCH_NAME_MAX = 64;
+// A member's separator, name and scalar value, written at once.
+constexpr size_t CCH_MEMBER_MAX = 2 + CCH_NAME_MAX + 16 + 32;
+
+// Puts `"name<suffix>": ` at pch; gives the end.
+char* PutName(char* pch, const char* pszName, std::string_view strSuffix = "") {
+  if (!pszName) pszName = "";
+  const size_t cchName = strnlen(pszName, CCH_NAME_MAX);
+  *pch++ = '"';
+  std::memcpy(pch, pszName, cchName);
+  pch += cchName;
+  std::memcpy(pch, strSuffix.data(), strSuffix.size());
+  pch += strSuffix.size();
+  *pch++ = '"';
+  *pch++ = ':';
+  *pch++ = ' ';
+  return pch;
+}
+
+// A decoded text loses something of its bytes when they hold a 0 byte (the
+// text ends before it, as in the report lines) or a control character.
+bool IsLossy(std::string_view bytes) {
+  for (char ch : bytes) {
+    const BYTE b = static_cast<BYTE>(ch);
+    if (b == 0 || IsControlCodePoint(Cp1252CodePoint(b))) return true;
+  }
+  return false;
+}
+
+void AppendHex(std::string* ps, std::string_view bytes) {
+  static constexpr char k_rgHex[] = "0123456789abcdef";
+  for (char ch : bytes) {
+    const BYTE b = static_cast<BYTE>(ch);
+    *ps += k_rgHex[b >> 4];
+    *ps += k_rgHex[b & 15];
+  }
+}
+
+// The text, and in an object the member of its bytes when decoding loses
+// some of them.
+void AppendText(std::string* ps, const FIELD& f, std::string_view bytes, bool fInObject) {
+  *ps += '"';
+  JsonAppendCp1252(ps, bytes.substr(0, bytes.find('\0')));
+  *ps += '"';
+  if (fInObject && IsLossy(bytes)) {
+    char sz[CCH_MEMBER_MAX];
+    char* pch = sz;
+    *pch++ = ',';
+    *pch++ = ' ';
+    pch = PutName(pch, f.pszName, "_bytes");
+    *pch++ = '"';
+    ps->append(sz, pch);
+    AppendHex(ps, bytes);
+    *ps += '"';
+  }
+}
+}  // namespace
+
+void JsonAppendFields(std::string* ps, const FIELDSINK& sink) {
+  // The objects and arrays open, '{' or '[' each, the whole object first.
+  std::string strOpen = "{";
+  bool fFirst = true;
+  *ps += '{';
+  for (const FIELD& f : sink.rgField) {
+    if (f.ft == FT_PROBLEM) continue;
+    if (f.ft == FT_END) {
+      if (strOpen.size() == 1) continue;  // an end without its start closes nothing
+      *ps += strOpen.back() == '[' ? ']' : '}';
+      strOpen.pop_back();
+      fFirst = false;
+      continue;
+    }
+    char sz[CCH_MEMBER_MAX];
+    char* const pchEnd = sz + sizeof sz;
+    char* pch = sz;
+    if (!fFirst) {
+      *pch++ = ',';
+      *pch++ = ' ';
+    }
+    fFirst = false;
+    const bool fInObject = strOpen.back() == '{';
+    if (fInObject) pch = PutName(pch, f.pszName);
+    switch (f.ft) {
+      case FT_INT: pch = std::to_chars(pch, pchEnd, f.l).ptr; break;
+      case FT_UINT: pch = std::to_chars(pch, pchEnd, static_cast<uint64_t>(f.l)).ptr; break;
+      case FT_REAL: pch = std::to_chars(pch, pchEnd, f.d).ptr; break;
+      case FT_BOOL: {
+        const std::string_view str = f.l ? "true" : "false";
+        pch = std::copy(str.begin(), str.end(), pch);
+        break;
+      }
+      case FT_OBJECT:
+      case FT_ARRAY:
+        *pch++ = f.ft == FT_OBJECT ? '{' : '[';
+        strOpen += f.ft == FT_OBJECT ? '{' : '[';
+        fFirst = true;
+        break;
+      default: break;
+    }
+    ps->append(sz, pch);
+    if (f.ft == FT_TEXT) AppendText(ps, f, std::string_view(sink.strBytes).substr(f.ib, f.cb), fInObject);
+  }
+  // Whatever a report left open is closed.
+  while (!strOpen.empty()) {
+    *ps += strOpen.back() == '[' ? ']' : '}';
+    strOpen.pop_back();
+  }
+}
+
+void JsonAppendProblems(std::string* ps, const FIELDSINK& sink) {
+  *ps += '[';
+  bool fFirst = true;
+  for (const FIELD& f : sink.rgField) {
+    if (f.ft != FT_PROBLEM) continue;
+    if (!fFirst) *ps += ", ";
+    fFirst = false;
+    *ps += '"';
+    JsonAppendCp1252(ps, std::string_view(sink.strBytes).substr(f.ib, f.cb));
+    *ps += '"';
+  }
+  *ps += ']';
+}
+
+void JsonAppendFieldMembers(std::string* ps, DWORD ckid, const FIELDSINK& sink) {
+  *ps += "\"kind\": \"";
+  *ps += ReportKind(ckid);
+  *ps += "\", \"fields\": ";
+  JsonAppendFields(ps, sink);
+  *ps += ", \"problems\": ";
+  JsonAppendProblems(ps, sink);
+}
