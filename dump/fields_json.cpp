@@ -10,7 +10,7 @@
 
 #include "../platform/text.h"
 #include "../reports/reports.h"
-#include "dump.h"
+#include "jsontext.h"
 
 namespace {
 // Field names are the program's own: snake_case ASCII, far shorter than

@@ -4,47 +4,11 @@
 // safe on a terminal.
 #include "../platform/text.h"
 #include "formats.h"
+#include "jsontext.h"
 #include "summary.h"
 #include "writer.h"
 
 namespace {
-
-constexpr char k_rgHex[] = "0123456789abcdef";
-
-// Code points as a string's content, with '"' and '\' escaped and every
-// control character (C0, DEL, C1) as \u00XX.
-void JsonAppendCodePoint(std::string* ps, char32_t c) {
-  if (c == '"') {
-    *ps += "\\\"";
-  } else if (c == '\\') {
-    *ps += "\\\\";
-  } else if (IsControlCodePoint(c)) {
-    *ps += "\\u00";
-    *ps += k_rgHex[(c >> 4) & 15];
-    *ps += k_rgHex[c & 15];
-  } else {
-    AppendUtf8(*ps, c);
-  }
-}
-
-// Bytes of the file: report lines and identifiers.
-void JsonAppendCp1252(std::string* ps, std::string_view cp1252) {
-  // Runs of printable ASCII, most of every report line, go in at once.
-  size_t iRun = 0;
-  for (size_t i = 0; i < cp1252.size(); ++i) {
-    const BYTE b = static_cast<BYTE>(cp1252[i]);
-    if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') continue;
-    ps->append(cp1252.substr(iRun, i - iRun));
-    JsonAppendCodePoint(ps, Cp1252CodePoint(b));
-    iRun = i + 1;
-  }
-  ps->append(cp1252.substr(iRun));
-}
-
-// A path, as UTF-8.
-void JsonAppendDiskName(std::string* ps, std::string_view bytes) {
-  for (char32_t c : DiskNameCodePoints(bytes)) JsonAppendCodePoint(ps, c);
-}
 
 class JsonWriter final : public ReportWriter {
  public:
