@@ -17,11 +17,10 @@
 
 namespace {
 LREADHOOK s_pfnLreadHook = nullptr;
+LOPENHOOK s_pfnLopenHook = nullptr;
 }  // namespace
 
 void SetLreadHook(LREADHOOK pfn) { s_pfnLreadHook = pfn; }
-
-static LOPENHOOK s_pfnLopenHook = nullptr;
 
 void SetLopenHook(LOPENHOOK pfn) { s_pfnLopenHook = pfn; }
 
