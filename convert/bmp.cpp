@@ -90,16 +90,24 @@ Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const 
   const HPBYTE hpHeader = chunk.hp + chunk.NameEnd();
   const uint64_t offTable = uint64_t{chunk.NameEnd()} + l.cbHeader + l.cbMasks;
   const uint64_t cbTable = 4 * l.cColours;
+  const uint64_t cbAfter = chunk.End() > offTable ? chunk.End() - offTable : 0;
   const uint64_t cbBitmap = l.cbHeader + l.cbMasks + cbTable + l.cbPixels;
-  if (CB_FILE_HEADER + cbBitmap > 0xFFFFFFFFu) return RawData(chunk, "a bitmap larger than a BMP file holds");
+  const uint64_t offPixels = CB_FILE_HEADER + cbBitmap - l.cbPixels;
 
-  if (chunk.Holds(offTable, cbTable + l.cbPixels)) {
-    Conversion conv = Bmp(FileHeader(CB_FILE_HEADER + cbBitmap, CB_FILE_HEADER + cbBitmap - l.cbPixels));
+  if (cbAfter >= cbTable + l.cbPixels) {
+    Conversion conv = Bmp(FileHeader(CB_FILE_HEADER + cbBitmap, offPixels));
     conv.bytes.AppendImage(hpHeader, static_cast<DWORD>(cbBitmap));
     return conv;
   }
-  if (l.cBits > 8 || !chunk.Holds(offTable, l.cbPixels))
+  if (cbAfter < l.cbPixels)
     return RawData(chunk, Say("%" PRIu64 " bytes of pixels run past the chunk's end", l.cbPixels));
+  // The pixels alone follow the header when there is no room for even one
+  // colour more.
+  if (l.cBits > 8 || cbAfter >= l.cbPixels + 4)
+    return RawData(chunk, Say("the %" PRIu64 " bytes after the bitmap header hold neither its colour table and pixels (%" PRIu64
+                              ") nor its pixels alone (%" PRIu64 ")",
+                              cbAfter, cbTable + l.cbPixels, l.cbPixels));
+  if (CB_FILE_HEADER + cbBitmap > 0xFFFFFFFFu) return RawData(chunk, "a bitmap larger than a BMP file holds");
 
   // No colour table in the chunk: the movie's palette gives it.
   if (pPalette == nullptr)
@@ -116,7 +124,7 @@ Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const 
     PaletteColour(*pPalette, i, rgb);
     table.insert(table.end(), {rgb[2], rgb[1], rgb[0], 0});  // blue, green, red, reserved
   }
-  Conversion conv = Bmp(FileHeader(CB_FILE_HEADER + cbBitmap, CB_FILE_HEADER + cbBitmap - l.cbPixels));
+  Conversion conv = Bmp(FileHeader(CB_FILE_HEADER + cbBitmap, offPixels));
   conv.bytes.AppendImage(hpHeader, l.cbHeader);
   conv.bytes.Append(std::move(table));
   conv.bytes.AppendImage(chunk.hp + static_cast<DWORD>(offTable), static_cast<DWORD>(l.cbPixels));

@@ -16,6 +16,8 @@ constexpr DWORD CKID_MOVIE_NAME = MAKECKID('m', 'c', 'n', 'm');
 }  // namespace
 
 ChunkView ViewChunk(HPBYTE hpChunk) {
+  // A chunk whose header does not lie whole in the image has no data.
+  if (HpAvail(hpChunk) < 8) return ChunkView{hpChunk, 0};
   const DWORD cbSize = HpDword(hpChunk, 4);
   const DWORD cbAvail = HpAvail(hpChunk, 8);
   return ChunkView{hpChunk, cbSize < cbAvail ? cbSize : cbAvail};

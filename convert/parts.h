@@ -10,7 +10,7 @@ namespace convert {
 
 // A chunk as the converters see it: its first byte (the header) and the
 // bytes of data after the header that lie inside both the chunk, by its
-// size field, and the image.
+// size field, and the image (none when the header itself does not).
 struct ChunkView {
   HPBYTE hp;
   DWORD cbData;

@@ -100,8 +100,9 @@ struct Bitmap {
   Bytes pixels;                   // biSizeImage is their size
 };
 Bytes BitmapData(std::string_view name, const Bitmap& bm);
-// Pixel rows bottom-up, each filled out to 32 bits, from pixel(x, y) (y = 0
-// the top row): a colour index, or 0xRRGGBB for 16 bits and more.
+// Pixel rows bottom-up (top-down for a negative height), each filled out to
+// 32 bits, from pixel(x, y) (y = 0 the top row): a colour index, or
+// 0xRRGGBB for 24 bits and more.
 Bytes BitmapPixels(int32_t width, int32_t height, unsigned bits, const std::function<uint32_t(int32_t, int32_t)>& pixel);
 // The same 8-bit pixels as run lengths, rows bottom-up, an end of line
 // each, then the end of the bitmap.

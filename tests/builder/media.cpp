@@ -99,7 +99,11 @@ Bytes ToneSamples(uint32_t cFrames, unsigned channels, unsigned bits, double dRa
 
 Bytes BitmapPixels(int32_t width, int32_t height, unsigned bits, const std::function<uint32_t(int32_t, int32_t)>& pixel) {
   Bytes b;
-  for (int32_t y = height - 1; y >= 0; --y) PutBitmapRow(b, width, bits, [&](int32_t x) { return pixel(x, y); });
+  const int32_t cRows = height < 0 ? -height : height;
+  for (int32_t i = 0; i < cRows; ++i) {
+    const int32_t y = height < 0 ? i : cRows - 1 - i;
+    PutBitmapRow(b, width, bits, [&](int32_t x) { return pixel(x, y); });
+  }
   return b;
 }
 

@@ -25,9 +25,11 @@ using mb::Bytes;
 struct MOVIE {
   std::shared_ptr<const Bytes> image;
   HPBYTE Start() const { return HpImage(image->data(), static_cast<DWORD>(image->size())); }
-  // The data of entry ndx's chunk that lie inside the image, as stored.
+  // The data of entry ndx's chunk that lie inside the image, as stored;
+  // none when its header does not lie whole in the image.
   Bytes Data(DWORD ndx) const {
     const HPBYTE hpChunk = Start() + EntryPosition(EntryAt(Start(), ndx));
+    if (HpAvail(hpChunk) < 8) return {};
     const DWORD cbSize = HpDword(hpChunk, 4);
     const DWORD cbAvail = HpAvail(hpChunk, 8);
     const std::span<const BYTE> s = HpSpan(hpChunk + 8, cbSize < cbAvail ? cbSize : cbAvail);
@@ -73,6 +75,24 @@ inline std::string RunCommand(const std::string& strCommand, int* prc) {
   const int status = pclose(pf);
   *prc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
+}
+
+struct POINT { int32_t x, y; };
+
+// An identify format that gives "r,g,b " (0 to 255) of each point.
+inline std::string PixelQuery(const std::vector<POINT>& points) {
+  std::string s;
+  for (const POINT& p : points) {
+    const std::string at = "p{" + std::to_string(p.x) + "," + std::to_string(p.y) + "}";
+    for (const char* pszPart : {".r", ".g", ".b"})
+      s += "%[fx:floor(255*" + at + pszPart + "+0.5)]" + (pszPart[1] == 'b' ? " " : ",");
+  }
+  return "'" + s + "'";
+}
+
+// What PixelQuery gives for a colour 0xRRGGBB.
+inline std::string RgbText(uint32_t rgb) {
+  return std::to_string(rgb >> 16) + "," + std::to_string((rgb >> 8) & 0xFF) + "," + std::to_string(rgb & 0xFF) + " ";
 }
 
 // A test that writes conversions into a folder of its own and opens them
