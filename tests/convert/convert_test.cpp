@@ -1,7 +1,6 @@
 // Which conversion each chunk gets, the raw data of the rest and with
 // --raw, chunks that leave the image, the movie's palettes, and the sample
 // movies converted whole and opened by other programs.
-#include <cstdlib>
 #include <map>
 
 #include "convert_fixture.h"
@@ -115,14 +114,12 @@ TEST(Convert, ThePalettesOfAMovie) {
 class SampleMovieTest : public cvt::ToolTest {};
 
 TEST_F(SampleMovieTest, EveryChunkConvertsAndOpens) {
-  const char* pszSamples = std::getenv("ZORVI_SAMPLES");
-  ASSERT_NE(pszSamples, nullptr);
   const std::map<std::string, std::string> rgWant = {
       {"sound.rvk", "bin bin bin bin bin bin bin bin bin bin bin wav bmp gpl txt pict bin txt wav bin"},
       {"media.rvk", "bin bin bin wav wav gpl bmp bmp pict txt txt"}};
   for (const auto& [strName, strWant] : rgWant) {
     SCOPED_TRACE(strName);
-    std::ifstream f(std::string(pszSamples) + "/" + strName, std::ios::binary);
+    std::ifstream f(std::string(ZORVI_SAMPLES_DIR) + "/" + strName, std::ios::binary);
     const cvt::MOVIE m{std::make_shared<const Bytes>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>())};
     ASSERT_EQ(CurruptFile(m.Start(), static_cast<DWORD>(m.image->size())), 0);
     std::string strFormats;
