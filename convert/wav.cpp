@@ -19,7 +19,6 @@ constexpr BYTE ENCODE_EXTENDED = 0xFF;
 constexpr BYTE ENCODE_COMPRESSED = 0xFE;
 constexpr uint64_t CB_STANDARD_HEADER = 22;
 constexpr uint64_t CB_EXTENDED_HEADER = 64;
-constexpr uint64_t CB_WAV_HEADER = 44;
 constexpr uint32_t CB_SAMPLER_CHUNK = 8 + 36 + 24;  // "smpl": its fields and one loop
 
 // The sampled sound as the WAV file needs it; offsets are chunk offsets.
