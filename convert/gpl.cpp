@@ -1,8 +1,6 @@
 // A colour lookup table as a GIMP palette: one line of decimal red, green
 // and blue for each 6-byte entry, each component the high byte of its
 // 16 bits, under the chunk's name.
-#include <cstdio>
-
 #include "parts.h"
 
 namespace convert {
@@ -10,6 +8,17 @@ namespace convert {
 namespace {
 constexpr DWORD CB_ENTRY = 6;
 constexpr DWORD OFF_NAME = 12;
+
+// A component of 0 to 255 in decimal, right-aligned in three columns.
+void PutComponent(std::string& s, unsigned v) {
+  char rgch[3] = {' ', ' ', ' '};
+  for (int i = 2; i >= 0; --i) {
+    rgch[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+    if (v == 0) break;
+  }
+  s.append(rgch, 3);
+}
 }  // namespace
 
 DWORD PaletteEntryCount(const ChunkView& chunk) {
@@ -39,9 +48,10 @@ Conversion PaletteToGpl(const ChunkView& chunk) {
   for (DWORD i = 0; i < cEntries; ++i) {
     uint8_t rgb[3];
     PaletteColour(chunk, i, rgb);
-    char sz[16];
-    const int cch = std::snprintf(sz, sizeof sz, "%3u %3u %3u\n", rgb[0], rgb[1], rgb[2]);
-    text.append(sz, static_cast<size_t>(cch));
+    for (int k = 0; k < 3; ++k) {
+      PutComponent(text, rgb[k]);
+      text += k < 2 ? ' ' : '\n';
+    }
   }
   Conversion conv;
   conv.format = "gpl";

@@ -3,7 +3,6 @@
 // of the image: no conversion may read outside the image, run without end,
 // or give more than the chunk's own bytes and what its format adds.
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "convert/bounds.h"
@@ -25,15 +24,18 @@ void Check(const std::vector<uint8_t>& image, HPBYTE hpChunk, const convert::Con
   uint64_t cb = 0;
   const uint8_t* pbBegin = image.data();
   const uint8_t* pbEnd = image.data() + image.size();
+  volatile uint8_t bSum = 0;
   for (const std::span<const uint8_t> s : c.bytes.Spans()) {
-    // A piece that begins in the image ends in it.
-    if (s.data() >= pbBegin && s.data() < pbEnd && s.size() > static_cast<size_t>(pbEnd - s.data())) std::abort();
     cb += s.size();
+    if (s.data() >= pbBegin && s.data() < pbEnd) {
+      // A piece that begins in the image ends in it.
+      if (s.size() > static_cast<size_t>(pbEnd - s.data())) std::abort();
+      continue;
+    }
+    // A piece of its own is read whole, so that the sanitizer sees one that is not there.
+    for (const uint8_t b : s) bSum = static_cast<uint8_t>(bSum + b);
   }
   if (cb != c.bytes.Size()) std::abort();
-  // Every byte is read once, so that the sanitizer sees a piece that is not there.
-  volatile uint8_t bSum = 0;
-  for (const uint8_t b : c.bytes.Flatten()) bSum = static_cast<uint8_t>(bSum + b);
 }
 
 }  // namespace
@@ -45,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb, size_t cb) {
   const HPBYTE hpStart = HpImage(image.data(), static_cast<DWORD>(cb));
   const convert::MovieContext ctx = convert::ScanMovie(hpStart);
   const DWORD cEntries = CountEntries(hpStart);
-  for (DWORD i = 0; i < cEntries && i < 4096; ++i) {
+  // Each conversion costs up to its chunk's size, so a table that lists the
+  // image's end many times is cut short: the first entries are enough.
+  for (DWORD i = 0; i < cEntries && i < 64; ++i) {
     const HPBYTE hpChunk = hpStart + EntryPosition(EntryAt(hpStart, i));
     for (const bool fRaw : {false, true}) Check(image, hpChunk, convert::ConvertEntry(hpStart, i, ctx, fRaw));
   }

@@ -82,6 +82,7 @@ struct Sound {
   uint32_t loopStart = 0;
   uint32_t loopEnd = 0;
   unsigned headerCommand = 0x8051;  // the one command, naming the header; 0: none, the header follows
+  unsigned cbGap = 0;             // bytes of 0xEE between the commands and the header
   Bytes samples;                  // as stored: 8 bits offset binary, 16 bits big-endian, frames interleaved
 };
 Bytes SoundData(std::string_view name, const Sound& s);

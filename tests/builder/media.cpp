@@ -65,11 +65,11 @@ Bytes SoundData(std::string_view name, const Sound& s) {
     PutBE16(b, 1);     // one modifier: the sampled synthesiser
     PutBE16(b, 5);
     PutBE32(b, 0x80);  // its initialisation options
-    offHeader = 2 + 2 + 6 + 2 + (fCommand ? 8 : 0);
+    offHeader = 2 + 2 + 6 + 2 + (fCommand ? 8 : 0) + s.cbGap;
   } else {
     PutBE16(b, s.format);
     PutBE16(b, 0);     // reference count
-    offHeader = 2 + 2 + 2 + (fCommand ? 8 : 0);
+    offHeader = 2 + 2 + 2 + (fCommand ? 8 : 0) + s.cbGap;
   }
   PutBE16(b, fCommand ? 1 : 0);
   if (fCommand) {
@@ -77,6 +77,7 @@ Bytes SoundData(std::string_view name, const Sound& s) {
     PutBE16(b, 0);
     PutBE32(b, offHeader);
   }
+  b.insert(b.end(), s.cbGap, 0xEE);
   PutSampled(b, s);
   return b;
 }

@@ -15,11 +15,12 @@ struct SOUNDCASE {
   unsigned wantRate;  // whole samples per second
 };
 
-mb::Sound Standard(unsigned format, uint32_t rate, uint32_t cFrames, unsigned command = 0x8051) {
+mb::Sound Standard(unsigned format, uint32_t rate, uint32_t cFrames, unsigned command = 0x8051, unsigned cbGap = 0) {
   mb::Sound s;
   s.format = format;
   s.rate = rate;
   s.headerCommand = command;
+  s.cbGap = cbGap;
   s.samples = mb::ToneSamples(cFrames, 1, 8, rate / 65536.0, 440);
   return s;
 }
@@ -53,7 +54,8 @@ class WavTest : public cvt::ToolTest {};
 TEST_F(WavTest, SoxReadsTheSoundAsTheHeaderDescribesIt) {
   const SOUNDCASE rgCases[] = {
       {"format 2, standard, named by a buffer command", Standard(2, 0x56EE8BA3, 5564), 22255},
-      {"format 1, standard, named by a sound command", Standard(1, 0x2B7745D1, 1000, 0x8050), 11127},
+      {"format 1, standard, named by a sound command", Standard(1, 0x2B7745D1, 1000, 0x8050, 6), 11127},
+      {"format 2, standard, named by a buffer command past a gap", Standard(2, 0x2B7745D1, 1000, 0x8051, 10), 11127},
       {"format 2, standard, the header after the commands", Standard(2, 0xAC440000, 441, 0), 44100},
       {"an odd number of samples: a pad byte", Standard(2, 0x56220000, 101), 22050},
       {"rate rounded down", Standard(2, 0x2B117FFF, 100), 11025},
@@ -163,6 +165,18 @@ TEST_F(WavTest, LoopPoints) {
   }
 }
 
+// Of two commands that name a header, the first counts.
+TEST(Wav, TheFirstCommandNamingAHeaderCounts) {
+  Bytes b = mb::NamedData("");
+  for (unsigned w : {2u, 0u, 2u, 0x8051u, 0u, 0u, 22u, 0x8050u, 0u, 0xFFFFu, 0xFFF0u}) mb::PutBE16(b, w);
+  for (uint32_t v : {0u, 4u, 0x56EE8BA3u, 0u, 0u}) mb::PutBE32(b, v);
+  for (unsigned v : {0u, 60u, 1u, 2u, 3u, 4u}) mb::PutByte(b, v);
+  const cvt::MOVIE m = cvt::Movie({{"snd ", b}});
+  const convert::Conversion c = m.Convert(1);
+  ASSERT_EQ(c.format, "wav") << c.rawReason;
+  EXPECT_EQ(c.bytes.Size(), 44u + 4);
+}
+
 // Resources whose sound cannot be written as PCM, or whose fields do not
 // fit the chunk, come out as the chunk's data with the reason.
 TEST(Wav, SoundsThatComeOutRaw) {
@@ -200,6 +214,8 @@ TEST(Wav, SoundsThatComeOutRaw) {
       {"a command naming a header far away", resource({2, 0, 1, 0x8051, 0, 0xFFFF, 0xFFF0}),
        "header at resource offset 4294967280 lies past"},
       {"no header after the commands", resource({2, 0, 0}), "header at resource offset 6 lies past"},
+      {"a command of another kind: the header is taken after the commands",
+       mb::SoundData("", Standard(2, 0x56EE8BA3, 64, 0x8052, 4)), "not in the resource"},
       {"a sample pointer", withHeaderField(small, 0, 0x12345678), "not in the resource"},
       {"one sample too few", truncated, "64 bytes of samples run past"},
       {"4 GiB of samples", withHeaderField(small, 4, 0xFFFFFFFF), "4294967295 bytes of samples run past"},
