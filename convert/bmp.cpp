@@ -111,11 +111,11 @@ Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const 
 
   // No colour table in the chunk: the movie's palette gives it.
   if (pPalette == nullptr)
-    return RawData(chunk, Say("a %u-bit bitmap without a colour table, and the movie has %s", l.cBits,
+    return RawData(chunk, Say("the %u-bit bitmap has no colour table, and the movie has %s", l.cBits,
                               ctx.cPalettes == 0 ? "no palette" : "more than one palette"));
   const DWORD cEntries = PaletteEntryCount(*pPalette);
   if (cEntries < l.cColours)
-    return RawData(chunk, Say("a %u-bit bitmap without a colour table, and the movie's palette holds %u of its %" PRIu64
+    return RawData(chunk, Say("the %u-bit bitmap has no colour table, and the movie's palette holds %u of its %" PRIu64
                               " colours",
                               l.cBits, cEntries, l.cColours));
   std::vector<uint8_t> table;

@@ -190,7 +190,7 @@ TEST(Bmp, BitmapsThatComeOutRaw) {
       {"a row of 2^31 pixels", {{"dib ", with32(4, 0x7FFFFFFF)}}, "pixels run past"},
       {"2^31 rows top-down", {{"dib ", with32(8, 0x80000000)}}, "pixels run past"},
       {"no colour table and no palette", {{"dib ", mb::BitmapData("", noTable)}},
-       "8-bit bitmap without a colour table, and the movie has no palette"},
+       "the 8-bit bitmap has no colour table, and the movie has no palette"},
       {"no colour table and two palettes",
        {{"clut", mb::PaletteData("a", sixteen)}, {"dib ", mb::BitmapData("", noTable)}, {"clut", mb::PaletteData("b", sixteen)}},
        "and the movie has more than one palette"},
