@@ -4,6 +4,8 @@
 // in a file can make a read leave it.
 #pragma once
 #include <cstring>
+#include <span>
+
 #include "../platform/kernel.h"
 
 // A huge pointer into a file image: the image it points into and a 32-bit
@@ -35,12 +37,21 @@ inline BYTE HpByte(HPBYTE hp, DWORD cb = 0) {
   return o < hp.cbImage ? hp.pbImage[o] : 0;
 }
 
+// The bytes of the image from hp on: cb of them, or fewer where the image
+// ends first (none when hp is outside). For handing on ranges of the image
+// without copying them.
+inline std::span<const BYTE> HpSpan(HPBYTE hp, DWORD cb) {
+  const DWORD cbIn = HpAvail(hp) < cb ? HpAvail(hp) : cb;
+  if (cbIn == 0) return {};
+  return {hp.pbImage + hp.off, cbIn};
+}
+
 // Copies cb bytes from hp into pb; bytes outside the image come out as 0.
 inline void HpRead(void* pv, HPBYTE hp, DWORD cb) {
   BYTE* pb = static_cast<BYTE*>(pv);
-  const DWORD cbIn = HpAvail(hp) < cb ? HpAvail(hp) : cb;
-  if (cbIn) std::memcpy(pb, hp.pbImage + hp.off, cbIn);
-  if (cbIn < cb) std::memset(pb + cbIn, 0, cb - cbIn);
+  const std::span<const BYTE> in = HpSpan(hp, cb);
+  if (!in.empty()) std::memcpy(pb, in.data(), in.size());
+  if (in.size() < cb) std::memset(pb + in.size(), 0, cb - in.size());
 }
 
 // Little-endian 16- and 32-bit fields, as the container and the PC stored them.

@@ -27,6 +27,18 @@ if [ "${1:-}" != "--no-clang" ]; then
       missing+=("clang's sanitizer and libFuzzer runtime (Debian package libclang-rt-dev or libclang-common-$(clang++ --version | sed -n 's/.*version \([0-9]*\).*/\1/p;q')-dev)")
   fi
 fi
+# The full test run (not scripts/run.sh) opens what the converters write
+# with sox and ImageMagick; as root it installs them when they are missing.
+if [ "${1:-}" != "--no-clang" ]; then
+  if [ "$(id -u)" -eq 0 ] && ! { command -v sox && command -v soxi && command -v identify; } >/dev/null 2>&1; then
+    echo "zorvi: installing sox and imagemagick for the conversion tests" >&2
+    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq sox imagemagick; } >/dev/null 2>&1 ||
+      echo "zorvi: apt-get install sox imagemagick failed" >&2
+  fi
+  need_cmd sox sox
+  need_cmd soxi sox
+  need_cmd identify imagemagick
+fi
 if [ "${ZORVI_NEED_BENCH:-0}" = 1 ]; then
   need_file /usr/include/benchmark/benchmark.h libbenchmark-dev
 fi

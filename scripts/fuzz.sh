@@ -21,7 +21,7 @@ for t in "${targets[@]}"; do
   corpus=$out/corpus/$t
   mkdir -p "$corpus"
   if [ -d "fuzz/corpus/$t" ]; then cp -n fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null || true; fi
-  if [ "$t" = fuzz_movie ]; then
+  if [ "$t" = fuzz_movie ] || [ "$t" = fuzz_convert ]; then
     "$out"/tools/zorvi-make-samples "$corpus" --seeds
     "$out"/tools/zorvi-make-samples "$corpus"
     rm -f "$corpus/.stamp"

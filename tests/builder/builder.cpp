@@ -21,7 +21,7 @@ void PokeLE32(Bytes& b, size_t at, uint32_t v) {
 }
 
 void PutBitmapInfoHeader(Bytes& b, int32_t width, int32_t height, unsigned bits, uint32_t compression,
-                         uint32_t sizeImage, uint32_t biSize) {
+                         uint32_t sizeImage, uint32_t biSize, uint32_t clrUsed) {
   PutLE32(b, biSize);
   PutLE32(b, static_cast<uint32_t>(width));
   PutLE32(b, static_cast<uint32_t>(height));
@@ -31,7 +31,7 @@ void PutBitmapInfoHeader(Bytes& b, int32_t width, int32_t height, unsigned bits,
   PutLE32(b, sizeImage);
   PutLE32(b, 2835);  // 72 pixels per inch
   PutLE32(b, 2835);
-  PutLE32(b, 256);
+  PutLE32(b, clrUsed);
   PutLE32(b, 0);
 }
 

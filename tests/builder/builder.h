@@ -2,6 +2,7 @@
 // sample movies. Not part of the programs.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,10 @@ void PutZeros(Bytes& b, size_t n);
 void PokeLE32(Bytes& b, size_t at, uint32_t v);
 
 // The 40 bytes of a BITMAPINFOHEADER, little-endian as on the PC, with one
-// plane, 72 pixels per inch and 256 colours; biSize other than 40 makes a
-// damaged header.
+// plane, 72 pixels per inch and clrUsed colours (256 unless given); biSize
+// other than 40 makes a damaged header.
 void PutBitmapInfoHeader(Bytes& b, int32_t width, int32_t height, unsigned bits, uint32_t compression,
-                         uint32_t sizeImage, uint32_t biSize = 40);
+                         uint32_t sizeImage, uint32_t biSize = 40, uint32_t clrUsed = 256);
 
 // The start of the data of a named chunk, as it stands from chunk offset 8:
 // the 4 unread bytes, then the chunk name (length byte, characters, a fill
@@ -70,6 +71,61 @@ Bytes SampleDataHeaders(std::string_view id, unsigned seed);
 Bytes SampleDataMedia(std::string_view id, unsigned seed);
 // Either of the two.
 Bytes SampleData(std::string_view id, unsigned seed);
+// The sample movie of decodable media: a tone as a standard 8-bit sound and
+// as an extended 16-bit stereo one, a palette, a bitmap with its colours
+// and one that takes the palette's, a version 2 picture, a styled text and
+// a string with Mac Roman characters, and the movie's name.
+Movie MediaMovie();
+
+// ---- decodable media (media.cpp): chunk data from offset 8, after a chunk name ----
+// A sound resource with one sampled sound.
+struct Sound {
+  unsigned format = 2;            // 1: the sampled synthesiser as its one modifier; 2 (or any other): a reference count
+  bool extended = false;          // the extended header (channels, frames, sample size) instead of the standard one
+  uint32_t rate = 0x56EE8BA3;     // 16.16 samples per second: 22254.545
+  unsigned channels = 1;          // kept by the extended header only
+  unsigned bits = 8;              // likewise: 8 or 16
+  uint32_t loopStart = 0;
+  uint32_t loopEnd = 0;
+  unsigned headerCommand = 0x8051;  // the one command, naming the header; 0: none, the header follows
+  unsigned cbGap = 0;             // bytes of 0xEE between the commands and the header
+  Bytes samples;                  // as stored: 8 bits offset binary, 16 bits big-endian, frames interleaved
+};
+Bytes SoundData(std::string_view name, const Sound& s);
+// A sine tone of cFrames frames in the stored form of bits (8 or 16), each
+// further channel a fifth above the one before.
+Bytes ToneSamples(uint32_t cFrames, unsigned channels, unsigned bits, double dRate, double dHz);
+
+// A bitmap: its 40-byte header, colour table and pixels as stored.
+struct Bitmap {
+  int32_t width = 0;
+  int32_t height = 0;
+  unsigned bits = 8;
+  uint32_t compression = 0;       // 0 none, 1 8-bit run lengths
+  std::vector<uint32_t> colours;  // 0x00RRGGBB each; empty: the chunk holds no colour table
+  uint32_t clrUsed = 0;
+  Bytes pixels;                   // biSizeImage is their size
+};
+Bytes BitmapData(std::string_view name, const Bitmap& bm);
+// Pixel rows bottom-up (top-down for a negative height), each filled out to
+// 32 bits, from pixel(x, y) (y = 0 the top row): a colour index, or
+// 0xRRGGBB for 24 bits and more.
+Bytes BitmapPixels(int32_t width, int32_t height, unsigned bits, const std::function<uint32_t(int32_t, int32_t)>& pixel);
+// The same 8-bit pixels as run lengths, rows bottom-up, an end of line
+// each, then the end of the bitmap.
+Bytes RunLength8(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& pixel);
+
+struct RGB16 { unsigned r, g, b; };
+Bytes PaletteData(std::string_view name, const std::vector<RGB16>& colours);
+
+// Picture records (no chunk name): version 1 with a painted rectangle;
+// version 2 with an 8-bit indexed pixel map, packed, of the given colours.
+Bytes PictureV1(int16_t width, int16_t height);
+Bytes PictureV2(int16_t width, int16_t height, const std::vector<RGB16>& colours,
+                const std::function<uint32_t(int32_t, int32_t)>& index);
+
+// A styled text (Mac Roman bytes) and one style run of format information.
+Bytes StyledTextData(std::string_view name, std::string_view text);
 
 bool WriteFile(const std::string& path, const Bytes& b);
 

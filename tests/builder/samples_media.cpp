@@ -1,4 +1,5 @@
-// Plausible chunk data for the font, tile, label, sound, bitmap and text kinds.
+// Plausible chunk data for the font, tile, label, sound, bitmap and text
+// kinds, and a movie of media that other programs open once converted.
 #include <algorithm>
 #include <array>
 
@@ -33,23 +34,17 @@ Bytes TextTable(std::string_view name, size_t cEntries, const char* const* rgpsz
   return b;
 }
 
-// A sampled-sound header and its 8-bit samples: a short sawtooth.
-void PutSampledSound(Bytes& b, uint32_t cSamples, uint32_t dwRate, bool fLoop) {
-  PutBE32(b, 0);                          // samples follow the header
-  PutBE32(b, cSamples);
-  PutBE32(b, dwRate);                     // 16.16 samples per second
-  PutBE32(b, fLoop ? cSamples / 4 : 0);   // loop start
-  PutBE32(b, fLoop ? cSamples : 0);       // loop end
-  PutByte(b, 0);                          // standard encoding
-  PutByte(b, 60);                         // base frequency: middle C
+// A short sawtooth of 8-bit samples.
+Bytes Sawtooth(uint32_t cSamples) {
+  Bytes b;
   for (uint32_t i = 0; i < cSamples; ++i) PutByte(b, 0x80 + (i * 8) % 64);
+  return b;
 }
 
-// The header and its colours, a grey ramp.
-void PutBitmapHeader(Bytes& b, int32_t width, int32_t height, unsigned bits, uint32_t compression,
-                     uint32_t sizeImage) {
-  PutBitmapInfoHeader(b, width, height, bits, compression, sizeImage);
-  for (unsigned i = 0; i < 256; ++i) PutLE32(b, i * 0x010101u);
+std::vector<uint32_t> GreyRamp() {
+  std::vector<uint32_t> rg;
+  for (uint32_t i = 0; i < 256; ++i) rg.push_back(i * 0x010101u);
+  return rg;
 }
 
 }  // namespace
@@ -90,96 +85,57 @@ Bytes SampleDataMedia(std::string_view id, unsigned seed) {
                      [](size_t i) { return static_cast<unsigned>(((1 + i % 3) << 8) | (i + 1)); });
   }
   if (id == "snd ") {
-    Bytes b = NamedData(seed % 2 ? "Chime" : "Click");
+    Sound s;
     if (seed % 2 == 0) {
       // Format 1: one sampled-sound synthesiser, one buffer command.
-      PutBE16(b, 1);
-      PutBE16(b, 1);
-      PutBE16(b, 5);               // sampled synthesiser
-      PutBE32(b, 0x80);            // initialisation options
-      PutBE16(b, 1);
-      PutBE16(b, 0x8051);          // buffer command, data offset in the resource
-      PutBE16(b, 0);
-      PutBE32(b, 20);
-      PutSampledSound(b, 48, 0x2B7745D1, false);  // 11127.27 per second
+      s.format = 1;
+      s.rate = 0x2B7745D1;  // 11127.27 per second
+      s.samples = Sawtooth(48);
     } else {
       // Format 2: no synthesiser, one buffer command.
-      PutBE16(b, 2);
-      PutBE16(b, 0);               // reference count
-      PutBE16(b, 1);
-      PutBE16(b, 0x8051);
-      PutBE16(b, 0);
-      PutBE32(b, 14);
-      PutSampledSound(b, 96, 0x56EE8BA2, true);   // 22254.545 per second
+      s.rate = 0x56EE8BA2;  // 22254.545 per second
+      s.samples = Sawtooth(96);
+      s.loopStart = 96 / 4;
+      s.loopEnd = 96;
     }
-    return b;
+    return SoundData(seed % 2 ? "Chime" : "Click", s);
   }
   if (id == "dib ") {
-    Bytes b = NamedData("Bitmap");
     constexpr int32_t W = 64, H = 48;
+    Bitmap bm{W, H, 8, 0, GreyRamp(), 256, {}};
     if (seed % 2 == 0) {
-      PutBitmapHeader(b, W, H, 8, 0, W * H);
-      for (int32_t i = 0; i < W * H; ++i) PutByte(b, static_cast<unsigned>(i % W * 4));
+      for (int32_t i = 0; i < W * H; ++i) PutByte(bm.pixels, static_cast<unsigned>(i % W * 4));
     } else {
       // 8-bit run lengths: two runs per row, an end of line each, an end of bitmap.
-      Bytes rle;
+      bm.compression = 1;
       for (int32_t y = 0; y < H; ++y) {
         for (unsigned v : {static_cast<unsigned>(y), 255u - y}) {
-          PutByte(rle, W / 2);
-          PutByte(rle, v);
+          PutByte(bm.pixels, W / 2);
+          PutByte(bm.pixels, v);
         }
-        PutLE16(rle, 0x0000);
+        PutLE16(bm.pixels, 0x0000);
       }
-      PutLE16(rle, 0x0100);
-      PutBitmapHeader(b, W, H, 8, 1, static_cast<uint32_t>(rle.size()));
-      b.insert(b.end(), rle.begin(), rle.end());
+      PutLE16(bm.pixels, 0x0100);
     }
-    return b;
+    return BitmapData("Bitmap", bm);
   }
   if (id == "clut") {
     const unsigned cEntries = seed % 2 ? 16 : 256;
-    Bytes b = NamedData("System Palette");
+    std::vector<RGB16> rg;
     for (unsigned i = 0; i < cEntries; ++i) {
       const unsigned v = 0xFFFF - i * (0xFFFF / (cEntries - 1));
-      PutBE16(b, v);  // red, green, blue, 16 bits each
-      PutBE16(b, v);
-      PutBE16(b, (v + 0x8000) & 0xFFFF);
+      rg.push_back({v, v, (v + 0x8000) & 0xFFFF});
     }
-    return b;
+    return PaletteData("System Palette", rg);
   }
   if (id == "stxt") {
     constexpr std::array<const char*, 3> rgpsz = {
         "Welcome to the movie.",
         "Click a picture to see it larger, or press the arrow to go on.",
         "Credits\rDesign and animation by the studio team."};
-    const std::string_view sv = rgpsz[seed % rgpsz.size()];
-    Bytes b = NamedData("Text");
-    PutBE32(b, 12);                             // the text follows these fields
-    PutBE32(b, static_cast<uint32_t>(sv.size()));
-    PutBE32(b, 2 + 20);                         // one style run
-    PutText(b, sv);
-    PutBE16(b, 1);
-    PutBE32(b, 0);                              // from the first character
-    PutBE16(b, 12);                             // line height, ascent
-    PutBE16(b, 9);
-    PutBE16(b, 3);                              // font, style, size
-    PutByte(b, 1);
-    PutByte(b, 0);
-    PutBE16(b, 12);
-    PutZeros(b, 6);                             // black
-    return b;
+    return StyledTextData("Text", rgpsz[seed % rgpsz.size()]);
   }
-  if (id == "pict") {
-    // A small version 1 picture: size, frame, version, a filled rectangle, end.
-    Bytes b;
-    PutBE16(b, 22);
-    for (unsigned v : {0u, 0u, 32u, 32u}) PutBE16(b, v);
-    PutBE16(b, 0x1101);
-    PutByte(b, 0x34);  // paintRect
-    for (unsigned v : {4u, 4u, 28u, 28u}) PutBE16(b, v);
-    PutByte(b, 0xFF);
-    return b;
-  }
+  if (id == "pict") return PictureV1(32, 32);  // a painted rectangle
   if (id == "scqz") {
     // A score of two frames: the total size, then each frame's size and its updates.
     Bytes b;
@@ -199,6 +155,50 @@ Bytes SampleDataMedia(std::string_view id, unsigned seed) {
     return b;
   }
   return {};
+}
+
+Movie MediaMovie() {
+  constexpr double D_MAC_RATE = 22254.545;
+  Sound tone;  // a quarter of a second at 440 Hz, looped from its second quarter
+  tone.samples = ToneSamples(5564, 1, 8, D_MAC_RATE, 440);
+  tone.loopStart = 1391;
+  tone.loopEnd = 5564;
+  Sound stereo;  // the same time in 16-bit stereo at 22,050 Hz, the right channel a fifth higher
+  stereo.format = 1;
+  stereo.extended = true;
+  stereo.rate = 0x56220000;
+  stereo.channels = 2;
+  stereo.bits = 16;
+  stereo.samples = ToneSamples(5513, 2, 16, 22050, 440);
+
+  // Sixteen colours: black, white, and fourteen between red and blue.
+  std::vector<RGB16> palette = {{0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF}};
+  for (unsigned i = 0; i < 14; ++i) palette.push_back({0xFFFF - i * 0x1249, 0x4000, i * 0x1249});
+  const auto diagonal = [](int32_t x, int32_t y) { return static_cast<uint32_t>((x + y) % 16); };
+  Bitmap grey{48, 32, 8, 0, GreyRamp(), 256, BitmapPixels(48, 32, 8, [](int32_t x, int32_t y) {
+                                                     return static_cast<uint32_t>(x * 5 + y);
+                                                   })};
+  Bitmap stripes{33, 20, 4, 0, {}, 0, BitmapPixels(33, 20, 4, diagonal)};  // its colours are the movie's palette
+
+  Movie m;
+  m.chunks = {
+      {"ver ", SampleData("ver ", 0)},
+      {"mcnm", NamedData("Caf\x8E Tour")},  // Mac Roman: "Café Tour"
+      {"snd ", SoundData("Tone", tone)},
+      {"snd ", SoundData("Stereo Tone", stereo)},
+      {"clut", PaletteData("Sixteen Colours", palette)},
+      {"dib ", BitmapData("Grey Ramp", grey)},
+      {"dib ", BitmapData("Stripes", stripes)},
+      {"pict", PictureV2(40, 30, {palette.begin(), palette.begin() + 4},
+                         [](int32_t x, int32_t y) { return static_cast<uint32_t>((x / 10 + y / 10) % 4); })},
+      {"stxt", StyledTextData("Menu", "Caf\x8E au lait\r\xD2Quoted\xD3 \xA5 and a bullet\rThe end")},
+      {"STR#", [] {
+         Bytes b = NamedData("Strings");
+         PutCounted(b, "Press any key\xC9");
+         return b;
+       }()},
+  };
+  return m;
 }
 
 }  // namespace mb

@@ -1,5 +1,6 @@
 // Makes the bundled sample movies: a sound movie that holds every kind of
-// chunk the viewer knows, a larger movie, and a corrupt one.
+// chunk the viewer knows, a movie of media that other programs open once
+// converted, a larger movie, and a corrupt one.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   }
 
   bool ok = mb::WriteFile(dir + "/sound.rvk", mb::Build(sound)) &&
+            mb::WriteFile(dir + "/media.rvk", mb::Build(mb::MediaMovie())) &&
             mb::WriteFile(dir + "/big.rvk", mb::Build(big)) &&
             mb::WriteFile(dir + "/broken.rvk", mb::Build(broken));
   if (!ok) {

@@ -1,0 +1,135 @@
+// A bitmap cast member as a BMP file: a 14-byte file header before the
+// bitmap that the chunk holds after its name (information header, colour
+// table, pixels; run-length pixels stay run-length). A bitmap of 8 bits or
+// fewer whose chunk holds no colour table takes the colours of the movie's
+// one palette.
+#include <cinttypes>
+
+#include "parts.h"
+
+namespace convert {
+
+namespace {
+
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_RLE8 = 1;
+constexpr uint32_t BI_RLE4 = 2;
+constexpr uint32_t BI_BITFIELDS = 3;
+constexpr uint32_t CB_INFO_HEADER = 40;  // the later headers (108, 124 bytes) begin the same way
+constexpr uint32_t CB_FILE_HEADER = 14;
+
+// The layout of the bitmap after the chunk name, from its header.
+struct DIBLAYOUT {
+  uint32_t cbHeader = 0;
+  uint32_t cBits = 0;
+  uint64_t cbMasks = 0;    // the three bit-field masks after a 40-byte header
+  uint64_t cColours = 0;   // entries of the colour table
+  uint64_t cbPixels = 0;
+};
+
+bool ReadLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
+  const uint64_t off = c.NameEnd();
+  if (!c.Holds(off, CB_INFO_HEADER)) return Fail(pWhy, "the chunk is too short for a bitmap header");
+  const HPBYTE hp = c.hp + static_cast<DWORD>(off);
+  pl->cbHeader = HpDword(hp, 0);
+  const int32_t lWidth = static_cast<int32_t>(HpDword(hp, 4));
+  const int32_t lHeight = static_cast<int32_t>(HpDword(hp, 8));
+  const WORD wPlanes = HpWord(hp, 12);
+  pl->cBits = HpWord(hp, 14);
+  const uint32_t dwCompression = HpDword(hp, 16);
+  const uint32_t cbSizeImage = HpDword(hp, 20);
+  const uint32_t cClrUsed = HpDword(hp, 32);
+
+  if (pl->cbHeader != CB_INFO_HEADER && pl->cbHeader != 108 && pl->cbHeader != 124)
+    return Fail(pWhy, Say("a bitmap header of %u bytes", pl->cbHeader));
+  if (!c.Holds(off, pl->cbHeader)) return Fail(pWhy, "the bitmap header runs past the chunk's end");
+  if (lWidth <= 0 || lHeight == 0)
+    return Fail(pWhy, Say("a bitmap of %d x %d pixels", lWidth, lHeight));
+  if (wPlanes != 1) return Fail(pWhy, Say("a bitmap of %u planes", wPlanes));
+  const uint32_t b = pl->cBits;
+  if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32) return Fail(pWhy, Say("%u bits a pixel", b));
+  const bool fRunLength = dwCompression == BI_RLE8 || dwCompression == BI_RLE4;
+  const bool fFits = dwCompression == BI_RGB || (dwCompression == BI_RLE8 && b == 8) ||
+                     (dwCompression == BI_RLE4 && b == 4) || (dwCompression == BI_BITFIELDS && (b == 16 || b == 32));
+  if (!fFits) return Fail(pWhy, Say("compression %u with %u bits a pixel", dwCompression, b));
+  if (fRunLength && lHeight < 0) return Fail(pWhy, "a run-length bitmap stored top-down");
+  if (fRunLength && cbSizeImage == 0) return Fail(pWhy, "a run-length bitmap without its size");
+  if (b <= 8 && cClrUsed > (1u << b)) return Fail(pWhy, Say("%u colours for %u bits a pixel", cClrUsed, b));
+
+  pl->cbMasks = pl->cbHeader == CB_INFO_HEADER && dwCompression == BI_BITFIELDS ? 12 : 0;
+  pl->cColours = cClrUsed != 0 ? cClrUsed : b <= 8 ? (1u << b) : 0;
+  const uint64_t cbRow = (uint64_t{static_cast<uint32_t>(lWidth)} * b + 31) / 32 * 4;
+  const uint64_t cRows = static_cast<uint64_t>(lHeight < 0 ? -int64_t{lHeight} : int64_t{lHeight});
+  pl->cbPixels = fRunLength ? cbSizeImage : cbRow * cRows;
+  return true;
+}
+
+std::vector<uint8_t> FileHeader(uint64_t cbFile, uint64_t offPixels) {
+  std::vector<uint8_t> b;
+  PutTag(b, "BM");
+  PutLE32(b, static_cast<uint32_t>(cbFile));
+  PutLE32(b, 0);
+  PutLE32(b, static_cast<uint32_t>(offPixels));
+  return b;
+}
+
+Conversion Bmp(std::vector<uint8_t> header) {
+  Conversion conv;
+  conv.format = "bmp";
+  conv.ext = ".bmp";
+  conv.bytes.Append(std::move(header));
+  return conv;
+}
+
+}  // namespace
+
+Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const MovieContext& ctx) {
+  DIBLAYOUT l;
+  std::string why;
+  if (!ReadLayout(chunk, &l, &why)) return RawData(chunk, why);
+  const HPBYTE hpHeader = chunk.hp + chunk.NameEnd();
+  const uint64_t offTable = uint64_t{chunk.NameEnd()} + l.cbHeader + l.cbMasks;
+  const uint64_t cbTable = 4 * l.cColours;
+  const uint64_t cbAfter = chunk.End() > offTable ? chunk.End() - offTable : 0;
+  const uint64_t cbBitmap = l.cbHeader + l.cbMasks + cbTable + l.cbPixels;
+  const uint64_t offPixels = CB_FILE_HEADER + cbBitmap - l.cbPixels;
+
+  if (cbAfter >= cbTable + l.cbPixels) {
+    Conversion conv = Bmp(FileHeader(CB_FILE_HEADER + cbBitmap, offPixels));
+    conv.bytes.AppendImage(hpHeader, static_cast<DWORD>(cbBitmap));
+    return conv;
+  }
+  if (cbAfter < l.cbPixels)
+    return RawData(chunk, Say("%" PRIu64 " bytes of pixels run past the chunk's end", l.cbPixels));
+  // The pixels alone follow the header when there is no room for even one
+  // colour more.
+  if (l.cBits > 8 || cbAfter >= l.cbPixels + 4)
+    return RawData(chunk, Say("the %" PRIu64 " bytes after the bitmap header hold neither its colour table and pixels (%" PRIu64
+                              ") nor its pixels alone (%" PRIu64 ")",
+                              cbAfter, cbTable + l.cbPixels, l.cbPixels));
+  if (CB_FILE_HEADER + cbBitmap > 0xFFFFFFFFu) return RawData(chunk, "a bitmap larger than a BMP file holds");
+
+  // No colour table in the chunk: the movie's palette gives it.
+  if (pPalette == nullptr)
+    return RawData(chunk, Say("the %u-bit bitmap has no colour table, and the movie has %s", l.cBits,
+                              ctx.cPalettes == 0 ? "no palette" : "more than one palette"));
+  const DWORD cEntries = PaletteEntryCount(*pPalette);
+  if (cEntries < l.cColours)
+    return RawData(chunk, Say("the %u-bit bitmap has no colour table, and the movie's palette holds %u of its %" PRIu64
+                              " colours",
+                              l.cBits, cEntries, l.cColours));
+  std::vector<uint8_t> table;
+  for (DWORD i = 0; i < l.cColours; ++i) {
+    uint8_t rgb[3];
+    PaletteColour(*pPalette, i, rgb);
+    table.insert(table.end(), {rgb[2], rgb[1], rgb[0], 0});  // blue, green, red, reserved
+  }
+  Conversion conv = Bmp(FileHeader(CB_FILE_HEADER + cbBitmap, offPixels));
+  conv.bytes.AppendImage(hpHeader, l.cbHeader);
+  conv.bytes.Append(std::move(table));
+  conv.bytes.AppendImage(chunk.hp + static_cast<DWORD>(offTable), static_cast<DWORD>(l.cbPixels));
+  conv.notes.emplace_back("paletteEntry", std::to_string(ctx.ndxPalette));
+  return conv;
+}
+
+}  // namespace convert

@@ -1,0 +1,145 @@
+// Which conversion each chunk gets, the raw data of the rest and with
+// --raw, chunks that leave the image, the movie's palettes, and the sample
+// movies converted whole and opened by other programs.
+#include <map>
+
+#include "convert_fixture.h"
+
+namespace {
+
+using cvt::Bytes;
+
+const char* const k_rgKinds[] = {"ver ", "mcnm", "qzcf", "qzcr", "qzsc", "qztc", "qzfm", "qztl", "qzlb",
+                                 "qzac", "snd ", "dib ", "clut", "stxt", "pict", "scqz", "STR#"};
+
+// The sample chunk of every kind, and one of an unknown kind.
+cvt::MOVIE EveryKind() {
+  std::vector<mb::Chunk> chunks;
+  for (const char* id : k_rgKinds) chunks.push_back({id, mb::SampleData(id, 0)});
+  chunks.push_back({"CLU1", mb::NamedData("unknown kind")});
+  return cvt::Movie(chunks);
+}
+
+TEST(Convert, EachKindItsFormat) {
+  const std::map<std::string, std::string> formats = {{"snd ", "wav"}, {"dib ", "bmp"}, {"clut", "gpl"},
+                                                      {"stxt", "txt"}, {"pict", "pict"}, {"STR#", "txt"}};
+  const cvt::MOVIE m = EveryKind();
+  for (DWORD ndx = 0; ndx < CountEntries(m.Start()); ++ndx) {
+    char szId[5];
+    CkidToText(EntryCkid(EntryAt(m.Start(), ndx)), szId);
+    SCOPED_TRACE(szId);
+    const convert::Conversion c = m.Convert(ndx);
+    const auto it = formats.find(szId);
+    EXPECT_EQ(c.format, it == formats.end() ? "bin" : it->second);
+    EXPECT_EQ(c.ext, "." + c.format);
+    EXPECT_EQ(c.rawReason, "");
+    cvt::ExpectBounded(m, ndx, c);
+    // Every other kind, the table of contents included, is its data after the header.
+    if (it == formats.end()) {
+      EXPECT_EQ(c.bytes.Flatten(), m.Data(ndx));
+    }
+  }
+}
+
+TEST(Convert, RawGivesEveryChunkAsStored) {
+  const cvt::MOVIE m = EveryKind();
+  for (DWORD ndx = 0; ndx < CountEntries(m.Start()); ++ndx) {
+    SCOPED_TRACE(ndx);
+    const convert::Conversion c = m.Convert(ndx, true);
+    EXPECT_EQ(c.format, "bin");
+    EXPECT_EQ(c.ext, ".bin");
+    EXPECT_EQ(c.rawReason, "");
+    EXPECT_EQ(c.bytes.Flatten(), m.Data(ndx));
+    // The data are handed on from the image in one piece.
+    ASSERT_EQ(c.bytes.Spans().size(), 1u);
+    EXPECT_EQ(c.bytes.Spans()[0].data(), m.image->data() + EntryPosition(EntryAt(m.Start(), ndx)) + 8);
+    if (ndx != 2) {  // entry 2 is the movie's name
+      EXPECT_TRUE(c.notes.empty());
+    }
+  }
+}
+
+// Chunks whose size field runs past the image give the data up to its end;
+// a chunk whose header lies outside the image gives nothing.
+TEST(Convert, ChunksThatLeaveTheImage) {
+  // 96 samples with a loop: the WAV header, the samples and the sampler chunk.
+  const Bytes sound = mb::SampleData("snd ", 1);
+  struct { const char* what; mb::Chunk chunk; size_t cbWant; const char* format; } rgCases[] = {
+      {"a size 4 GiB long", {"qzcf", Bytes(20, 7), "", -1, -1, 0xFFFFFFFF}, 20, "bin"},
+      {"a size that wraps past 2^32 with the header", {"qzcf", Bytes(20, 7), "", -1, -1, 0xFFFFFFFC}, 20, "bin"},
+      {"a position past the image", {"qzcf", Bytes(20, 7), "", -1, 0x7FFFFFFF}, 0, "bin"},
+      {"a header that wraps past 2^32", {"qzcf", Bytes(20, 7), "", -1, 0xFFFFFFFC}, 0, "bin"},
+      {"a sound whose size runs past the image still converts", {"snd ", sound, "", -1, -1, 0x7FFFFFFF},
+       44 + 96 + 68, "wav"},
+  };
+  for (const auto& k : rgCases) {
+    SCOPED_TRACE(k.what);
+    const cvt::MOVIE m = cvt::Movie({k.chunk});
+    for (const bool fRaw : {false, true}) {
+      const convert::Conversion c = m.Convert(1, fRaw);
+      EXPECT_EQ(c.format, fRaw ? "bin" : k.format);
+      EXPECT_EQ(c.bytes.Size(), fRaw ? m.Data(1).size() : k.cbWant);
+      cvt::ExpectBounded(m, 1, c);
+      if (c.format == "bin") {
+        EXPECT_EQ(c.bytes.Flatten(), m.Data(1));
+      }
+    }
+  }
+}
+
+TEST(Convert, ThePalettesOfAMovie) {
+  const Bytes clut = mb::SampleData("clut", 1);
+  const auto scan = [](const cvt::MOVIE& m) { return convert::ScanMovie(m.Start()); };
+  EXPECT_EQ(scan(cvt::Movie({{"dib ", mb::SampleData("dib ", 0)}})).cPalettes, 0u);
+  const cvt::MOVIE one = cvt::Movie({{"dib ", mb::SampleData("dib ", 0)}, {"CLUT", clut}});
+  const convert::MovieContext ctx = scan(one);
+  EXPECT_EQ(ctx.cPalettes, 1u);  // identifiers are compared normalised
+  EXPECT_EQ(ctx.ndxPalette, 2u);
+  EXPECT_EQ(ctx.dwPalettePosition, EntryPosition(EntryAt(one.Start(), 2)));
+  EXPECT_EQ(scan(cvt::Movie({{"clut", clut}, {"dib ", mb::SampleData("dib ", 0)}, {"clut", clut}})).cPalettes, 2u);
+  EXPECT_EQ(scan(cvt::Movie({{"clut", clut}, {"clut", clut}, {"clut", clut}})).cPalettes, 2u);
+  // The same chunk listed again is one palette.
+  Bytes image = mb::BuildChunks({{"clut", clut}, {"clut", clut}});
+  mb::PokeLE32(image, 24 + 16 * 2 + 12, EntryPosition(EntryAt(HpImage(image.data(), static_cast<DWORD>(image.size())), 1)));
+  EXPECT_EQ(scan(cvt::MOVIE{std::make_shared<const Bytes>(image)}).cPalettes, 1u);
+  // A table without its end marker ends with the image.
+  mb::Movie m;
+  m.chunks = {{"qzcf", Bytes(40, 'x')}};
+  m.endMarker = false;
+  EXPECT_EQ(scan(cvt::MovieOf(m)).cPalettes, 0u);
+}
+
+// The sample movies convert whole, and every sound, bitmap and picture in
+// them opens.
+class SampleMovieTest : public cvt::ToolTest {};
+
+TEST_F(SampleMovieTest, EveryChunkConvertsAndOpens) {
+  const std::map<std::string, std::string> rgWant = {
+      {"sound.rvk", "bin bin bin bin bin bin bin bin bin bin bin wav bmp gpl txt pict bin txt wav bin"},
+      {"media.rvk", "bin bin bin wav wav gpl bmp bmp pict txt txt"}};
+  for (const auto& [strName, strWant] : rgWant) {
+    SCOPED_TRACE(strName);
+    std::ifstream f(std::string(ZORVI_SAMPLES_DIR) + "/" + strName, std::ios::binary);
+    const cvt::MOVIE m{std::make_shared<const Bytes>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>())};
+    ASSERT_EQ(CurruptFile(m.Start(), static_cast<DWORD>(m.image->size())), 0);
+    std::string strFormats;
+    for (DWORD ndx = 0; ndx < CountEntries(m.Start()); ++ndx) {
+      const convert::Conversion c = m.Convert(ndx);
+      EXPECT_EQ(c.rawReason, "") << ndx;
+      strFormats += (ndx ? " " : "") + c.format;
+      const std::string strPath = Write(strName + std::to_string(ndx), c);
+      if (c.format == "wav") {
+        EXPECT_NE(Tool("soxi -s " + strPath), "0\n");
+      }
+      if (c.format == "bmp") {
+        EXPECT_EQ(Tool("identify -format %m " + strPath), "BMP3");
+      }
+      if (c.format == "pict") {
+        EXPECT_EQ(Tool("identify -format %m " + strPath), "PICT");
+      }
+    }
+    EXPECT_EQ(strFormats, strWant);
+  }
+}
+
+}  // namespace
