@@ -7,6 +7,9 @@
 #     against a plain read of the file into one block of its size;
 #  2. 10,000 movies of 1 KiB to 4 MiB, about 2 GiB in nested folders:
 #     zorvi-dump -r --summary-only against cat of the same files.
+#  With ZORVI_BENCH_BASELINE set to another zorvi-dump (an earlier version,
+#  built the same way), the large movie is also reported by it, the runs of
+#  the two taking turns, text and JSON side by side.
 # Usage: bench/run.sh [BUILD_FOLDER]   (default: build-bench, configured and built here)
 set -eu
 cd "$(dirname "$0")/.."
@@ -61,6 +64,27 @@ row "zorvi-dump --jobs 1 --json file > /dev/null" "$t_one" "$m_one"
 awk -v r="$t_read" -v t="$t_text" -v j="$t_json" -v kb=$(( size / 1024 )) -v mt="$m_text" -v mj="$m_json" 'BEGIN {
   printf "  time against the plain read: text %.2fx, JSON %.2fx (target 1.25x)\n", t / r, j / r
   printf "  peak memory above the file size: text %.1f MiB, JSON %.1f MiB (target 16 MiB)\n", (mt - kb) / 1024, (mj - kb) / 1024 }'
+if [ -n "${ZORVI_BENCH_BASELINE:-}" ]; then
+  base=$(realpath "$ZORVI_BENCH_BASELINE")
+  echo "  side by side with $base, in turns:"
+  t_bj=() t_nj=() t_bt=() t_nt=()
+  for _ in $(seq "$runs"); do
+    read -r t _ < <(runs=1 measure "'$base' --json big.rvk >/dev/null"); t_bj+=("$t")
+    read -r t _ < <(runs=1 measure "'$dump' --json big.rvk >/dev/null"); t_nj+=("$t")
+    read -r t _ < <(runs=1 measure "'$base' big.rvk >/dev/null"); t_bt+=("$t")
+    read -r t _ < <(runs=1 measure "'$dump' big.rvk >/dev/null"); t_nt+=("$t")
+  done
+  med() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+  bj=$(med "${t_bj[@]}") nj=$(med "${t_nj[@]}") bt=$(med "${t_bt[@]}") nt=$(med "${t_nt[@]}")
+  echo "  JSON: $("$base" --json big.rvk | wc -c) bytes before, $("$dump" --json big.rvk | wc -c) bytes now"
+  trow() { printf '  %-46s %8.3f s\n' "$1" "$2"; }
+  trow "baseline --json file > /dev/null" "$bj"
+  trow "zorvi-dump --json file > /dev/null" "$nj"
+  trow "baseline file > /dev/null" "$bt"
+  trow "zorvi-dump file > /dev/null" "$nt"
+  awk -v bj="$bj" -v nj="$nj" -v bt="$bt" -v nt="$nt" 'BEGIN {
+    printf "  against the baseline: JSON %.2fx (target 1.15x), text %.2fx (target 1x)\n", nj / bj, nt / bt }'
+fi
 rm -f big.rvk
 
 echo

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "options.h"
+#include "dump/schema.h"
 #include "platform/version.h"
 #include "run.h"
 #include "scan.h"
@@ -53,6 +54,8 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
       return Answer(fdOut, szDumpUsage);
     case ARGS_VERSION:
       return Answer(fdOut, std::string("zorvi-dump ") + szZorviVersion + "\n");
+    case ARGS_SCHEMA:
+      return Answer(fdOut, szDumpSchema);
     case ARGS_USAGE:
       WriteText(fdErr, "zorvi-dump: " + strError + "\n" + szDumpUsage);
       return EXIT_USAGE;

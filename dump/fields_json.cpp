@@ -44,15 +44,6 @@ bool IsLossy(std::string_view bytes) {
   return false;
 }
 
-void AppendHex(std::string* ps, std::string_view bytes) {
-  static constexpr char k_rgHex[] = "0123456789abcdef";
-  for (char ch : bytes) {
-    const BYTE b = static_cast<BYTE>(ch);
-    *ps += k_rgHex[b >> 4];
-    *ps += k_rgHex[b & 15];
-  }
-}
-
 // The text, and in an object the member of its bytes when decoding loses
 // some of them.
 void AppendText(std::string* ps, const FIELD& f, std::string_view bytes, bool fInObject) {
@@ -67,7 +58,7 @@ void AppendText(std::string* ps, const FIELD& f, std::string_view bytes, bool fI
     pch = PutName(pch, f.pszName, "_bytes");
     *pch++ = '"';
     ps->append(sz, pch);
-    AppendHex(ps, bytes);
+    JsonAppendHex(ps, bytes);
     *ps += '"';
   }
 }

@@ -1,8 +1,12 @@
 // JSON Lines: one object per file, and one for the summary. Report lines
 // are bytes of the file, decoded as Windows-1252; paths are decoded as
-// UTF-8. Every control character is escaped, C1 included, so the output is
-// safe on a terminal.
+// UTF-8, with their bytes in base64 beside them when they are not UTF-8.
+// Every control character is escaped, C1 included, so the output is safe on
+// a terminal. The members added since the first version of the output come
+// after those it had ("file_bytes" after "file"), so that what read the
+// output before reads it still; docs/zorvi-dump.schema.json describes them.
 #include "../platform/text.h"
+#include "fields_json.h"
 #include "formats.h"
 #include "jsontext.h"
 #include "summary.h"
@@ -10,12 +14,38 @@
 
 namespace {
 
+// The version of the output that "schema_version" names: it grows when a
+// member changes its meaning or goes, not when one is added.
+constexpr int SCHEMA_VERSION = 1;
+
+// `"file": "..."` for a path, and when the path is not UTF-8, after it,
+// `"file_bytes": "..."`, its bytes in base64.
+void AppendFile(std::string* ps, std::string_view strPath) {
+  *ps += "\"file\": \"";
+  JsonAppendDiskName(ps, strPath);
+  *ps += '"';
+  if (IsUtf8(strPath)) return;
+  *ps += ", \"file_bytes\": \"";
+  JsonAppendBase64(ps, strPath);
+  *ps += '"';
+}
+
+// `, "name": "text"` for a text of the program's or the system's own, ASCII
+// but for the bytes of identifiers.
+void AppendTextMember(std::string* ps, std::string_view strName, std::string_view str) {
+  *ps += ", \"";
+  *ps += strName;
+  *ps += "\": \"";
+  JsonAppendCp1252(ps, str);
+  *ps += '"';
+}
+
 class JsonWriter final : public ReportWriter {
  public:
   void FileStart(std::string* ps, const FILEREPORT& file) const override {
-    *ps += "{\"file\": \"";
-    JsonAppendDiskName(ps, file.strPath);
-    *ps += "\", \"status\": \"";
+    *ps += '{';
+    AppendFile(ps, file.strPath);
+    *ps += ", \"status\": \"";
     *ps += StatusText(file.status);
     *ps += "\", \"message\": \"";
     JsonAppendDiskName(ps, FileMessage(file.strPath, file.status));
@@ -38,12 +68,39 @@ class JsonWriter final : public ReportWriter {
       JsonAppendCp1252(ps, entry.rgLines[i]);
       *ps += '"';
     }
-    *ps += "]}";
+    *ps += "], \"id_bytes\": \"";
+    char szckID[5];
+    CkidToText(entry.ckidListed, szckID);
+    JsonAppendHex(ps, std::string_view(szckID, 4));
+    *ps += '"';
+    if (entry.psink) {
+      *ps += ", ";
+      JsonAppendFieldMembers(ps, entry.ckid, *entry.psink);
+    }
+    *ps += '}';
   }
 
   std::string_view EntrySeparator() const override { return ", "; }
 
-  void FileEnd(std::string* ps, const FILEREPORT&) const override { *ps += "]}\n"; }
+  void FileEnd(std::string* ps, const FILEREPORT& file) const override {
+    *ps += ']';
+    if (const FILERESULT* pres = file.pres) {
+      // The size of a file never read is not known.
+      *ps += ", \"size\": ";
+      *ps += file.status == FILE_CANNOT_OPEN ? "null" : std::to_string(pres->cbFile);
+      if (!pres->strSha256.empty()) AppendTextMember(ps, "sha256", pres->strSha256);
+      if (file.status == FILE_CORRUPT) AppendTextMember(ps, "reason", pres->strReason);
+      if (file.status == FILE_CANNOT_OPEN) {
+        if (pres->strErrno.empty()) *ps += ", \"errno\": null";
+        else AppendTextMember(ps, "errno", pres->strErrno);
+        AppendTextMember(ps, "error", pres->strReason);
+      }
+    }
+    *ps += ", \"schema_version\": " + std::to_string(SCHEMA_VERSION) + "}\n";
+  }
+
+  bool ShowsFields() const override { return true; }
+  bool ShowsDigest() const override { return true; }
 
   void Summary(std::string* ps, const DUMPSUMMARY& sum) const override {
     const uint64_t cFiles = sum.rgcFiles[FILE_LOADED] + sum.rgcFiles[FILE_CORRUPT] + sum.rgcFiles[FILE_CANNOT_OPEN];
@@ -55,10 +112,10 @@ class JsonWriter final : public ReportWriter {
     *ps += ", \"bad\": [";
     bool fFirst = true;
     for (const SUMMARYFILE& file : sum.rgBad) {
-      *ps += fFirst ? "{\"file\": \"" : ", {\"file\": \"";
+      *ps += fFirst ? "{" : ", {";
       fFirst = false;
-      JsonAppendDiskName(ps, file.strPath);
-      *ps += "\", \"status\": \"";
+      AppendFile(ps, file.strPath);
+      *ps += ", \"status\": \"";
       *ps += StatusText(file.status);
       *ps += "\"}";
     }
@@ -75,10 +132,10 @@ class JsonWriter final : public ReportWriter {
     *ps += "], \"largest\": [";
     fFirst = true;
     for (const SUMMARYFILE& file : sum.rgLargest) {
-      *ps += fFirst ? "{\"file\": \"" : ", {\"file\": \"";
+      *ps += fFirst ? "{" : ", {";
       fFirst = false;
-      JsonAppendDiskName(ps, file.strPath);
-      *ps += "\", \"size\": " + std::to_string(file.cbFile) + "}";
+      AppendFile(ps, file.strPath);
+      *ps += ", \"size\": " + std::to_string(file.cbFile) + "}";
     }
     *ps += "]}}\n";
   }

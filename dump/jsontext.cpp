@@ -42,3 +42,21 @@ void JsonAppendCp1252(std::string* ps, std::string_view cp1252) {
 void JsonAppendDiskName(std::string* ps, std::string_view bytes) {
   for (char32_t c : DiskNameCodePoints(bytes)) JsonAppendCodePoint(ps, c);
 }
+
+void JsonAppendHex(std::string* ps, std::string_view bytes) {
+  for (char ch : bytes) {
+    const BYTE b = static_cast<BYTE>(ch);
+    *ps += k_rgHex[b >> 4];
+    *ps += k_rgHex[b & 15];
+  }
+}
+
+void JsonAppendBase64(std::string* ps, std::string_view bytes) {
+  static constexpr char k_rgDigit[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t cb = bytes.size() - i < 3 ? bytes.size() - i : 3;
+    DWORD dw = 0;
+    for (size_t k = 0; k < 3; ++k) dw = (dw << 8) | (k < cb ? static_cast<BYTE>(bytes[i + k]) : 0);
+    for (size_t k = 0; k < 4; ++k) *ps += k <= cb ? k_rgDigit[(dw >> (18 - 6 * k)) & 63] : '=';
+  }
+}

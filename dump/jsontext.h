@@ -10,3 +10,7 @@
 void JsonAppendCp1252(std::string* ps, std::string_view cp1252);
 // A path, decoded as UTF-8, with U+FFFD for bytes that are not.
 void JsonAppendDiskName(std::string* ps, std::string_view bytes);
+// Bytes as lower-case hexadecimal, two digits each.
+void JsonAppendHex(std::string* ps, std::string_view bytes);
+// Bytes in base64 (RFC 4648, with padding).
+void JsonAppendBase64(std::string* ps, std::string_view bytes);

@@ -14,6 +14,8 @@ const char szDumpUsage[] =
     "report lines of every chunk, as the Zorvi viewer shows them.\n"
     "\n"
     "  --json            print JSON Lines: one object per file\n"
+    "      --hash        with --json, give the SHA-256 digest of each file\n"
+    "      --schema      print the JSON Schema of the --json output and exit\n"
     "  -r, --recursive   walk the folders named and report every movie found in\n"
     "                    them, known by its content (symbolic links are not followed)\n"
     "      --ext         in folders, take only names ending in .rvk (any case),\n"
@@ -74,6 +76,8 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--") { fOptionsEnd = true; continue; }
       if (sv == "--help") return ARGS_HELP;
       if (sv == "--version") return ARGS_VERSION;
+      if (sv == "--schema") return ARGS_SCHEMA;
+      if (sv == "--hash") { pOpt->fHash = true; continue; }
       if (const MakeWriterFn pfn = FormatOption(sv)) { pOpt->pfnMakeWriter = pfn; continue; }
       if (sv == "--recursive") { pOpt->fRecursive = true; continue; }
       if (sv == "--ext") { pOpt->fExt = true; continue; }

@@ -13,6 +13,7 @@ struct DUMPOPTIONS {
   bool fSummary = false;
   bool fSummaryOnly = false;  // the summary alone, no reports
   bool fQuiet = false;        // no progress line
+  bool fHash = false;         // the SHA-256 digest of each file, where the output shows it
   int cJobs = 0;              // workers; 0 = one per core
   std::vector<std::string> rgOperands;
   // Bounds of the output held back while earlier files are still being
@@ -21,7 +22,7 @@ struct DUMPOPTIONS {
   size_t cbHoldFinished = 0;  // 0 = the default
 };
 
-enum ARGSRESULT { ARGS_RUN, ARGS_HELP, ARGS_VERSION, ARGS_USAGE };
+enum ARGSRESULT { ARGS_RUN, ARGS_HELP, ARGS_VERSION, ARGS_SCHEMA, ARGS_USAGE };
 // Reads the command line into *pOpt; on ARGS_USAGE *pstrError says why.
 ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* pstrError);
 extern const char szDumpUsage[];

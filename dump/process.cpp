@@ -1,7 +1,11 @@
 // One item of a run.
 #include "process.h"
 
+#include <cerrno>
+
 #include "entries.h"
+#include "failure.h"
+#include "hash.h"
 #include "output.h"
 #include "pool.h"
 #include "scan.h"
@@ -36,7 +40,9 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   FILERESULT res;
   std::string strOut;
   bool fMovie;
+  errno = 0;
   const HFILE fh = OpenItem(item, &fMovie);
+  int iErrno = errno;
   if (!fMovie) {  // FILE_SKIPPED: no output at all
     run.pout->Done(iItem, &strOut);
     return res;
@@ -44,12 +50,21 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
 
   HGLOBAL hFile = 0;
   HPBYTE hpFile = HpImage(nullptr, 0);
-  const LOADRESULT lr = fh == HFILE_ERROR ? LOAD_CANNOT_OPEN : LoadFileImage(fh, &hFile, &hpFile);
+  LOADRESULT lr = LOAD_CANNOT_OPEN;
+  if (fh != HFILE_ERROR) {
+    errno = 0;
+    lr = LoadFileImage(fh, &hFile, &hpFile);
+    iErrno = errno;
+  }
   res.status = lr == LOAD_LOADED ? FILE_LOADED : lr == LOAD_CORRUPT ? FILE_CORRUPT : FILE_CANNOT_OPEN;
   if (hFile) res.cbFile = hpFile.cbImage;
+  if (hFile && run.fHash) res.strSha256 = Sha256Hex(hpFile.pbImage, hpFile.cbImage);
+  if (lr == LOAD_CORRUPT) res.strReason = CorruptReason(hpFile, hpFile.cbImage);
+  if (lr == LOAD_CANNOT_OPEN)
+    CannotOpenCause(item.strPath, item.kind == ITEM_BAD_FOLDER, iErrno, &res.strErrno, &res.strReason);
 
   const DWORD cEntries = lr == LOAD_LOADED ? CountEntries(hpFile) : 0;
-  const FILEREPORT file{item.strPath, res.status, cEntries};
+  const FILEREPORT file{item.strPath, res.status, cEntries, &res};
   if (run.fReports) run.pwriter->FileStart(&strOut, file);
   if (run.fCountChunks)
     for (DWORD ndx = 0; ndx < cEntries; ++ndx) ++(*pCounts)[tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)))];

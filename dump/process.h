@@ -17,6 +17,7 @@ struct ITEMRUN {
   const ReportWriter* pwriter = nullptr;  // the output format
   bool fReports = true;       // the reports of the entries; without, the summary alone
   bool fCountChunks = false;  // count the entries for the summary
+  bool fHash = false;         // the SHA-256 digest of each file whose image was loaded
   WorkPool* ppool = nullptr;  // its spare workers help with large movies
   OrderedOutput* pout = nullptr;
 };

@@ -10,6 +10,12 @@ constexpr int C_FILESTATUS = 4;
 struct FILERESULT {
   FILESTATUS status = FILE_SKIPPED;  // skipped: found in a folder and no movie, so not reported
   uint64_t cbFile = 0;               // the file's size, when its image was loaded
+  // Why a file failed. Corrupt: the first test of the check that failed and
+  // where, or "not a movie". Cannot open: the system's error text, or ours
+  // when the system gave none (strErrno then empty).
+  std::string strReason;
+  std::string strErrno;  // cannot open: the error's name, as "ENOENT"
+  std::string strSha256;  // with --hash, of a file whose image was loaded: 64 hexadecimal digits
 };
 
 // The status as the output names it: "loaded", "corrupt", "cannot open"

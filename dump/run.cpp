@@ -41,6 +41,7 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   run.pwriter = pwriter.get();
   run.fReports = !opt.fSummaryOnly;
   run.fCountChunks = opt.fSummary;
+  run.fHash = opt.fHash && run.fReports && pwriter->ShowsDigest();
   run.ppool = &pool;
   run.pout = &out;
   std::vector<FILERESULT> rgResults(rgItems.size());

@@ -19,6 +19,7 @@ struct FILEREPORT {
   std::string_view strPath;  // as given or found, any bytes
   FILESTATUS status;
   DWORD cEntries;            // its contents entries (0 unless it loaded)
+  const FILERESULT* pres = nullptr;  // its size, why it failed, its digest
 };
 
 // One contents entry and its report.
@@ -28,6 +29,9 @@ struct ENTRYREPORT {
   DWORD cbLength;       // the length and the position the entry lists
   DWORD dwPosition;
   std::array<std::string_view, C_REPORT_LINES> rgLines;  // bytes of the file, each up to its 0 byte
+  DWORD ckidListed = 0;              // the identifier as the entry lists it
+  DWORD ckid = 0;                    // the normalised identifier, as one value
+  const FIELDSINK* psink = nullptr;  // its fields and findings, when the writer shows them
 };
 
 class ReportWriter {
@@ -38,6 +42,10 @@ class ReportWriter {
   // What stands between two entries of a file.
   virtual std::string_view EntrySeparator() const = 0;
   virtual void FileEnd(std::string* ps, const FILEREPORT& file) const = 0;
+  // True when Entry shows the fields of the reports, and when FileEnd shows
+  // a file's digest (FILERESULT::strSha256): only then are they made.
+  virtual bool ShowsFields() const { return false; }
+  virtual bool ShowsDigest() const { return false; }
   // The summary, after every file.
   virtual void Summary(std::string* ps, const DUMPSUMMARY& sum) const = 0;
 };

@@ -47,24 +47,46 @@ LONG _hread(HFILE hFile, void* pb, DWORD dwBytes) {
 }
 
 WORD CurruptFile(HPBYTE hpFile, DWORD dwfSize) {
+  CHECKRESULT cr;
+  return CheckFileImage(hpFile, dwfSize, &cr);
+}
+
+namespace {
+WORD Fault(CHECKRESULT* pcr, CHECKFAULT cf, DWORD dwValue = 0) {
+  pcr->cf = cf;
+  pcr->dwValue = dwValue;
+  return 1;
+}
+}  // namespace
+
+WORD CheckFileImage(HPBYTE hpFile, DWORD dwfSize, CHECKRESULT* pcr) {
+  *pcr = CHECKRESULT{CF_NONE, 0, 0, 0, 0, 0};
   // Every read below stays inside the image: the size field needs 8 bytes,
   // the end marker's first byte offset 24, each entry its 16 bytes and each
   // listed chunk its 8-byte header. A file that cannot hold what its table
   // says is corrupt.
-  if (dwfSize > hpFile.cbImage || dwfSize < OFF_FIRST_ENTRY + 1) return 1;
+  if (dwfSize > hpFile.cbImage || dwfSize < OFF_FIRST_ENTRY + 1) return Fault(pcr, CF_SHORT_FILE);
   const DWORD dwRiff = HpDword(hpFile, 4);
-  if (dwRiff != dwfSize - 8 && dwRiff != dwfSize) return 1;
+  if (dwRiff != dwfSize - 8 && dwRiff != dwfSize) return Fault(pcr, CF_RIFF_SIZE, dwRiff);
   for (uint64_t offEntry = OFF_FIRST_ENTRY;; offEntry += CB_ENTRY) {
-    if (offEntry >= dwfSize) return 1;  // the table runs to the end without its end marker
+    pcr->ndx = static_cast<DWORD>((offEntry - OFF_FIRST_ENTRY) / CB_ENTRY);
+    pcr->offEntry = static_cast<DWORD>(offEntry);
+    // The table runs to the end without its end marker.
+    if (offEntry >= dwfSize) return Fault(pcr, CF_NO_END_MARKER);
     const HPBYTE hpEntry = hpFile + static_cast<DWORD>(offEntry);
     if (IsEndMarker(hpEntry)) return 0;
-    if (offEntry + CB_ENTRY > dwfSize) return 1;
+    if (offEntry + CB_ENTRY > dwfSize) return Fault(pcr, CF_ENTRY_CUT);
     const DWORD dwPos = EntryPosition(hpEntry);
-    if (dwPos > dwfSize) return 1;
-    if (static_cast<uint64_t>(dwPos) + 8 > dwfSize) return 1;  // the chunk header must lie whole in the file
+    pcr->dwPos = dwPos;
+    if (dwPos > dwfSize) return Fault(pcr, CF_POSITION);
+    // The chunk header must lie whole in the file.
+    if (static_cast<uint64_t>(dwPos) + 8 > dwfSize) return Fault(pcr, CF_HEADER_CUT);
     const DWORD dwSize = HpDword(hpFile, dwPos + 4);
-    if (static_cast<uint64_t>(dwPos) + dwSize > dwfSize) return 1;
-    if (HpDword(hpFile, dwPos) != EntryCkid(hpEntry)) return 1;
+    if (static_cast<uint64_t>(dwPos) + dwSize > dwfSize) return Fault(pcr, CF_CHUNK_SIZE, dwSize);
+    if (HpDword(hpFile, dwPos) != EntryCkid(hpEntry)) {
+      pcr->dwListed = EntryCkid(hpEntry);
+      return Fault(pcr, CF_IDENTIFIER, HpDword(hpFile, dwPos));
+    }
   }
 }
 

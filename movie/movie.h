@@ -55,6 +55,31 @@ constexpr UINT CB_READ_PIECE = 0xF000;
 // 1 when the file image is corrupt, 0 when its table of contents fits the file.
 WORD CurruptFile(HPBYTE hpFile, DWORD dwfSize);
 
+// The test of the integrity check that failed first, in the order it makes them.
+enum CHECKFAULT : WORD {
+  CF_NONE,           // the file is sound
+  CF_SHORT_FILE,     // fewer than 25 bytes (or more than the image holds): no room for the table
+  CF_RIFF_SIZE,      // dwValue: the RIFF size field, neither dwfSize - 8 nor dwfSize
+  CF_NO_END_MARKER,  // the table runs to the end of the file without its end marker
+  CF_ENTRY_CUT,      // the entry's 16 bytes run past the end of the file
+  CF_POSITION,       // the position lies past the end of the file
+  CF_HEADER_CUT,     // the chunk header's 8 bytes at the position run past the end of the file
+  CF_CHUNK_SIZE,     // dwValue: the chunk's size field; position + size past the end of the file
+  CF_IDENTIFIER,     // dwValue: the identifier at the position, not the entry's (dwListed)
+};
+struct CHECKRESULT {
+  CHECKFAULT cf;
+  DWORD ndx;       // the contents entry the failed test is about (CF_NO_END_MARKER on)
+  DWORD offEntry;  // its file offset
+  DWORD dwPos;     // its position (CF_POSITION on)
+  DWORD dwValue;   // what the failed test read, as the fault says
+  DWORD dwListed;  // CF_IDENTIFIER: the entry's identifier
+};
+// The integrity check, saying where it failed: CurruptFile is this walk. Gives
+// 1 when the image is corrupt, with *pcr saying which test failed first and
+// where; 0 with pcr->cf CF_NONE when it is sound.
+WORD CheckFileImage(HPBYTE hpFile, DWORD dwfSize, CHECKRESULT* pcr);
+
 enum LOADRESULT { LOAD_LOADED, LOAD_CORRUPT, LOAD_CANNOT_OPEN };
 
 // Steps 3 to 8 of a load, on a file already opened with _lopen: size,

@@ -126,6 +126,12 @@ std::u32string DiskNameCodePoints(std::string_view bytes) {
   return s;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();)
+    if (DecodeUtf8(bytes, i) < 0) return false;
+  return true;
+}
+
 bool DiskToProgramName(std::string_view utf8, std::string* pOut) {
   std::string s;
   bool fOk = true;

@@ -31,6 +31,9 @@ std::string VisibleDiskName(std::string_view bytes);
 // The code points of a name from the disk read as UTF-8; each byte that is
 // no part of a valid sequence gives U+FFFD.
 std::u32string DiskNameCodePoints(std::string_view bytes);
+// True when the bytes are valid UTF-8 throughout, so that their code points
+// keep every byte.
+bool IsUtf8(std::string_view bytes);
 
 // Names between the disk and the program. DiskToProgramName gives false
 // when the UTF-8 name is not valid UTF-8 or holds a character that

@@ -19,6 +19,17 @@ need_cmd c++ g++
 need_cmd tmux tmux
 need_file /usr/include/gtest/gtest.h libgtest-dev
 need_file /usr/include/ncursesw/curses.h libncurses-dev
+need_cmd pkg-config pkg-config
+need_file /usr/include/nettle/sha2.h nettle-dev
+# The test of the --json output against its schema needs Python's jsonschema;
+# as root it is installed here.
+if ! python3 -c 'import jsonschema' >/dev/null 2>&1; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+    apt-get install -y python3-jsonschema >/dev/null 2>&1 ||
+      { apt-get update >/dev/null 2>&1 && apt-get install -y python3-jsonschema >/dev/null 2>&1; }
+  fi
+  python3 -c 'import jsonschema' >/dev/null 2>&1 || missing+=("python3 with jsonschema (Debian package python3-jsonschema)")
+fi
 if [ "${1:-}" != "--no-clang" ]; then
   need_cmd clang++ clang
   if command -v clang++ >/dev/null 2>&1; then

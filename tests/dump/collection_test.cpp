@@ -103,9 +103,11 @@ TEST_F(CollectionTest, UnreadableFolderAndFileReported) {
   ASSERT_EQ(rgLines.size(), 5u) << r.strOut;
   EXPECT_NE(rgLines[1].find(Path("a/movie.dat")), std::string::npos);
   EXPECT_EQ(rgLines[2], "{\"file\": \"" + Path("a/secret.rvk") + "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " +
-                            Path("a/secret.rvk") + "\", \"entries\": []}");
+                            Path("a/secret.rvk") + "\", \"entries\": [], \"size\": null, \"errno\": \"EACCES\", "
+                            "\"error\": \"Permission denied\", \"schema_version\": 1}");
   EXPECT_EQ(rgLines[3], "{\"file\": \"" + Path("locked") + "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " +
-                            Path("locked") + "\", \"entries\": []}");
+                            Path("locked") + "\", \"entries\": [], \"size\": null, \"errno\": \"EACCES\", "
+                            "\"error\": \"Permission denied\", \"schema_version\": 1}");
   EXPECT_NE(rgLines[4].find(Path("z/bad")), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 // statuses and the command line.
 #include <sys/stat.h>
 
+#include "dump/jsontext.h"
 #include "dump_fixture.h"
 #include "reports/reports.h"
 
@@ -28,9 +29,12 @@ TEST_F(DumpTest, JsonObjectOfALoadedFile) {
             "{\"index\": 0, \"id\": \"cftc\", \"length\": 60, \"position\": 12, \"lines\": " +
                 Lines({"id:len:pos=cftc:60:12", "Table of Contents", "Chunks in file: 2", "  Dibs in file: 0",
                        "File Size >> Estimated Mem Size", "  0kb >> 0kb", ""}) +
-                "}, {\"index\": 1, \"id\": \"ver \", \"length\": 12, \"position\": 72, \"lines\": " +
+                ", \"id_bytes\": \"63667463\", \"kind\": \"toc\", \"fields\": {\"chunk_count\": 2, \"dib_count\": 0, "
+                "\"riff_size\": 76, \"estimated_memory_size\": 72}, \"problems\": []}, "
+                "{\"index\": 1, \"id\": \"ver \", \"length\": 12, \"position\": 72, \"lines\": " +
                 Lines({"id:len:pos=ver :12:72", "Convertor Version", "Version Number: 104", "", "", "", ""}) +
-                "}]}\n");
+                ", \"id_bytes\": \"76657220\", \"kind\": \"version\", \"fields\": {\"version\": 260}, \"problems\": []}], "
+                "\"size\": 84, \"schema_version\": 1}\n");
 }
 
 // Identifiers are normalised before the dispatch: 'STR#' is a string
@@ -127,20 +131,58 @@ TEST_F(DumpTest, CheckEdgeCases) {
     m.riffSize = riff;
     return mb::Build(m);
   };
+  // The same movie with the position of its chunk's entry (entry 1, after
+  // the table of contents' own) at pos.
+  auto moved = [&](uint32_t pos) {
+    Bytes b = movie(80, -1);
+    mb::PokeLE32(b, 24 + 16 + 12, pos);
+    return b;
+  };
+  // A file whose table runs to its end: a table of contents with no data,
+  // listed by entry 0, and nothing after that entry.
+  Bytes bNoEnd(40, 0);
+  for (int i = 0; i < 4; ++i) bNoEnd[i] = "RIFF"[i], bNoEnd[12 + i] = bNoEnd[24 + i] = "cftc"[i];
+  mb::PokeLE32(bNoEnd, 4, 32);
+  mb::PokeLE32(bNoEnd, 24 + 12, 12);
+  Bytes bEntryCut = bNoEnd;
+  bEntryCut.resize(30);
+  mb::PokeLE32(bEntryCut, 4, 22);
+  Bytes bTiny = movie(80, -1);
+  bTiny.resize(24);
+  mb::PokeLE32(bTiny, 4, 16);
+  // The check does not read the RIFF identifier: without it a movie whose
+  // table fits still loads, and only a corrupt one is "not a movie".
+  Bytes bNoRiffSound = movie(88, -1);
+  bNoRiffSound[0] = 'X';
+  Bytes bNoRiff = bNoRiffSound;
+  bNoRiff[5] = 1;
   struct {
     const char* pszName;
     Bytes b;
     const char* pszStatus;
+    const char* pszReason;  // for a corrupt file: its reason
   } rgCases[] = {
-      {"riff-8", movie(80, -1), "loaded"},
-      {"riff", movie(88, -1), "loaded"},
-      {"riff-4", movie(84, -1), "corrupt"},
-      {"riff+8", movie(96, -1), "corrupt"},
-      {"end-at-size", movie(80, 16), "loaded"},
-      {"end-past-size", movie(80, 17), "corrupt"},
-      {"case", movie(80, -1, "QZCF"), "corrupt"},
-      {"short", Bytes{'R', 'I', 'F', 'F', 16, 0, 0, 0}, "corrupt"},
-      {"empty", Bytes{}, "corrupt"},
+      {"riff-8", movie(80, -1), "loaded", nullptr},
+      {"riff", movie(88, -1), "loaded", nullptr},
+      {"riff-4", movie(84, -1), "corrupt", "RIFF size field 0x54 is neither the file's size 0x58 nor 8 bytes less"},
+      {"riff+8", movie(96, -1), "corrupt", "RIFF size field 0x60 is neither the file's size 0x58 nor 8 bytes less"},
+      {"end-at-size", movie(80, 16), "loaded", nullptr},
+      {"end-past-size", movie(80, 17), "corrupt",
+       "entry 1 at 0x28: the chunk at position 0x48 with size field 0x11 ends past the end of the file (0x58)"},
+      {"case", movie(80, -1, "QZCF"), "corrupt",
+       "entry 1 at 0x28: the chunk at position 0x48 is \\\"qzcf\\\", the entry lists \\\"QZCF\\\""},
+      {"position-at-end", moved(88), "corrupt",
+       "entry 1 at 0x28: the chunk header at position 0x58 runs past the end of the file (0x58)"},
+      {"position-past-end", moved(0x9000), "corrupt",
+       "entry 1 at 0x28: position 0x9000 past the end of the file (0x58)"},
+      {"no-end-marker", bNoEnd, "corrupt",
+       "entry 1 at 0x28: the table of contents reaches the end of the file without its end marker"},
+      {"entry-cut", bEntryCut, "corrupt", "entry 0 at 0x18: the entry runs past the end of the file (0x1e)"},
+      {"tiny", bTiny, "corrupt", "the file's 24 bytes cannot hold a table of contents"},
+      {"no-riff-sound", bNoRiffSound, "loaded", nullptr},
+      {"no-riff", bNoRiff, "corrupt", "not a movie"},
+      {"short", Bytes{'R', 'I', 'F', 'F', 16, 0, 0, 0}, "corrupt", "not a movie"},
+      {"empty", Bytes{}, "corrupt", "not a movie"},
   };
   std::vector<std::string> rgArgs{"--json"};
   for (auto& c : rgCases) rgArgs.push_back(Put(c.pszName, c.b));
@@ -152,7 +194,13 @@ TEST_F(DumpTest, CheckEdgeCases) {
     const std::string strStatus = rgCases[i].pszStatus;
     EXPECT_NE(rgLines[i].find("\"status\": \"" + strStatus + "\""), std::string::npos) << rgCases[i].pszName;
     if (strStatus == "corrupt") {
-      EXPECT_NE(rgLines[i].find("\"message\": \"Reconvert the Movie\", \"entries\": []}"), std::string::npos);
+      EXPECT_NE(rgLines[i].find("\"message\": \"Reconvert the Movie\", \"entries\": [], \"size\": " +
+                                std::to_string(rgCases[i].b.size()) + ", \"reason\": \"" + rgCases[i].pszReason +
+                                "\", \"schema_version\": 1}"),
+                std::string::npos)
+          << rgLines[i];
+    } else {
+      EXPECT_EQ(rgLines[i].find("\"reason\""), std::string::npos) << rgLines[i];
     }
   }
 }
@@ -163,7 +211,8 @@ TEST_F(DumpTest, EmptyTableOfContentsLoads) {
   const std::string strPath = Put("empty.rvk", mb::Build(m));
   const DUMPOUT r = DumpArgs({"--json", strPath});
   EXPECT_EQ(r.rc, 0);
-  EXPECT_EQ(r.strOut, "{\"file\": \"" + strPath + "\", \"status\": \"loaded\", \"message\": \"\", \"entries\": []}\n");
+  EXPECT_EQ(r.strOut, "{\"file\": \"" + strPath + "\", \"status\": \"loaded\", \"message\": \"\", \"entries\": [], \"size\": 40, "
+                      "\"schema_version\": 1}\n");
   EXPECT_EQ(DumpArgs({strPath}).strOut, strPath + ": loaded, 0 entries\n");
 }
 
@@ -179,10 +228,14 @@ TEST_F(DumpTest, FilesThatCannotBeOpened) {
   EXPECT_EQ(r.rc, 1);
   const std::vector<std::string> rgLines = SplitLines(r.strOut);
   ASSERT_EQ(rgLines.size(), 4u);
+  // The system's error, or for the FIFO none.
+  const std::string rgstrCause[] = {"\"EISDIR\", \"error\": \"Is a directory\"", "null, \"error\": \"not a regular file\"", "",
+                                    "\"ENOENT\", \"error\": \"No such file or directory\""};
   for (int i : {0, 1, 3}) {
     const std::string& strPath = i == 0 ? strFolder : i == 1 ? strFifo : strMissing;
     EXPECT_EQ(rgLines[i], "{\"file\": \"" + strPath + "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " +
-                              strPath + "\", \"entries\": []}");
+                              strPath + "\", \"entries\": [], \"size\": null, \"errno\": " + rgstrCause[i] +
+                              ", \"schema_version\": 1}");
   }
   EXPECT_NE(rgLines[2].find("\"status\": \"loaded\""), std::string::npos);
   EXPECT_EQ(DumpArgs({strMissing}).strOut, strMissing + ": cannot open\n");
@@ -204,6 +257,7 @@ TEST_F(DumpTest, ShortReadCannotOpen) {
   SetLreadHook(nullptr);
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.strOut.find("\"status\": \"cannot open\""), std::string::npos);
+  EXPECT_NE(r.strOut.find("\"errno\": null, \"error\": \"the file could not be read whole\""), std::string::npos) << r.strOut;
 }
 
 // Bytes of the file decoded as Windows-1252; every control character
@@ -241,14 +295,29 @@ TEST_F(DumpTest, PathsOfAnyBytes) {
   const std::string strJsonName = m_strRoot + "/caf\xc3\xa9-\xef\xbf\xbd-\\u001b.rvk";
   const std::vector<std::string> rgLines = SplitLines(rJson.strOut);
   ASSERT_EQ(rgLines.size(), 2u);
+  // Not UTF-8: its bytes beside the name.
+  std::string strBase64;
+  JsonAppendBase64(&strBase64, strPath);
   EXPECT_EQ(rgLines[0].substr(0, rgLines[0].find(", \"entries\"")),
-            "{\"file\": \"" + strJsonName + "\", \"status\": \"loaded\", \"message\": \"\"");
+            "{\"file\": \"" + strJsonName + "\", \"file_bytes\": \"" + strBase64 +
+                "\", \"status\": \"loaded\", \"message\": \"\"");
   EXPECT_NE(rgLines[1].find("\"message\": \"Cannot Open " + strJsonName + "x\""), std::string::npos);
   const DUMPOUT rText = DumpArgs({strPath, strPath + "x"});
   EXPECT_EQ(rText.strOut, m_strRoot + "/caf\xc3\xa9-\\xff-\\x1b.rvk: loaded, 1 entry\n  [0] \"cftc\"\n"
                           "      0  id:len:pos=cftc:44:12\n      1  Table of Contents\n      2  Chunks in file: 1\n"
                           "      3    Dibs in file: 0\n      4  File Size >> Estimated Mem Size\n      5    0kb >> 0kb\n\n" +
                           m_strRoot + "/caf\xc3\xa9-\\xff-\\x1b.rvkx: cannot open\n");
+}
+
+TEST(JsonText, Base64OfTheStandardVectors) {
+  const std::pair<std::string, std::string> rgCases[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+  for (const auto& [strIn, strWant] : rgCases) {
+    std::string str;
+    JsonAppendBase64(&str, strIn);
+    EXPECT_EQ(str, strWant) << strIn;
+  }
 }
 
 TEST_F(DumpTest, TextLayoutKeepsEachLinesPlace) {

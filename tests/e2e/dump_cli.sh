@@ -29,7 +29,7 @@ grep -q '"status": "loaded", "message": "", "entries": \[{"index": 0, "id": "cft
 clean "$work/out" || fail "JSON output holds control bytes"
 
 expect_rc 1 "$dump" --json "$samples/broken.rvk" "$samples/sound.rvk"
-head -1 "$work/out" | grep -q '"status": "corrupt", "message": "Reconvert the Movie", "entries": \[\]}$' || fail "corrupt"
+head -1 "$work/out" | grep -q '"status": "corrupt", "message": "Reconvert the Movie", "entries": \[\], "size": [0-9]*, "reason": "entry 4 at 0x58: .*", "schema_version": 1}$' || fail "corrupt"
 sed -n 2p "$work/out" | grep -q '"status": "loaded"' || fail "a corrupt file stopped the next one"
 
 # Standard input closed: the movie must not take its place as descriptor 0.
@@ -54,6 +54,15 @@ clean "$work/out" || fail "odd path reached the output raw"
 expect_rc 0 "$dump" --json "$odd"
 grep -qF -- 'odd-\u001b]0;x\u0007-'$'\xef\xbf\xbd''.rvk"' "$work/out" || fail "odd path in JSON"
 rm -f "$odd"
+
+# --hash: the file's SHA-256, as sha256sum has it.
+expect_rc 0 "$dump" --json --hash "$samples/sound.rvk"
+grep -q "\"sha256\": \"$(sha256sum <"$samples/sound.rvk" | cut -c1-64)\"" "$work/out" || fail "--hash"
+expect_rc 0 "$dump" --json "$samples/sound.rvk"
+grep -q '"sha256"' "$work/out" && fail "a digest without --hash"
+# --schema: the schema in the repository, byte for byte.
+expect_rc 0 "$dump" --schema
+cmp -s "$work/out" "$(dirname "${BASH_SOURCE[0]}")/../../docs/zorvi-dump.schema.json" || fail "--schema"
 
 expect_rc 0 "$dump" --help
 grep -q '^Usage: zorvi-dump' "$work/out" || fail "--help"

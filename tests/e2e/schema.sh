@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The output of zorvi-dump --json, on the sample movies, on generated movies
+# of every kind of chunk (cut short, listed twice, corrupt in every way the
+# check knows), on the fuzz corpus and on files that cannot be opened, is
+# valid against the schema that zorvi-dump --schema prints.
+set -u
+dump=${ZORVI_BIN:?}/zorvi-dump
+tools=${ZORVI_TOOLS:?}
+samples=${ZORVI_SAMPLES:?}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d /tmp/zorvi-e2e-schema-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+python3 -c 'import jsonschema' 2>/dev/null || { echo "FAIL: python3 jsonschema missing (Debian package python3-jsonschema)"; exit 1; }
+"$dump" --schema >"$work/schema.json" || fail "--schema"
+"$tools/make_test_movies" "$work/movies" || fail "making the movies"
+cp "$here/../../fuzz/corpus/fuzz_movie/"seed-* "$work/movies/"
+odd=$(printf '%s/movies/odd-\377\033.rvk' "$work")
+cp "$samples/sound.rvk" "$odd"
+mkfifo "$work/fifo"
+
+"$dump" --json --hash --summary "$samples"/*.rvk "$work/movies"/* "$work/missing" "$work" "$work/fifo" \
+  >"$work/files.jsonl" 2>/dev/null
+[ $? -eq 1 ] || fail "the run did not end with 1"
+"$dump" -r --json --summary-only "$work/movies" >"$work/summary.jsonl" 2>/dev/null
+"$dump" -r --json --jobs 3 "$work/movies" >"$work/found.jsonl" 2>/dev/null
+grep -q '"file_bytes"' "$work/files.jsonl" || fail "no path that is not UTF-8 was tried"
+for kind in toc version mac_name config cast_records score time_codes font_map tiles labels script_commands \
+  sound bitmap palette styled_text picture score_cast_member string_table unknown; do
+  grep -q "\"kind\": \"$kind\"" "$work/files.jsonl" || fail "no entry of kind $kind"
+done
+[ "$(grep -c '"status": "corrupt"' "$work/files.jsonl")" -ge 10 ] || fail "too few corrupt files"
+grep -q '"problems": \["' "$work/files.jsonl" || fail "no entry with problems"
+
+python3 "$here/validate_json.py" "$work/schema.json" "$work/files.jsonl" "$work/summary.jsonl" "$work/found.jsonl" ||
+  fail "output not valid against the schema"
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit $(( failures > 0 ))
