@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/version.h"
 #include "run.h"
 #include "scan.h"
+#include "summaryof.h"
 
 namespace {
 // Gives whether all of the text was written.
@@ -59,13 +61,18 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
     case ARGS_RUN:
       break;
   }
+  if (opt.fSummaryOf) return RunSummaryOf(opt, fdOut, fdErr);
   std::vector<DUMPITEM> rgItems;
   std::string strDiag;
-  ScanOperands(opt, &rgItems, &strDiag);
-  return RunDump(opt, rgItems, fdOut, fdErr, strDiag);
+  SCANTALLY tally;
+  ScanOperands(opt, &rgItems, &strDiag, &tally);
+  return RunDump(opt, rgItems, fdOut, fdErr, strDiag, tally);
 }
 
 int DumpMain(int argc, char** argv) {
   HoldStandardDescriptors();
+  // A reader that went away (zorvi-dump ... | head) is a failed write with
+  // its message and status, not a death without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   return DumpToFds(argc, argv, 1, 2);
 }

@@ -95,6 +95,12 @@ OrderedOutput::OrderedOutput(int fdOut, int fdErr, size_t cbHoldPerItem, size_t 
 
 OrderedOutput::~OrderedOutput() = default;
 
+void OrderedOutput::Begin(std::string_view str) {
+  STATE& s = *m_pState;
+  std::lock_guard<std::mutex> lock(s.mtx);
+  s.EmitLocked(str);
+}
+
 void OrderedOutput::Piece(size_t iItem, std::string* ps) {
   STATE& s = *m_pState;
   std::unique_lock<std::mutex> lock(s.mtx);

@@ -8,6 +8,7 @@
 #include "summary.h"
 
 struct DUMPITEM;
+class EntrySelection;
 class OrderedOutput;
 class ReportWriter;
 class WorkPool;
@@ -17,6 +18,7 @@ struct ITEMRUN {
   const ReportWriter* pwriter = nullptr;  // the output format
   bool fReports = true;       // the reports of the entries; without, the summary alone
   bool fCountChunks = false;  // count the entries for the summary
+  const EntrySelection* psel = nullptr;  // the entries reported and counted; null: all
   WorkPool* ppool = nullptr;  // its spare workers help with large movies
   OrderedOutput* pout = nullptr;
 };
