@@ -73,6 +73,19 @@ struct FILELINE {
   CHUNKCOUNTS mapChunks;
 };
 
+// Text as the JSON output decodes it back into the bytes of the file: each
+// code point the one Windows-1252 byte that stands for it.
+bool EncodeCp1252(std::string_view svUtf8, std::string* ps) {
+  ps->clear();
+  for (const char32_t c : DiskNameCodePoints(svUtf8)) {
+    int b = 0;
+    while (b < 256 && Cp1252CodePoint(static_cast<BYTE>(b)) != c) ++b;
+    if (b == 256) return false;  // no byte of the code page, U+FFFD for bad UTF-8 among them
+    *ps += static_cast<char>(b);
+  }
+  return true;
+}
+
 // An entry's normalised identifier, from its "id": four Windows-1252 characters.
 bool ReadEntry(JsonReader* pjr, CHUNKCOUNTS* pmap) {
   bool fId = false;
@@ -81,7 +94,7 @@ bool ReadEntry(JsonReader* pjr, CHUNKCOUNTS* pmap) {
     if (strKey != "id") return pjr->Skip();
     std::string strId, strBytes;
     if (!pjr->String(&strId)) return false;
-    if (!DiskToProgramName(strId, &strBytes) || strBytes.size() != 4)
+    if (!EncodeCp1252(strId, &strBytes) || strBytes.size() != 4)
       return pjr->Fail("an \"id\" of four Windows-1252 characters expected");
     ckid = tolowerCKID(MAKECKID(strBytes[0], strBytes[1], strBytes[2], strBytes[3]));
     fId = true;
