@@ -11,23 +11,13 @@
 #include <vector>
 
 #include "options.h"
+#include "output.h"
 #include "platform/version.h"
 #include "run.h"
 #include "scan.h"
 #include "summaryof.h"
 
 namespace {
-// Gives whether all of the text was written.
-bool WriteText(int fd, std::string_view str) {
-  while (!str.empty()) {
-    const ssize_t n = write(fd, str.data(), str.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    str.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // The answer to --help or --version: a text that cannot be written (a full
 // disk, a closed pipe) is a failure, not a success.
 int Answer(int fd, std::string_view str) { return WriteText(fd, str) ? EXIT_ALL_LOADED : EXIT_SOME_BAD; }

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+// Writes all of str to fd, again after an interruption; gives whether all
+// of it was written.
+bool WriteText(int fd, std::string_view str);
+
 class OrderedOutput {
  public:
   // cbHoldPerItem: the output an item in progress holds back before it

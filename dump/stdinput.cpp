@@ -9,21 +9,13 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string_view>
 #include <vector>
+
+#include "output.h"
 
 namespace {
 constexpr uint64_t CB_LARGEST_IMAGE = 0xFFFFFFFEu;  // the largest size a 32-bit seek can give
-
-bool WriteAll(int fd, const char* pch, size_t cb) {
-  while (cb) {
-    const ssize_t n = write(fd, pch, cb);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    pch += n;
-    cb -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Reads standard input to its end into a new memory file; gives it, or -1.
 int GatherIntoMemory() {
@@ -36,7 +28,7 @@ int GatherIntoMemory() {
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) break;
     cbTotal += static_cast<uint64_t>(n > 0 ? n : 0);
-    if (n < 0 || cbTotal > CB_LARGEST_IMAGE || !WriteAll(fdMem, rgch.data(), static_cast<size_t>(n))) {
+    if (n < 0 || cbTotal > CB_LARGEST_IMAGE || !WriteText(fdMem, std::string_view(rgch.data(), static_cast<size_t>(n)))) {
       close(fdMem);
       return -1;
     }

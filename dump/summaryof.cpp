@@ -144,41 +144,6 @@ bool ReadSummary(JsonReader* pjr, uint64_t* pcNotMovies, uint64_t* pcNotRegular)
   });
 }
 
-// Reads fd to its end, a line at a time; calls fnLine(line, number), or
-// fnTooLong(number) for a line past CB_LINE_MAX. Gives the errno of a
-// failed read, or 0.
-int ForEachLine(int fd, const std::function<void(std::string_view, uint64_t)>& fnLine,
-                const std::function<void(uint64_t)>& fnTooLong) {
-  std::string strLine;
-  bool fTooLong = false;
-  uint64_t iLine = 1;
-  std::vector<char> rgch(256 * 1024);
-  for (;;) {
-    const ssize_t n = read(fd, rgch.data(), rgch.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) break;
-    for (std::string_view sv(rgch.data(), static_cast<size_t>(n)); !sv.empty();) {
-      const size_t i = sv.find('\n');
-      const std::string_view svPart = sv.substr(0, i);
-      if (!fTooLong && strLine.size() + svPart.size() > CB_LINE_MAX) {
-        fTooLong = true;
-        strLine = std::string();
-      }
-      if (!fTooLong) strLine.append(svPart);
-      if (i == std::string_view::npos) break;
-      if (fTooLong) fnTooLong(iLine);
-      else fnLine(strLine, iLine);
-      strLine.clear();
-      fTooLong = false;
-      ++iLine;
-      sv.remove_prefix(i + 1);
-    }
-  }
-  if (fTooLong) fnTooLong(iLine);
-  else if (!strLine.empty()) fnLine(strLine, iLine);
-  return 0;
-}
 }  // namespace
 
 bool AddJsonLine(std::string_view svLine, SummaryBuilder* pbuilder, bool* pfBad, std::string* pstrError) {
@@ -240,13 +205,11 @@ int RunSummaryOf(const DUMPOPTIONS& opt, int fdOut, int fdErr) {
         out.Diagnostic("zorvi-dump: " + strName + ":" + std::to_string(iLine) + ": no line of zorvi-dump --json: " +
                        strWhy + "\n");
     };
-    const int iErr = ForEachLine(
-        fd,
-        [&](std::string_view svLine, uint64_t iLine) {
-          std::string strError;
-          if (!AddJsonLine(svLine, &builder, &fSomeBad, &strError)) bad(iLine, strError);
-        },
-        [&](uint64_t iLine) { bad(iLine, "longer than " + std::to_string(CB_LINE_MAX) + " bytes"); });
+    const int iErr = ForEachRecord(fd, '\n', CB_LINE_MAX, [&](std::string_view svLine, uint64_t iLine, bool fTooLong) {
+      std::string strError;
+      if (fTooLong) bad(iLine, "longer than " + std::to_string(CB_LINE_MAX) + " bytes");
+      else if (!AddJsonLine(svLine, &builder, &fSomeBad, &strError)) bad(iLine, strError);
+    });
     if (!fStdin) close(fd);
     if (cBadLines > C_BAD_LINES_TOLD)
       out.Diagnostic("zorvi-dump: " + strName + ": " + std::to_string(cBadLines) + " bad lines in all\n");

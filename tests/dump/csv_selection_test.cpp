@@ -236,3 +236,22 @@ TEST_F(DumpTest, FilesFromFoldersWalkedWithRecursive) {
 }
 
 }  // namespace
+
+namespace {
+
+// A movie reported in slices: the chosen entries, with their separators,
+// are those of one worker, also when whole slices hold none of them.
+TEST_F(DumpTest, SelectionAcrossSlices) {
+  std::vector<mb::Chunk> rg(5 * 512, {"junk", {1, 2, 3, 4}});
+  rg[3] = {"snd ", mb::SampleData("snd ", 1)};
+  rg[4 * 512 + 7] = {"snd ", mb::SampleData("snd ", 2)};
+  const std::string strPath = Put("large.rvk", mb::BuildChunks(rg));
+  const DUMPOUT rOne = DumpArgs({"--json", "-j", "1", "--id", "snd", strPath});
+  const DUMPOUT rMany = DumpArgs({"--json", "-j", "8", "--id", "snd", strPath});
+  EXPECT_EQ(JsonIndexes(rOne.strOut), "4 2056 |");
+  EXPECT_TRUE(rMany.strOut == rOne.strOut);
+  EXPECT_EQ(DumpArgs({"--json", "-j", "8", "--index", "600-1100,2047", strPath}).strOut,
+            DumpArgs({"--json", "-j", "1", "--index", "600-1100,2047", strPath}).strOut);
+}
+
+}  // namespace
