@@ -5,28 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "options.h"
 #include "dump/schema.h"
+#include "output.h"
 #include "platform/version.h"
 #include "run.h"
 #include "scan.h"
+#include "summaryof.h"
 
 namespace {
-// Gives whether all of the text was written.
-bool WriteText(int fd, std::string_view str) {
-  while (!str.empty()) {
-    const ssize_t n = write(fd, str.data(), str.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    str.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // The answer to --help or --version: a text that cannot be written (a full
 // disk, a closed pipe) is a failure, not a success.
 int Answer(int fd, std::string_view str) { return WriteText(fd, str) ? EXIT_ALL_LOADED : EXIT_SOME_BAD; }
@@ -62,13 +54,18 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
     case ARGS_RUN:
       break;
   }
+  if (opt.fSummaryOf) return RunSummaryOf(opt, fdOut, fdErr);
   std::vector<DUMPITEM> rgItems;
   std::string strDiag;
-  ScanOperands(opt, &rgItems, &strDiag);
-  return RunDump(opt, rgItems, fdOut, fdErr, strDiag);
+  SCANTALLY tally;
+  ScanOperands(opt, &rgItems, &strDiag, &tally);
+  return RunDump(opt, rgItems, fdOut, fdErr, strDiag, tally);
 }
 
 int DumpMain(int argc, char** argv) {
   HoldStandardDescriptors();
+  // A reader that went away (zorvi-dump ... | head) is a failed write with
+  // its message and status, not a death without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   return DumpToFds(argc, argv, 1, 2);
 }

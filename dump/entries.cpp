@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../reports/reports.h"
+#include "selection.h"
 #include "writer.h"
 
 // Lines 1 to 6 of the entries reported last, by chunk position and
@@ -57,8 +58,9 @@ struct EntryReporter::CACHE {
   }
 };
 
-EntryReporter::EntryReporter(const ReportWriter& writer, HPBYTE hpFile)
-    : m_writer(writer), m_hpFile(hpFile), m_pCache(std::make_unique<CACHE>()) {}
+EntryReporter::EntryReporter(const ReportWriter& writer, HPBYTE hpFile, const FILEREPORT& file,
+                             const EntrySelection* psel)
+    : m_writer(writer), m_hpFile(hpFile), m_file(file), m_psel(psel), m_pCache(std::make_unique<CACHE>()) {}
 
 EntryReporter::~EntryReporter() = default;
 
@@ -70,9 +72,10 @@ void EntryReporter::Report(DWORD ndxFirst, DWORD ndxEnd, std::string* ps, const 
   char szckID[5];
   bool fWritten = false;  // an entry was written before this one
   for (DWORD ndx = ndxFirst; ndx < ndxEnd; ++ndx) {
-    const DWORD ckid = m_pCache->ReportEntry(m_hpFile, ndx, szckID, fFields);
     const HPBYTE hpEntry = EntryAt(m_hpFile, ndx);
-    ENTRYREPORT entry{ndx, std::string_view(szckID, 4), EntryLength(hpEntry), EntryPosition(hpEntry), {}};
+    if (m_psel && !m_psel->Selects(ndx, tolowerCKID(EntryCkid(hpEntry)))) continue;
+    const DWORD ckid = m_pCache->ReportEntry(m_hpFile, ndx, szckID, fFields);
+    ENTRYREPORT entry{&m_file, ndx, std::string_view(szckID, 4), EntryLength(hpEntry), EntryPosition(hpEntry), {}};
     for (int i = 0; i < C_REPORT_LINES; ++i)
       entry.rgLines[i] = std::string_view(szLine[i], strnlen(szLine[i], CB_REPORT_LINE));
     entry.ckidListed = EntryCkid(hpEntry);

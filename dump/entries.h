@@ -7,16 +7,21 @@
 
 #include "../movie/movie.h"
 
+class EntrySelection;
 class ReportWriter;
+struct FILEREPORT;
 
 class EntryReporter {
  public:
-  EntryReporter(const ReportWriter& writer, HPBYTE hpFile);
+  // Reports the entries of file, whose image is hpFile, that psel chooses
+  // (every entry without it).
+  EntryReporter(const ReportWriter& writer, HPBYTE hpFile, const FILEREPORT& file,
+                const EntrySelection* psel = nullptr);
   ~EntryReporter();
   EntryReporter(const EntryReporter&) = delete;
   EntryReporter& operator=(const EntryReporter&) = delete;
 
-  // Appends the reports of entries ndxFirst to ndxEnd - 1 to *ps, the
+  // Appends the reports of the chosen entries of ndxFirst to ndxEnd - 1 to *ps, the
   // writer's separator between them; with fnPieceFull, calls it whenever *ps
   // has grown to a piece to hand on.
   void Report(DWORD ndxFirst, DWORD ndxEnd, std::string* ps, const std::function<void()>& fnPieceFull = {});
@@ -25,6 +30,8 @@ class EntryReporter {
   struct CACHE;
   const ReportWriter& m_writer;
   HPBYTE m_hpFile;
+  const FILEREPORT& m_file;
+  const EntrySelection* m_psel;
   std::unique_ptr<CACHE> m_pCache;
 };
 

@@ -9,3 +9,4 @@ using MakeWriterFn = std::unique_ptr<ReportWriter> (*)();
 
 std::unique_ptr<ReportWriter> MakeTextWriter();  // for people (textout.cpp)
 std::unique_ptr<ReportWriter> MakeJsonWriter();  // JSON Lines (jsonout.cpp)
+std::unique_ptr<ReportWriter> MakeCsvWriter();   // one row per entry (csvout.cpp)

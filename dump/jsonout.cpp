@@ -49,7 +49,7 @@ class JsonWriter final : public ReportWriter {
     *ps += StatusText(file.status);
     *ps += "\", \"message\": \"";
     JsonAppendDiskName(ps, FileMessage(file.strPath, file.status));
-    *ps += "\", \"entries\": [";
+    *ps += file.fFolder ? "\", \"folder\": true, \"entries\": [" : "\", \"entries\": [";
   }
 
   void Entry(std::string* ps, const ENTRYREPORT& entry) const override {
@@ -108,6 +108,9 @@ class JsonWriter final : public ReportWriter {
     *ps += ", \"loaded\": " + std::to_string(sum.rgcFiles[FILE_LOADED]);
     *ps += ", \"corrupt\": " + std::to_string(sum.rgcFiles[FILE_CORRUPT]);
     *ps += ", \"cannot open\": " + std::to_string(sum.rgcFiles[FILE_CANNOT_OPEN]);
+    *ps += ", \"not movies\": " + std::to_string(sum.cNotMovies);
+    *ps += ", \"not regular\": " + std::to_string(sum.cNotRegular);
+    *ps += ", \"bad folders\": " + std::to_string(sum.cBadFolders);
     *ps += ", \"bytes\": " + std::to_string(sum.cbLoaded);
     *ps += ", \"bad\": [";
     bool fFirst = true;

@@ -10,25 +10,35 @@
 const char szDumpUsage[] =
     "Usage: zorvi-dump [OPTION]... FILE...\n"
     "       zorvi-dump -r [OPTION]... FOLDER...\n"
+    "       zorvi-dump [OPTION]... --files-from LIST\n"
+    "       zorvi-dump [--json] --summary-of JSONL...\n"
     "Load each movie file, check its table of contents and print the seven\n"
-    "report lines of every chunk, as the Zorvi viewer shows them.\n"
+    "report lines of every chunk, as the Zorvi viewer shows them. FILE - is\n"
+    "the movie on standard input.\n"
     "\n"
     "  --json            print JSON Lines: one object per file\n"
     "      --hash        with --json, give the SHA-256 digest of each file\n"
     "      --schema      print the JSON Schema of the --json output and exit\n"
+    "  --csv             print CSV: a header row, then one row per entry\n"
     "  -r, --recursive   walk the folders named and report every movie found in\n"
     "                    them, known by its content (symbolic links are not followed)\n"
     "      --ext         in folders, take only names ending in .rvk (any case),\n"
     "                    whatever their content\n"
     "      --summary     after the reports, sum up the files, chunks and largest movies\n"
     "      --summary-only  print the summary alone\n"
+    "      --summary-of  sum up the JSON Lines of earlier runs (- standard input)\n"
+    "      --id ID,...   report only the entries of these identifiers (snd,dib)\n"
+    "      --index N[-M],...  report only the entries of these indexes\n"
+    "      --files-from LIST  also report the paths listed in LIST, one a line\n"
+    "                    (- standard input)\n"
+    "  -0, --null        the paths in LIST end in NUL bytes (find -print0)\n"
     "  -j, --jobs N      use N workers (default: one per core); the output is the same\n"
     "  -q, --quiet       no progress line on standard error\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
-    "Files are reported in the order given; the movies found in a folder in the\n"
-    "order of their paths.\n"
+    "Files are reported in the order given, those of the lists after the others;\n"
+    "the movies found in a folder in the order of their paths.\n"
     "\n"
     "Exit status: 0 when every file loaded, 1 when any file was corrupt or could\n"
     "not be opened (or the output could not be written), 2 for a usage error.\n";
@@ -40,6 +50,7 @@ constexpr struct {
   MakeWriterFn pfnMakeWriter;
 } k_rgFormatOptions[] = {
     {"--json", MakeJsonWriter},
+    {"--csv", MakeCsvWriter},
 };
 
 MakeWriterFn FormatOption(std::string_view sv) {
@@ -59,6 +70,34 @@ bool ParseJobs(const char* psz, int* pc) {
   if (n < 1) return false;
   *pc = static_cast<int>(n);
   return true;
+}
+
+// The value of a long option that takes one, "--name VALUE" or
+// "--name=VALUE": false when sv is not that option; *ppszValue is null when
+// the value is missing.
+bool LongValue(std::string_view sv, std::string_view svName, int argc, char** argv, int* pi, const char** ppszValue) {
+  if (sv == svName) {
+    *ppszValue = *pi + 1 < argc ? argv[++*pi] : nullptr;
+    return true;
+  }
+  if (sv.size() > svName.size() && sv.starts_with(svName) && sv[svName.size()] == '=') {
+    *ppszValue = sv.data() + svName.size() + 1;
+    return true;
+  }
+  return false;
+}
+
+// The combinations that make no sense; gives the reason, or "".
+std::string Conflict(const DUMPOPTIONS& opt) {
+  size_t cStdin = 0;
+  for (const std::string& s : opt.rgOperands) cStdin += s == "-";
+  for (const std::string& s : opt.rgFilesFrom) cStdin += s == "-";
+  if (cStdin > 1) return "standard input can be read only once";
+  if (opt.pfnMakeWriter == MakeCsvWriter && opt.fSummary) return "the CSV output has no summary";
+  if (opt.fSummaryOf && (opt.fRecursive || !opt.sel.All()))
+    return "--summary-of sums up earlier runs: give -r, --id and --index to them";
+  if (opt.rgOperands.empty() && opt.rgFilesFrom.empty()) return opt.fRecursive ? "no folder given" : "no file given";
+  return "";
 }
 }  // namespace
 
@@ -83,6 +122,24 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--ext") { pOpt->fExt = true; continue; }
       if (sv == "--summary") { pOpt->fSummary = true; continue; }
       if (sv == "--summary-only") { pOpt->fSummary = pOpt->fSummaryOnly = true; continue; }
+      if (sv == "--summary-of") { pOpt->fSummary = pOpt->fSummaryOnly = pOpt->fSummaryOf = true; continue; }
+      if (sv == "--null") { pOpt->fNulSeparated = true; continue; }
+      const char* pszOptValue = nullptr;
+      if (LongValue(sv, "--files-from", argc, argv, &i, &pszOptValue)) {
+        if (pszOptValue == nullptr || *pszOptValue == 0) { *pstrError = "--files-from needs a file"; return ARGS_USAGE; }
+        pOpt->rgFilesFrom.emplace_back(pszOptValue);
+        continue;
+      }
+      if (LongValue(sv, "--id", argc, argv, &i, &pszOptValue)) {
+        if (pszOptValue == nullptr) { *pstrError = "--id needs identifiers"; return ARGS_USAGE; }
+        if (!pOpt->sel.AddIds(pszOptValue, pstrError)) return ARGS_USAGE;
+        continue;
+      }
+      if (LongValue(sv, "--index", argc, argv, &i, &pszOptValue)) {
+        if (pszOptValue == nullptr) { *pstrError = "--index needs indexes"; return ARGS_USAGE; }
+        if (!pOpt->sel.AddIndexes(pszOptValue, pstrError)) return ARGS_USAGE;
+        continue;
+      }
       if (sv == "--quiet") { pOpt->fQuiet = true; continue; }
       if (sv == "--jobs" || sv.starts_with("--jobs=")) {
         const char* pszValue = sv == "--jobs" ? (i + 1 < argc ? argv[++i] : nullptr) : pszArg + 7;
@@ -97,6 +154,7 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (*pch == 'h') return ARGS_HELP;
       if (*pch == 'r') { pOpt->fRecursive = true; continue; }
       if (*pch == 'q') { pOpt->fQuiet = true; continue; }
+      if (*pch == '0') { pOpt->fNulSeparated = true; continue; }
       if (*pch == 'j') {
         // The number is the rest of the argument, or the next argument.
         const char* pszValue = pch[1] ? pch + 1 : (i + 1 < argc ? argv[++i] : nullptr);
@@ -107,9 +165,6 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       return ARGS_USAGE;
     }
   }
-  if (pOpt->rgOperands.empty()) {
-    *pstrError = pOpt->fRecursive ? "no folder given" : "no file given";
-    return ARGS_USAGE;
-  }
-  return ARGS_RUN;
+  *pstrError = Conflict(*pOpt);
+  return pstrError->empty() ? ARGS_RUN : ARGS_USAGE;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats.h"
+#include "selection.h"
 
 struct DUMPOPTIONS {
   MakeWriterFn pfnMakeWriter = MakeTextWriter;  // the output format
@@ -16,6 +17,10 @@ struct DUMPOPTIONS {
   bool fHash = false;         // the SHA-256 digest of each file, where the output shows it
   int cJobs = 0;              // workers; 0 = one per core
   std::vector<std::string> rgOperands;
+  std::vector<std::string> rgFilesFrom;  // lists of paths to report after the operands, "-" standard input
+  bool fNulSeparated = false;            // the lists' paths end in NUL bytes, not in newlines
+  EntrySelection sel;                    // the entries reported and counted
+  bool fSummaryOf = false;               // the operands are JSON Lines of earlier runs, to sum up
   // Bounds of the output held back while earlier files are still being
   // reported: per file in progress, and for finished files waiting their turn.
   size_t cbHoldPerFile = 0;   // 0 = the default

@@ -22,6 +22,16 @@ int TerminalWidth(int fd) {
 }
 }  // namespace
 
+bool WriteText(int fd, std::string_view str) {
+  while (!str.empty()) {
+    const ssize_t n = write(fd, str.data(), str.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    str.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 struct OrderedOutput::STATE {
   int fdOut, fdErr;
   bool fOutIsTerminal;  // the output and the progress line may share a screen
@@ -94,6 +104,12 @@ OrderedOutput::OrderedOutput(int fdOut, int fdErr, size_t cbHoldPerItem, size_t 
 }
 
 OrderedOutput::~OrderedOutput() = default;
+
+void OrderedOutput::Begin(std::string_view str) {
+  STATE& s = *m_pState;
+  std::lock_guard<std::mutex> lock(s.mtx);
+  s.EmitLocked(str);
+}
 
 void OrderedOutput::Piece(size_t iItem, std::string* ps) {
   STATE& s = *m_pState;

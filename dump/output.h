@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+// Writes all of str to fd, again after an interruption; gives whether all
+// of it was written.
+bool WriteText(int fd, std::string_view str);
+
 class OrderedOutput {
  public:
   // cbHoldPerItem: the output an item in progress holds back before it
@@ -21,6 +25,8 @@ class OrderedOutput {
   OrderedOutput(const OrderedOutput&) = delete;
   OrderedOutput& operator=(const OrderedOutput&) = delete;
 
+  // Before every item: the text that leads them all (a header row).
+  void Begin(std::string_view str);
   // Hands on the output *ps made so far for item iItem, which is emptied
   // when it goes out: at once at the head, otherwise once it has passed its
   // bound, after waiting for the head.
@@ -29,7 +35,8 @@ class OrderedOutput {
   void Done(size_t iItem, std::string* ps);
   // After every item: the text that follows them all, then every byte out.
   void Finish(std::string_view str);
-  // The errno of a failed write of the output, or 0.
+  // The errno of a failed write of the output, or 0. Once a write has
+  // failed, no more output is written.
   int WriteError() const;
 
   void Diagnostic(std::string_view str);

@@ -9,6 +9,8 @@
 #include "output.h"
 #include "pool.h"
 #include "scan.h"
+#include "selection.h"
+#include "stdinput.h"
 #include "slices.h"
 #include "writer.h"
 
@@ -19,7 +21,7 @@ namespace {
 HFILE OpenItem(const DUMPITEM& item, bool* pfMovie) {
   *pfMovie = true;
   if (item.kind == ITEM_BAD_FOLDER) return HFILE_ERROR;
-  const HFILE fh = OpenDiskFile(item.strPath.c_str());
+  const HFILE fh = item.kind == ITEM_STDIN ? OpenStandardInput() : OpenDiskFile(item.strPath.c_str());
   if (fh == HFILE_ERROR || item.kind != ITEM_FOUND) return fh;
   BYTE rgb[CB_MOVIE_SNIFF];
   const LONG cb = _hread(fh, rgb, sizeof rgb);
@@ -64,16 +66,19 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     CannotOpenCause(item.strPath, item.kind == ITEM_BAD_FOLDER, iErrno, &res.strErrno, &res.strReason);
 
   const DWORD cEntries = lr == LOAD_LOADED ? CountEntries(hpFile) : 0;
-  const FILEREPORT file{item.strPath, res.status, cEntries, &res};
+  const FILEREPORT file{item.strPath, res.status, cEntries, &res, item.kind == ITEM_BAD_FOLDER};
   if (run.fReports) run.pwriter->FileStart(&strOut, file);
   if (run.fCountChunks)
-    for (DWORD ndx = 0; ndx < cEntries; ++ndx) ++(*pCounts)[tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)))];
+    for (DWORD ndx = 0; ndx < cEntries; ++ndx) {
+      const DWORD ckid = tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)));
+      if (!run.psel || run.psel->Selects(ndx, ckid)) ++(*pCounts)[ckid];
+    }
   if (run.fReports) {
     const auto handOn = [&] { run.pout->Piece(iItem, &strOut); };
     if (run.ppool->Workers() > 1 && cEntries >= 2 * C_SLICE_ENTRIES)
-      ReportInSlices(*run.ppool, *run.pwriter, hpFile, cEntries, &strOut, handOn);
+      ReportInSlices(*run.ppool, *run.pwriter, hpFile, file, run.psel, cEntries, &strOut, handOn);
     else
-      EntryReporter(*run.pwriter, hpFile).Report(0, cEntries, &strOut, handOn);
+      EntryReporter(*run.pwriter, hpFile, file, run.psel).Report(0, cEntries, &strOut, handOn);
   }
   // The image goes as soon as its report is made, before the output waits
   // for its turn.

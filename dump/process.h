@@ -8,6 +8,7 @@
 #include "summary.h"
 
 struct DUMPITEM;
+class EntrySelection;
 class OrderedOutput;
 class ReportWriter;
 class WorkPool;
@@ -18,6 +19,7 @@ struct ITEMRUN {
   bool fReports = true;       // the reports of the entries; without, the summary alone
   bool fCountChunks = false;  // count the entries for the summary
   bool fHash = false;         // the SHA-256 digest of each file whose image was loaded
+  const EntrySelection* psel = nullptr;  // the entries reported and counted; null: all
   WorkPool* ppool = nullptr;  // its spare workers help with large movies
   OrderedOutput* pout = nullptr;
 };

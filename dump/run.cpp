@@ -25,8 +25,16 @@ constexpr size_t CB_HOLD_PER_FILE_MIN = 256 * 1024;
 constexpr size_t CB_HOLD_FINISHED = 32 * 1024 * 1024;
 }  // namespace
 
+int EndOfOutput(OrderedOutput* pout, bool fSomeBad) {
+  if (const int iError = pout->WriteError()) {
+    pout->Diagnostic(std::string("zorvi-dump: cannot write the output: ") + std::strerror(iError) + "\n");
+    return EXIT_SOME_BAD;
+  }
+  return fSomeBad ? EXIT_SOME_BAD : EXIT_ALL_LOADED;
+}
+
 int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fdOut, int fdErr,
-            const std::string& strScanDiag) {
+            const std::string& strScanDiag, const SCANTALLY& tally) {
   const size_t cWorkers = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
   // The files in progress at once share the bound of the output they hold back.
   const size_t cFilesAtOnce = std::max<size_t>(1, std::min(cWorkers, rgItems.size()));
@@ -42,12 +50,24 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   run.fReports = !opt.fSummaryOnly;
   run.fCountChunks = opt.fSummary;
   run.fHash = opt.fHash && run.fReports && pwriter->ShowsDigest();
+  run.psel = opt.sel.All() ? nullptr : &opt.sel;
   run.ppool = &pool;
   run.pout = &out;
   std::vector<FILERESULT> rgResults(rgItems.size());
   std::vector<CHUNKCOUNTS> rgCounts(cWorkers);
   PROGRESSCOUNT done;
+  if (run.fReports) {
+    std::string strStart;
+    pwriter->RunStart(&strStart);
+    out.Begin(strStart);
+  }
   pool.Start(rgItems.size(), [&](size_t iItem, size_t iWorker) {
+    // Once the output fails, nothing more is worth reporting.
+    if (out.WriteError()) {
+      std::string strNone;
+      out.Done(iItem, &strNone);
+      return;
+    }
     rgResults[iItem] = ProcessItem(run, rgItems[iItem], iItem, &rgCounts[iWorker]);
     done.cbItems += rgItems[iItem].cbSize;
     ++done.cItems;
@@ -60,14 +80,10 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   pool.Wait();
 
   std::string strSummary;
-  if (opt.fSummary) pwriter->Summary(&strSummary, MakeSummary(rgItems, rgResults, rgCounts));
+  if (opt.fSummary && !out.WriteError()) pwriter->Summary(&strSummary, MakeSummary(rgItems, rgResults, rgCounts, tally));
   out.Finish(strSummary);
-  if (const int iError = out.WriteError()) {
-    out.Diagnostic(std::string("zorvi-dump: cannot write the output: ") + std::strerror(iError) + "\n");
-    return EXIT_SOME_BAD;
-  }
-  const bool fSomeBad = std::any_of(rgResults.begin(), rgResults.end(), [](const FILERESULT& res) {
+  const bool fSomeBad = tally.fListUnreadable || std::any_of(rgResults.begin(), rgResults.end(), [](const FILERESULT& res) {
     return res.status == FILE_CORRUPT || res.status == FILE_CANNOT_OPEN;
   });
-  return fSomeBad ? EXIT_SOME_BAD : EXIT_ALL_LOADED;
+  return EndOfOutput(&out, fSomeBad);
 }

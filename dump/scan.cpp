@@ -14,6 +14,7 @@
 
 #include "../platform/text.h"
 #include "options.h"
+#include "pathlist.h"
 
 bool PathLess(std::string_view a, std::string_view b) {
   const size_t cb = std::min(a.size(), b.size());
@@ -52,7 +53,7 @@ void FolderDiag(std::string* pstrDiag, const std::string& strPath, int iErr) {
 // without entering a folder twice (a folder mounted inside itself would
 // otherwise never end); appends what it finds to *prg, unsorted.
 void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std::pair<dev_t, ino_t>>* psetSeen,
-                std::vector<DUMPITEM>* prg, std::string* pstrDiag) {
+                std::vector<DUMPITEM>* prg, std::string* pstrDiag, uint64_t* pcNotRegular) {
   std::vector<std::string> rgFolders{strRoot};
   bool fRoot = true;
   while (!rgFolders.empty()) {
@@ -109,8 +110,9 @@ void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std
         } else if (HasMovieExtension(pszName)) {
           prg->push_back(DUMPITEM{std::move(strPath), ITEM_FOUND_EXT, static_cast<uint64_t>(stEntry.st_size)});
         }
+      } else if (!opt.fExt || HasMovieExtension(pszName)) {
+        ++*pcNotRegular;  // links, FIFOs, devices and sockets are no movies: passed over
       }
-      // Links, FIFOs, devices and sockets are no movies: passed over.
     }
     closedir(pdir);
   }
@@ -123,18 +125,35 @@ uint64_t RegularFileSize(const std::string& strPath) {
 }
 }  // namespace
 
-void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag) {
+void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag,
+                  SCANTALLY* ptally) {
+  SCANTALLY tally;
   std::set<std::pair<dev_t, ino_t>> setSeen;
-  for (const std::string& strOperand : opt.rgOperands) {
+  const auto add = [&](const std::string& strOperand) {
     struct stat st;
     if (opt.fRecursive && stat(strOperand.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       std::vector<DUMPITEM> rgFound;
-      ScanFolder(opt, strOperand, &setSeen, &rgFound, pstrDiag);
+      ScanFolder(opt, strOperand, &setSeen, &rgFound, pstrDiag, &tally.cNotRegular);
       std::sort(rgFound.begin(), rgFound.end(),
                 [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); });
       for (DUMPITEM& item : rgFound) prgItems->push_back(std::move(item));
     } else {
       prgItems->push_back(DUMPITEM{strOperand, ITEM_FILE, RegularFileSize(strOperand)});
     }
+  };
+  for (const std::string& strOperand : opt.rgOperands) {
+    if (strOperand == "-") {
+      struct stat st;
+      const bool fRegular = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+      prgItems->push_back(DUMPITEM{strOperand, ITEM_STDIN, fRegular ? static_cast<uint64_t>(st.st_size) : 0});
+    } else {
+      add(strOperand);
+    }
   }
+  for (const std::string& strList : opt.rgFilesFrom) {
+    std::vector<std::string> rgPaths;
+    if (!ReadPathList(strList, opt.fNulSeparated, &rgPaths, pstrDiag)) tally.fListUnreadable = true;
+    for (const std::string& strPath : rgPaths) add(strPath);
+  }
+  if (ptally) *ptally = tally;
 }

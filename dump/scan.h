@@ -13,7 +13,8 @@ enum ITEMKIND {
   ITEM_FILE,       // named on the command line: reported whatever it holds
   ITEM_FOUND,      // found in a folder: reported when its content is a movie
   ITEM_FOUND_EXT,  // found in a folder by its ".rvk" name: reported whatever it holds
-  ITEM_BAD_FOLDER  // a folder that could not be read: reported as unreadable
+  ITEM_BAD_FOLDER, // a folder that could not be read: reported as unreadable
+  ITEM_STDIN       // the operand "-": the movie on standard input
 };
 struct DUMPITEM {
   std::string strPath;  // as given or found, any bytes
@@ -31,7 +32,17 @@ bool HasMovieExtension(std::string_view strPath);
 bool IsMovieHeader(const BYTE* pb, size_t cb);
 constexpr size_t CB_MOVIE_SNIFF = 16;
 
-// Appends the items of the operands: files as given; with fRecursive, the
-// files under each folder operand, sorted by path. A folder that cannot be
-// read is an ITEM_BAD_FOLDER item, and a diagnostic is added to *pstrDiag.
-void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag);
+// What a scan passed over, and what it could not read besides folders.
+struct SCANTALLY {
+  uint64_t cNotRegular = 0;      // entries of folders neither folder nor regular file (with fExt, named *.rvk)
+  bool fListUnreadable = false;  // a list of paths could not be read
+};
+
+// Appends the items of the operands, those of the command line and then
+// those of the lists of paths: files as given; with fRecursive, the files
+// under each folder operand, sorted by path. A folder that cannot be read
+// is an ITEM_BAD_FOLDER item, and a diagnostic is added to *pstrDiag, as
+// for a list that cannot be read. "-" on the command line is standard
+// input; in a list it is a file of that name.
+void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag,
+                  SCANTALLY* ptally = nullptr);

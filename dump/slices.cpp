@@ -22,6 +22,8 @@ namespace {
 struct SLICES {
   const ReportWriter* pwriter;
   HPBYTE hpFile;
+  const FILEREPORT* pfile;
+  const EntrySelection* psel;
   DWORD cEntries;
   size_t cSlices;
   size_t cWindow;      // slices claimed but not yet taken out, at most
@@ -61,7 +63,7 @@ struct SLICES {
 // A spare worker's help: slices while the window allows.
 void Help(const std::shared_ptr<SLICES>& psl) {
   SLICES& sl = *psl;
-  EntryReporter rep(*sl.pwriter, sl.hpFile);
+  EntryReporter rep(*sl.pwriter, sl.hpFile, *sl.pfile, sl.psel);
   std::unique_lock<std::mutex> lock(sl.mtx);
   --sl.cStarting;
   while (sl.ClaimableLocked()) sl.ClaimAndReportLocked(&lock, &rep);
@@ -90,13 +92,16 @@ void AskForHelp(WorkPool& pool, const std::shared_ptr<SLICES>& psl) {
 
 }  // namespace
 
-void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, DWORD cEntries, std::string* ps,
+void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, const FILEREPORT& file,
+                    const EntrySelection* psel, DWORD cEntries, std::string* ps,
                     const std::function<void()>& fnPieceFull) {
   const size_t cWorkers = pool.Workers();
   auto psl = std::make_shared<SLICES>();
   SLICES& sl = *psl;
   sl.pwriter = &writer;
   sl.hpFile = hpFile;
+  sl.pfile = &file;
+  sl.psel = psel;
   sl.cEntries = cEntries;
   sl.cSlices = (cEntries + C_SLICE_ENTRIES - 1) / C_SLICE_ENTRIES;
   sl.cWindow = cWorkers + cWorkers / 2 + 1;
@@ -104,7 +109,7 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, D
   sl.rgstrSlot.resize(sl.cWindow);
   sl.rgfReady.assign(sl.cWindow, false);
 
-  EntryReporter rep(writer, hpFile);  // its kept lines serve every slice this worker reports
+  EntryReporter rep(writer, hpFile, file, psel);  // its kept lines serve every slice this worker reports
   std::string strSlice;
   bool fEntries = false;  // an entry was written before this slice
   for (size_t iSlice = 0; iSlice < sl.cSlices; ++iSlice) {

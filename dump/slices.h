@@ -8,13 +8,16 @@
 
 #include "../movie/movie.h"
 
+class EntrySelection;
 class ReportWriter;
 class WorkPool;
+struct FILEREPORT;
 
 constexpr size_t C_SLICE_ENTRIES = 512;
 
-// Appends the reports of every entry of the image to *ps, as
-// EntryReporter::Report does, calling fnPieceFull whenever *ps has grown to
-// a piece to hand on.
-void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, DWORD cEntries, std::string* ps,
+// Appends the reports of the entries of the image that psel chooses (all
+// without it) to *ps, as EntryReporter::Report does, calling fnPieceFull
+// whenever *ps has grown to a piece to hand on.
+void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, const FILEREPORT& file,
+                    const EntrySelection* psel, DWORD cEntries, std::string* ps,
                     const std::function<void()>& fnPieceFull);

@@ -1,9 +1,12 @@
 // The summary of a run: files loaded, corrupt and unreadable with the paths
-// of the bad ones, entries by normalised identifier across the collection,
-// and the largest movies.
+// of the bad ones, what was passed over, entries by normalised identifier
+// across the collection, and the largest movies. A run feeds it file by
+// file, as does the summing up of the JSON Lines of earlier runs, so that
+// both give the same figures for the same files.
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "result.h"
 
 struct DUMPITEM;
+struct SCANTALLY;
 
 // Entries by normalised identifier; each worker counts its own files.
 using CHUNKCOUNTS = std::map<DWORD, uint64_t>;
@@ -19,17 +23,36 @@ using CHUNKCOUNTS = std::map<DWORD, uint64_t>;
 constexpr size_t C_LARGEST = 10;
 
 struct SUMMARYFILE {
-  std::string_view strPath;  // the item's path, which outlives the summary
+  std::string strPath;  // as given or found, any bytes
   FILESTATUS status;
   uint64_t cbFile;
 };
 struct DUMPSUMMARY {
-  uint64_t rgcFiles[C_FILESTATUS] = {};  // by FILESTATUS; the skipped ones not counted
+  uint64_t rgcFiles[C_FILESTATUS] = {};  // by FILESTATUS; the skipped ones not counted, nor the folders
+  uint64_t cNotMovies = 0;               // files found in folders that are no movies by their content
+  uint64_t cNotRegular = 0;              // entries of folders passed over as neither folder nor regular file
+  uint64_t cBadFolders = 0;              // folders that could not be read
   uint64_t cbLoaded = 0;                 // bytes of the files loaded or corrupt
-  std::vector<SUMMARYFILE> rgBad;        // the files corrupt or unreadable, in order
+  std::vector<SUMMARYFILE> rgBad;        // the files corrupt or unreadable and the folders unreadable, in order
   std::vector<std::pair<DWORD, uint64_t>> rgChunks;  // the most frequent first, then by identifier
-  std::vector<SUMMARYFILE> rgLargest;    // at most C_LARGEST, largest first
+  std::vector<SUMMARYFILE> rgLargest;    // at most C_LARGEST, largest first; of equal sizes the earlier first
 };
 
+// Gathers the summary from the files in their order.
+class SummaryBuilder {
+ public:
+  // A file, with its size when its image was loaded (0 otherwise).
+  void AddFile(std::string_view strPath, FILESTATUS status, uint64_t cbFile);
+  void AddBadFolder(std::string_view strPath);
+  void AddPassedOver(uint64_t cNotMovies, uint64_t cNotRegular);
+  void AddChunks(DWORD ckid, uint64_t c);
+  DUMPSUMMARY Finish();
+
+ private:
+  DUMPSUMMARY m_sum;
+  CHUNKCOUNTS m_mapChunks;
+};
+
+// The summary of a run over rgItems.
 DUMPSUMMARY MakeSummary(const std::vector<DUMPITEM>& rgItems, const std::vector<FILERESULT>& rgResults,
-                        const std::vector<CHUNKCOUNTS>& rgCounts);
+                        const std::vector<CHUNKCOUNTS>& rgCounts, const SCANTALLY& tally);

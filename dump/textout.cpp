@@ -70,6 +70,9 @@ class TextWriter final : public ReportWriter {
     *ps += "  loaded      " + Number(sum.rgcFiles[FILE_LOADED], 10) + "\n";
     *ps += "  corrupt     " + Number(sum.rgcFiles[FILE_CORRUPT], 10) + "\n";
     *ps += "  cannot open " + Number(sum.rgcFiles[FILE_CANNOT_OPEN], 10) + "\n";
+    *ps += "  not movies  " + Number(sum.cNotMovies, 10) + "\n";
+    *ps += "  not regular " + Number(sum.cNotRegular, 10) + "\n";
+    *ps += "  bad folders " + Number(sum.cBadFolders, 10) + "\n";
     if (!sum.rgBad.empty()) {
       *ps += "Corrupt or unreadable:\n";
       for (const SUMMARYFILE& file : sum.rgBad) {

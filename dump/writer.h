@@ -20,10 +20,12 @@ struct FILEREPORT {
   FILESTATUS status;
   DWORD cEntries;            // its contents entries (0 unless it loaded)
   const FILERESULT* pres = nullptr;  // its size, why it failed, its digest
+  bool fFolder = false;      // a folder that could not be read, reported as a file that cannot be opened
 };
 
 // One contents entry and its report.
 struct ENTRYREPORT {
+  const FILEREPORT* pfile;  // the file it belongs to
   DWORD ndx;
   std::string_view id;  // the normalised identifier: four bytes of the file
   DWORD cbLength;       // the length and the position the entry lists
@@ -37,6 +39,8 @@ struct ENTRYREPORT {
 class ReportWriter {
  public:
   virtual ~ReportWriter() = default;
+  // What comes before every file (a header row, say).
+  virtual void RunStart(std::string* /*ps*/) const {}
   virtual void FileStart(std::string* ps, const FILEREPORT& file) const = 0;
   virtual void Entry(std::string* ps, const ENTRYREPORT& entry) const = 0;
   // What stands between two entries of a file.

@@ -105,10 +105,17 @@ TEST_F(CollectionTest, UnreadableFolderAndFileReported) {
   EXPECT_EQ(rgLines[2], "{\"file\": \"" + Path("a/secret.rvk") + "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " +
                             Path("a/secret.rvk") + "\", \"entries\": [], \"size\": null, \"errno\": \"EACCES\", "
                             "\"error\": \"Permission denied\", \"schema_version\": 1}");
+  // The folder's object says it is one, so that a summary of these lines counts it as a folder.
   EXPECT_EQ(rgLines[3], "{\"file\": \"" + Path("locked") + "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " +
-                            Path("locked") + "\", \"entries\": [], \"size\": null, \"errno\": \"EACCES\", "
+                            Path("locked") + "\", \"folder\": true, \"entries\": [], \"size\": null, \"errno\": \"EACCES\", "
                             "\"error\": \"Permission denied\", \"schema_version\": 1}");
   EXPECT_NE(rgLines[4].find(Path("z/bad")), std::string::npos);
+  // The summary counts the folder as a folder, not as a file, and lists it with the bad paths.
+  const DUMPOUT rSum = DumpArgsUnprivileged({"-r", "--summary-only", m_strRoot});
+  EXPECT_NE(rSum.strOut.find("Summary: 4 files, "), std::string::npos) << rSum.strOut;
+  EXPECT_NE(rSum.strOut.find("  cannot open          1\n"), std::string::npos);
+  EXPECT_NE(rSum.strOut.find("  bad folders          1\n"), std::string::npos);
+  EXPECT_NE(rSum.strOut.find("  cannot open  " + Path("locked") + "\n"), std::string::npos);
 }
 
 TEST_F(CollectionTest, FileOperandsReportedWhateverTheirContent) {
@@ -139,6 +146,9 @@ TEST_F(CollectionTest, Summary) {
                       "  loaded               2\n"
                       "  corrupt              1\n"
                       "  cannot open          0\n"
+                      "  not movies           3\n"  // notes.txt, c/Upper.RVK, c/empty.rvk
+                      "  not regular          4\n"  // a/loop, out, link.rvk, c/fifo.rvk
+                      "  bad folders          0\n"
                       "Corrupt or unreadable:\n"
                       "  corrupt      " + Path("z/bad") + "\n"
                       "Chunks by identifier:\n"
@@ -156,7 +166,8 @@ TEST_F(CollectionTest, Summary) {
   const std::vector<std::string> rgLines = SplitLines(rJson.strOut);
   ASSERT_EQ(rgLines.size(), 4u);
   EXPECT_EQ(rgLines[3].substr(0, rgLines[3].find(", \"chunks\"")),
-            "{\"summary\": {\"files\": 3, \"loaded\": 2, \"corrupt\": 1, \"cannot open\": 0, \"bytes\": " +
+            "{\"summary\": {\"files\": 3, \"loaded\": 2, \"corrupt\": 1, \"cannot open\": 0, \"not movies\": 3, "
+            "\"not regular\": 4, \"bad folders\": 0, \"bytes\": " +
                 std::to_string(cbDeep + cbMovie + cbBad) + ", \"bad\": [{\"file\": \"" + Path("z/bad") +
                 "\", \"status\": \"corrupt\"}]");
   EXPECT_NE(rgLines[3].find("\"chunks\": [{\"id\": \"cftc\", \"count\": 2}, {\"id\": \"mcnm\", \"count\": 1}, "),
@@ -168,8 +179,11 @@ TEST_F(CollectionTest, Summary) {
 TEST_F(CollectionTest, SummaryOfNothingFound) {
   const DUMPOUT r = DumpArgs({"-r", "--summary-only", "--json", Path("c")});
   EXPECT_EQ(r.rc, 0);
-  EXPECT_EQ(r.strOut, "{\"summary\": {\"files\": 0, \"loaded\": 0, \"corrupt\": 0, \"cannot open\": 0, \"bytes\": 0, "
-                      "\"bad\": [], \"chunks\": [], \"largest\": []}}\n");
+  EXPECT_EQ(r.strOut, "{\"summary\": {\"files\": 0, \"loaded\": 0, \"corrupt\": 0, \"cannot open\": 0, \"not movies\": 2, "
+                      "\"not regular\": 1, \"bad folders\": 0, \"bytes\": 0, \"bad\": [], \"chunks\": [], \"largest\": []}}\n");
+  // With --ext, the entries named *.rvk that are no regular files are counted; nothing else is passed over.
+  const DUMPOUT rExt = DumpArgs({"-r", "--ext", "--summary-only", m_strRoot});
+  EXPECT_NE(rExt.strOut.find("  not movies           0\n  not regular          2\n"), std::string::npos) << rExt.strOut;
 }
 
 // Many files of many sizes, some with long reports, and a few bad ones:

@@ -39,6 +39,33 @@ sed -n 2p "$work/out" | grep -q '"status": "loaded"' || fail "a corrupt file sto
 "$dump" "$samples/sound.rvk" >&- 2>"$work/err"
 [ $? -eq 1 ] && grep -q '^zorvi-dump: cannot write the output' "$work/err" || fail "closed standard output not reported"
 
+# A movie on standard input, from a pipe and from a file; the paths of
+# find -print0 as a NUL-separated list on standard input.
+cat "$samples/sound.rvk" | "$dump" --json - >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] && grep -q '^{"file": "-", "status": "loaded"' "$work/out" || fail "a movie from a pipe"
+expect_rc 1 "$dump" - <"$samples/broken.rvk"
+grep -q '^-: corrupt' "$work/out" || fail "a corrupt movie on standard input"
+"$dump" "$samples/sound.rvk" >"$work/want" 2>/dev/null
+"$dump" - <"$samples/sound.rvk" | sed 1d >"$work/got"
+sed 1d "$work/want" | cmp -s - "$work/got" || fail "standard input reported otherwise than the file"
+mkdir -p "$work/list/a b"
+cp "$samples/sound.rvk" "$work/list/a b/one
+two.rvk"
+cp "$samples/big.rvk" "$work/list/three.rvk"
+find "$work/list" -type f -print0 | "$dump" -0 --files-from - --summary-only >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] && grep -q '^Summary: 2 files, 130700 bytes loaded$' "$work/out" || fail "find -print0 | --files-from -"
+
+# Output that cannot be written: a full disk, a reader that went away.
+"$dump" "$samples/sound.rvk" >/dev/full 2>"$work/err"
+[ $? -eq 1 ] && grep -q '^zorvi-dump: cannot write the output: No space left on device$' "$work/err" ||
+  fail "a full disk not reported"
+"$dump" --csv "$samples/big.rvk" "$samples/big.rvk" "$samples/big.rvk" 2>"$work/err" | head -c 10 >/dev/null
+rc=${PIPESTATUS[0]}
+[ "$rc" -eq 1 ] && grep -q '^zorvi-dump: cannot write the output: Broken pipe$' "$work/err" ||
+  fail "a closed pipe gave $rc and '$(cat "$work/err")'"
+"$dump" --summary-of - <"$work/err" >/dev/full 2>"$work/err2"
+[ $? -eq 1 ] && grep -q 'cannot write the output' "$work/err2" || fail "--summary-of to a full disk"
+
 # No regular file: a folder, a FIFO without a writer (must not hang), a device.
 mkfifo "$work/fifo"
 expect_rc 1 timeout 10 "$dump" --json "$work" "$work/fifo" /dev/zero
@@ -107,6 +134,18 @@ for jobs in 1 3 16; do
   cmp -s "$work/golden.jsonl" "$golden/samples.jsonl" ||
     { fail "JSON output on the samples (--jobs $jobs) differs:"; cmp "$golden/samples.jsonl" "$work/golden.jsonl"; }
 done
+
+# Shards of a folder, its subfolders, run apart as GNU parallel would run
+# them, and their JSON Lines summed up: the summary of one run over them all.
+(cd "$work/tree" && find . -mindepth 1 -maxdepth 1 -type d | LC_ALL=C sort) >"$work/shards"
+one=$(sed "s|^|$work/tree/|" "$work/shards" | "$dump" -r --summary-only --files-from - 2>/dev/null)
+rm -f "$work/parts"
+while read -r shard; do
+  "$dump" -r --json --summary "$work/tree/$shard" >>"$work/parts" 2>/dev/null
+done <"$work/shards"
+"$dump" --summary-of - <"$work/parts" >"$work/out" 2>"$work/err"
+[ $? -eq 1 ] || fail "--summary-of did not end with 1 for a corrupt file"
+diff <(echo "$one") "$work/out" >/dev/null || fail "shards summed up differ from one run"
 
 [ "$failures" -eq 0 ] && echo "all passed"
 exit $(( failures > 0 ))

@@ -26,6 +26,19 @@ mkfifo "$work/fifo"
 [ $? -eq 1 ] || fail "the run did not end with 1"
 "$dump" -r --json --summary-only "$work/movies" >"$work/summary.jsonl" 2>/dev/null
 "$dump" -r --json --jobs 3 "$work/movies" >"$work/found.jsonl" 2>/dev/null
+# A walk that meets a folder it cannot read (run as nobody when root, who
+# reads every folder) and entries that are no movie or no regular file.
+mkdir -p "$work/walk/locked"
+cp "$samples/sound.rvk" "$work/walk/"
+echo "no movie" >"$work/walk/notes.txt"
+ln -s sound.rvk "$work/walk/link.rvk"
+chmod 755 "$work" "$work/walk"
+chmod 000 "$work/walk/locked"
+as=()
+[ "$(id -u)" = 0 ] && as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+"${as[@]}" "$dump" -r --json --summary "$work/walk" >"$work/walk.jsonl" 2>/dev/null
+grep -q '"folder": true' "$work/walk.jsonl" || fail "no unreadable folder was met"
+grep -q '"bad folders": 1' "$work/walk.jsonl" || fail "the unreadable folder was not counted"
 grep -q '"file_bytes"' "$work/files.jsonl" || fail "no path that is not UTF-8 was tried"
 for kind in toc version mac_name config cast_records score time_codes font_map tiles labels script_commands \
   sound bitmap palette styled_text picture score_cast_member string_table unknown; do
@@ -34,7 +47,8 @@ done
 [ "$(grep -c '"status": "corrupt"' "$work/files.jsonl")" -ge 10 ] || fail "too few corrupt files"
 grep -q '"problems": \["' "$work/files.jsonl" || fail "no entry with problems"
 
-python3 "$here/validate_json.py" "$work/schema.json" "$work/files.jsonl" "$work/summary.jsonl" "$work/found.jsonl" ||
+python3 "$here/validate_json.py" "$work/schema.json" "$work/files.jsonl" "$work/summary.jsonl" "$work/found.jsonl" \
+  "$work/walk.jsonl" ||
   fail "output not valid against the schema"
 
 [ "$failures" -eq 0 ] && echo "all passed"

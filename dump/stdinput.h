@@ -1,0 +1,10 @@
+// A movie read from standard input, the operand "-".
+#pragma once
+#include "../platform/kernel.h"
+
+// A handle on the movie standard input holds, which the load then sizes
+// and reads as any file. A regular file (standard input redirected from
+// one) is read where it is; anything else (a pipe, say) is first read to
+// its end into memory of its own, at most 4 GiB - 2 bytes. Gives
+// HFILE_ERROR when it cannot be read.
+HFILE OpenStandardInput();
