@@ -20,6 +20,13 @@ const char szDumpUsage[] =
     "                    whatever their content\n"
     "      --summary     after the reports, sum up the files, chunks and largest movies\n"
     "      --summary-only  print the summary alone\n"
+    "      --extract DIR write each movie's chunks as files into DIR/MOVIE/, with\n"
+    "                    manifest.json; sounds as WAV, bitmaps as BMP, pictures as\n"
+    "                    PICT, palettes as GIMP palettes, texts as UTF-8\n"
+    "      --raw         with --extract, every chunk's data as stored (.bin)\n"
+    "      --salvage     with --extract, the chunks of a corrupt movie too, found\n"
+    "                    one after the other from offset 12\n"
+    "      --overwrite   with --extract, replace files that exist\n"
     "  -j, --jobs N      use N workers (default: one per core); the output is the same\n"
     "  -q, --quiet       no progress line on standard error\n"
     "  -h, --help        show this help and exit\n"
@@ -29,7 +36,8 @@ const char szDumpUsage[] =
     "order of their paths.\n"
     "\n"
     "Exit status: 0 when every file loaded, 1 when any file was corrupt or could\n"
-    "not be opened (or the output could not be written), 2 for a usage error.\n";
+    "not be opened (or the output or an extracted file could not be written), 2\n"
+    "for a usage error.\n";
 
 namespace {
 // The options that choose an output format other than text.
@@ -80,6 +88,15 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--summary") { pOpt->fSummary = true; continue; }
       if (sv == "--summary-only") { pOpt->fSummary = pOpt->fSummaryOnly = true; continue; }
       if (sv == "--quiet") { pOpt->fQuiet = true; continue; }
+      if (sv == "--raw") { pOpt->extract.fRaw = true; continue; }
+      if (sv == "--salvage") { pOpt->extract.fSalvage = true; continue; }
+      if (sv == "--overwrite") { pOpt->extract.fOverwrite = true; continue; }
+      if (sv == "--extract" || sv.starts_with("--extract=")) {
+        const char* pszValue = sv == "--extract" ? (i + 1 < argc ? argv[++i] : nullptr) : pszArg + 10;
+        if (pszValue == nullptr || *pszValue == 0) { *pstrError = "--extract needs a folder"; return ARGS_USAGE; }
+        pOpt->extract.strDir = pszValue;
+        continue;
+      }
       if (sv == "--jobs" || sv.starts_with("--jobs=")) {
         const char* pszValue = sv == "--jobs" ? (i + 1 < argc ? argv[++i] : nullptr) : pszArg + 7;
         if (!ParseJobs(pszValue, &pOpt->cJobs)) { *pstrError = strBadJobs; return ARGS_USAGE; }
@@ -102,6 +119,11 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       *pstrError = "unknown option '-" + VisibleDiskName(std::string_view(pch, 1)) + "'";
       return ARGS_USAGE;
     }
+  }
+  const EXTRACTOPTIONS& ex = pOpt->extract;
+  if (ex.strDir.empty() && (ex.fRaw || ex.fSalvage || ex.fOverwrite)) {
+    *pstrError = "--raw, --salvage and --overwrite go with --extract";
+    return ARGS_USAGE;
   }
   if (pOpt->rgOperands.empty()) {
     *pstrError = pOpt->fRecursive ? "no folder given" : "no file given";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "extract.h"
 #include "formats.h"
 
 struct DUMPOPTIONS {
@@ -14,6 +15,7 @@ struct DUMPOPTIONS {
   bool fSummaryOnly = false;  // the summary alone, no reports
   bool fQuiet = false;        // no progress line
   int cJobs = 0;              // workers; 0 = one per core
+  EXTRACTOPTIONS extract;    // --extract DIR and the options that go with it
   std::vector<std::string> rgOperands;
   // Bounds of the output held back while earlier files are still being
   // reported: per file in progress, and for finished files waiting their turn.

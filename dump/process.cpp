@@ -1,7 +1,7 @@
 // One item of a run.
 #include "process.h"
 
-#include "entries.h"
+#include "extract.h"
 #include "output.h"
 #include "pool.h"
 #include "scan.h"
@@ -55,11 +55,9 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     for (DWORD ndx = 0; ndx < cEntries; ++ndx) ++(*pCounts)[tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)))];
   if (run.fReports) {
     const auto handOn = [&] { run.pout->Piece(iItem, &strOut); };
-    if (run.ppool->Workers() > 1 && cEntries >= 2 * C_SLICE_ENTRIES)
-      ReportInSlices(*run.ppool, *run.pwriter, hpFile, cEntries, &strOut, handOn);
-    else
-      EntryReporter(*run.pwriter, hpFile).Report(0, cEntries, &strOut, handOn);
+    ReportEntries(*run.ppool, *run.pwriter, hpFile, cEntries, &strOut, handOn);
   }
+  if (run.pextract && hFile) run.pextract->Extract(*run.ppool, iItem, hpFile, res.status);
   // The image goes as soon as its report is made, before the output waits
   // for its turn.
   if (hFile) {

@@ -8,6 +8,7 @@
 #include "summary.h"
 
 struct DUMPITEM;
+class Extractor;
 class OrderedOutput;
 class ReportWriter;
 class WorkPool;
@@ -19,6 +20,7 @@ struct ITEMRUN {
   bool fCountChunks = false;  // count the entries for the summary
   WorkPool* ppool = nullptr;  // its spare workers help with large movies
   OrderedOutput* pout = nullptr;
+  Extractor* pextract = nullptr;  // with --extract: writes the chunks of each movie
 };
 
 // Reports item iItem, counting its entries into *pCounts; gives what the

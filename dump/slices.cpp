@@ -126,3 +126,11 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, D
     if (ps->size() >= CB_OUTPUT_PIECE) fnPieceFull();
   }
 }
+
+void ReportEntries(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, DWORD cEntries, std::string* ps,
+                   const std::function<void()>& fnPieceFull) {
+  if (pool.Workers() > 1 && cEntries >= 2 * C_SLICE_ENTRIES)
+    ReportInSlices(pool, writer, hpFile, cEntries, ps, fnPieceFull);
+  else
+    EntryReporter(writer, hpFile).Report(0, cEntries, ps, fnPieceFull);
+}

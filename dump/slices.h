@@ -18,3 +18,8 @@ constexpr size_t C_SLICE_ENTRIES = 512;
 // a piece to hand on.
 void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, DWORD cEntries, std::string* ps,
                     const std::function<void()>& fnPieceFull);
+
+// The same for a movie of any size: in slices when it has many entries and
+// the pool more than one worker, otherwise by this worker alone.
+void ReportEntries(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, DWORD cEntries, std::string* ps,
+                   const std::function<void()>& fnPieceFull);
