@@ -75,13 +75,20 @@ struct Extractor::STATE {
   std::set<MOVIEID> setMovies;       // with fOverwrite: the movies of the run, which no file replaces
   std::vector<std::string> rgErrors;  // by item; each item's worker writes its own
 
+  // A failure to write, or "" for none.
+  std::string Why(int iErr) const {
+    if (iErr == 0) return "";
+    if (iErr == EEXIST && !opt.fOverwrite) return std::string(std::strerror(EEXIST)) + " (--overwrite replaces it)";
+    return std::strerror(iErr);
+  }
+
   STATE(const EXTRACTOPTIONS& o, const std::vector<DUMPITEM>& rg) : opt(o), rgItems(rg), rgErrors(rg.size()) {}
 
-  // Why the file name in folder cannot be written, or "".
+  // With fOverwrite, why the file name in folder cannot be replaced, or "".
+  // (Without, the rename into place refuses any file of that name.)
   std::string Refusal(const FolderHandle& folder, const std::string& name) const {
     struct stat st;
-    if (fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
-    if (!opt.fOverwrite) return std::string(std::strerror(EEXIST)) + " (--overwrite replaces it)";
+    if (!opt.fOverwrite || fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
     if (S_ISREG(st.st_mode) && setMovies.count({st.st_dev, st.st_ino}))
       return "it is a movie of this run, which is never replaced";
     return "";
@@ -103,10 +110,8 @@ struct Extractor::STATE {
       }
     }
     if (iErr == 0) iErr = file.Commit(opt.fOverwrite);
-    if (iErr == EEXIST && !opt.fOverwrite) return std::string(std::strerror(EEXIST)) + " (--overwrite replaces it)";
-    if (iErr != 0) return std::strerror(iErr);
-    *psha256 = sha.HexDigest();
-    return "";
+    if (iErr == 0) *psha256 = sha.HexDigest();
+    return Why(iErr);
   }
 
   // Opens the movie's folder; gives why it could not, or "". *pstrShown is
@@ -149,7 +154,7 @@ struct Extractor::STATE {
     pwriter->FileEnd(&str, report);
     flush();
     if (iErr == 0) iErr = file.Commit(opt.fOverwrite);
-    return iErr == 0 ? "" : std::strerror(iErr);
+    return Why(iErr);
   }
 };
 

@@ -12,6 +12,7 @@
 namespace {
 constexpr int O_FOLDER = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 std::atomic<uint64_t> g_cTemp{0};  // numbers the temporary names of a process
+const std::string g_strTempPrefix = ".zorvi-" + std::to_string(getpid()) + "-";
 
 int MakeAndOpen(int fdParent, const char* pszName, int flags, FolderHandle* pfolder) {
   if (mkdirat(fdParent, pszName, 0777) != 0 && errno != EEXIST) return errno;
@@ -58,7 +59,7 @@ int NewFile::Create(const FolderHandle& folder, const std::string& name) {
   m_strName = name;
   for (;;) {
     // A name no chunk file has: those begin with a digit, or are manifest.json.
-    m_strTemp = ".zorvi-" + std::to_string(getpid()) + "-" + std::to_string(g_cTemp++) + ".tmp";
+    m_strTemp = g_strTempPrefix + std::to_string(g_cTemp++) + ".tmp";
     m_fd = openat(m_fdDir, m_strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (m_fd >= 0) return 0;
     if (errno != EEXIST) return errno;
