@@ -28,6 +28,9 @@
 namespace {
 constexpr size_t CB_WRITE_PIECE = 1024 * 1024;  // hashed and written in turn, while it is in the cache
 constexpr size_t C_CHUNKS_A_BATCH = 64;
+// The files of one movie all go into one folder, whose changes the kernel
+// makes one at a time: beyond a few writers they only wait for each other.
+constexpr size_t C_WRITERS_A_MOVIE = 4;
 constexpr char SZ_MANIFEST[] = "manifest.json";
 
 using MOVIEID = std::pair<dev_t, ino_t>;
@@ -194,7 +197,7 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, FILESTATUS 
   MANIFEST manifest{&list, std::vector<CHUNKOUT>(list.rgChunks.size()), status != FILE_LOADED};
   const int cDigits = IndexDigits(std::max(list.rgChunks.size(), list.rgEntryChunk.size()));
   FIRSTFAILURE failure;
-  ShareOut(pool, list.rgChunks.size(), C_CHUNKS_A_BATCH, [&](size_t i) {
+  ShareOut(pool, list.rgChunks.size(), C_CHUNKS_A_BATCH, C_WRITERS_A_MOVIE - 1, [&](size_t i) {
     const CHUNKREF& ref = list.rgChunks[i];
     convert::Conversion conv = convert::ConvertChunk(hpFile, ref.dwPosition, ref.ckid, list.ctx, st.opt.fRaw);
     CHUNKOUT& out = manifest.rgOut[i];

@@ -34,13 +34,13 @@ struct SHARED {
 };
 }  // namespace
 
-void ShareOut(WorkPool& pool, size_t c, size_t cBatch, const std::function<bool(size_t)>& fnTask) {
+void ShareOut(WorkPool& pool, size_t c, size_t cBatch, size_t cHelpersMax, const std::function<bool(size_t)>& fnTask) {
   auto psh = std::make_shared<SHARED>();
   psh->c = c;
   psh->cBatch = std::max<size_t>(1, cBatch);
   psh->pfnTask = &fnTask;
   const size_t cBatches = (c + psh->cBatch - 1) / psh->cBatch;
-  for (size_t i = 1; i < std::min(pool.Workers(), cBatches); ++i) {
+  for (size_t i = 1; i < std::min({pool.Workers(), cBatches, cHelpersMax + 1}); ++i) {
     {
       std::lock_guard<std::mutex> lock(psh->mtx);
       ++psh->cHelpers;

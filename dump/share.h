@@ -8,7 +8,7 @@
 
 class WorkPool;
 
-// Runs fnTask(i) for every i below c, each once, unless fnTask gives false:
-// then no batch is claimed after the one it stopped, and the batches
-// claimed before end as they would.
-void ShareOut(WorkPool& pool, size_t c, size_t cBatch, const std::function<bool(size_t)>& fnTask);
+// Runs fnTask(i) for every i below c, each once, with at most cHelpersMax
+// helpers, unless fnTask gives false: then no batch is claimed after the
+// one it stopped, and the batches claimed before end as they would.
+void ShareOut(WorkPool& pool, size_t c, size_t cBatch, size_t cHelpersMax, const std::function<bool(size_t)>& fnTask);
