@@ -5,6 +5,7 @@
 #  1. one movie of about 256 MiB with 100,000 chunks of mixed kinds: load,
 #     check and the reports of every entry (zorvi-dump, text and JSON)
 #     against a plain read of the file into one block of its size;
+#     and --extract of it against cp of the file;
 #  2. 10,000 movies of 1 KiB to 4 MiB, about 2 GiB in nested folders:
 #     zorvi-dump -r --summary-only against cat of the same files.
 #  With ZORVI_BENCH_BASELINE set to another zorvi-dump (an earlier version,
@@ -61,6 +62,15 @@ row "cat file > /dev/null" "$t_cat" "$m_cat"
 row "zorvi-dump file > /dev/null" "$t_text" "$m_text"
 row "zorvi-dump --json file > /dev/null" "$t_json" "$m_json"
 row "zorvi-dump --jobs 1 --json file > /dev/null" "$t_one" "$m_one"
+# Extraction against a copy of the file into the same file system.
+read -r t_cp m_cp < <(measure 'rm -rf copy.rvk; cp big.rvk copy.rvk')
+read -r t_ex m_ex < <(measure "rm -rf out; '$dump' -q --summary-only --extract out big.rvk >/dev/null")
+read -r t_ex1 m_ex1 < <(measure "rm -rf out; '$dump' -q --summary-only --jobs 1 --extract out big.rvk >/dev/null")
+rm -rf out copy.rvk
+row "cp file (into the same file system)" "$t_cp" "$m_cp"
+row "zorvi-dump --summary-only --extract DIR file" "$t_ex" "$m_ex"
+row "the same, --jobs 1" "$t_ex1" "$m_ex1"
+awk -v c="$t_cp" -v e="$t_ex" 'BEGIN { printf "  extraction against cp: %.1fx its time (target 2x)\n", e / c }'
 awk -v r="$t_read" -v t="$t_text" -v j="$t_json" -v kb=$(( size / 1024 )) -v mt="$m_text" -v mj="$m_json" 'BEGIN {
   printf "  time against the plain read: text %.2fx, JSON %.2fx (target 1.25x)\n", t / r, j / r
   printf "  peak memory above the file size: text %.1f MiB, JSON %.1f MiB (target 16 MiB)\n", (mt - kb) / 1024, (mj - kb) / 1024 }'

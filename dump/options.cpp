@@ -32,6 +32,13 @@ const char szDumpUsage[] =
     "      --files-from LIST  also report the paths listed in LIST, one a line\n"
     "                    (- standard input)\n"
     "  -0, --null        the paths in LIST end in NUL bytes (find -print0)\n"
+    "      --extract DIR write each movie's chunks as files into DIR/MOVIE/, with\n"
+    "                    manifest.json; sounds as WAV, bitmaps as BMP, pictures as\n"
+    "                    PICT, palettes as GIMP palettes, texts as UTF-8\n"
+    "      --raw         with --extract, every chunk's data as stored (.bin)\n"
+    "      --salvage     with --extract, the chunks of a corrupt movie too, found\n"
+    "                    one after the other from offset 12\n"
+    "      --overwrite   with --extract, replace files that exist\n"
     "  -j, --jobs N      use N workers (default: one per core); the output is the same\n"
     "  -q, --quiet       no progress line on standard error\n"
     "  -h, --help        show this help and exit\n"
@@ -41,7 +48,8 @@ const char szDumpUsage[] =
     "the movies found in a folder in the order of their paths.\n"
     "\n"
     "Exit status: 0 when every file loaded, 1 when any file was corrupt or could\n"
-    "not be opened (or the output could not be written), 2 for a usage error.\n";
+    "not be opened (or the output or an extracted file could not be written), 2\n"
+    "for a usage error.\n";
 
 namespace {
 // The options that choose an output format other than text.
@@ -96,6 +104,9 @@ std::string Conflict(const DUMPOPTIONS& opt) {
   if (opt.pfnMakeWriter == MakeCsvWriter && opt.fSummary) return "the CSV output has no summary";
   if (opt.fSummaryOf && (opt.fRecursive || !opt.sel.All()))
     return "--summary-of sums up earlier runs: give -r, --id and --index to them";
+  const EXTRACTOPTIONS& ex = opt.extract;
+  if (ex.strDir.empty() && (ex.fRaw || ex.fSalvage || ex.fOverwrite))
+    return "--raw, --salvage and --overwrite go with --extract";
   if (opt.rgOperands.empty() && opt.rgFilesFrom.empty()) return opt.fRecursive ? "no folder given" : "no file given";
   return "";
 }
@@ -141,6 +152,15 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
         continue;
       }
       if (sv == "--quiet") { pOpt->fQuiet = true; continue; }
+      if (sv == "--raw") { pOpt->extract.fRaw = true; continue; }
+      if (sv == "--salvage") { pOpt->extract.fSalvage = true; continue; }
+      if (sv == "--overwrite") { pOpt->extract.fOverwrite = true; continue; }
+      if (sv == "--extract" || sv.starts_with("--extract=")) {
+        const char* pszValue = sv == "--extract" ? (i + 1 < argc ? argv[++i] : nullptr) : pszArg + 10;
+        if (pszValue == nullptr || *pszValue == 0) { *pstrError = "--extract needs a folder"; return ARGS_USAGE; }
+        pOpt->extract.strDir = pszValue;
+        continue;
+      }
       if (sv == "--jobs" || sv.starts_with("--jobs=")) {
         const char* pszValue = sv == "--jobs" ? (i + 1 < argc ? argv[++i] : nullptr) : pszArg + 7;
         if (!ParseJobs(pszValue, &pOpt->cJobs)) { *pstrError = strBadJobs; return ARGS_USAGE; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "extract.h"
 #include "formats.h"
 #include "selection.h"
 
@@ -16,6 +17,7 @@ struct DUMPOPTIONS {
   bool fQuiet = false;        // no progress line
   bool fHash = false;         // the SHA-256 digest of each file, where the output shows it
   int cJobs = 0;              // workers; 0 = one per core
+  EXTRACTOPTIONS extract;    // --extract DIR and the options that go with it
   std::vector<std::string> rgOperands;
   std::vector<std::string> rgFilesFrom;  // lists of paths to report after the operands, "-" standard input
   bool fNulSeparated = false;            // the lists' paths end in NUL bytes, not in newlines

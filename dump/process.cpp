@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "entries.h"
+#include "extract.h"
 #include "failure.h"
 #include "hash.h"
 #include "output.h"
@@ -75,11 +76,9 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     }
   if (run.fReports) {
     const auto handOn = [&] { run.pout->Piece(iItem, &strOut); };
-    if (run.ppool->Workers() > 1 && cEntries >= 2 * C_SLICE_ENTRIES)
-      ReportInSlices(*run.ppool, *run.pwriter, hpFile, file, run.psel, cEntries, &strOut, handOn);
-    else
-      EntryReporter(*run.pwriter, hpFile, file, run.psel).Report(0, cEntries, &strOut, handOn);
+    ReportEntries(*run.ppool, *run.pwriter, hpFile, file, run.psel, cEntries, &strOut, handOn);
   }
+  if (run.pextract && hFile) run.pextract->Extract(*run.ppool, iItem, hpFile, res);
   // The image goes as soon as its report is made, before the output waits
   // for its turn.
   if (hFile) {

@@ -9,6 +9,7 @@
 
 struct DUMPITEM;
 class EntrySelection;
+class Extractor;
 class OrderedOutput;
 class ReportWriter;
 class WorkPool;
@@ -22,6 +23,7 @@ struct ITEMRUN {
   const EntrySelection* psel = nullptr;  // the entries reported and counted; null: all
   WorkPool* ppool = nullptr;  // its spare workers help with large movies
   OrderedOutput* pout = nullptr;
+  Extractor* pextract = nullptr;  // with --extract: writes the chunks of each movie
 };
 
 // Reports item iItem, counting its entries into *pCounts; gives what the

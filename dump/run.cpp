@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "dump.h"
+#include "extract.h"
 #include "options.h"
 #include "output.h"
 #include "pool.h"
@@ -53,6 +54,16 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   run.psel = opt.sel.All() ? nullptr : &opt.sel;
   run.ppool = &pool;
   run.pout = &out;
+  std::unique_ptr<Extractor> pextract;
+  if (!opt.extract.strDir.empty()) {
+    pextract = std::make_unique<Extractor>(opt.extract, rgItems);
+    std::string strError;
+    if (!pextract->Open(&strError)) {
+      out.Diagnostic(strError);
+      return EXIT_SOME_BAD;
+    }
+    run.pextract = pextract.get();
+  }
   std::vector<FILERESULT> rgResults(rgItems.size());
   std::vector<CHUNKCOUNTS> rgCounts(cWorkers);
   PROGRESSCOUNT done;
@@ -78,6 +89,8 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     ShowProgressUntilDone(&pool, &out, done, rgItems.size(), cbTotal);
   }
   pool.Wait();
+  const std::string strExtractErrors = pextract ? pextract->Errors() : std::string();
+  if (!strExtractErrors.empty()) out.Diagnostic(strExtractErrors);
 
   std::string strSummary;
   if (opt.fSummary && !out.WriteError()) pwriter->Summary(&strSummary, MakeSummary(rgItems, rgResults, rgCounts, tally));
@@ -85,5 +98,5 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   const bool fSomeBad = tally.fListUnreadable || std::any_of(rgResults.begin(), rgResults.end(), [](const FILERESULT& res) {
     return res.status == FILE_CORRUPT || res.status == FILE_CANNOT_OPEN;
   });
-  return EndOfOutput(&out, fSomeBad);
+  return EndOfOutput(&out, fSomeBad || !strExtractErrors.empty());
 }

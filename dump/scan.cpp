@@ -136,7 +136,10 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       ScanFolder(opt, strOperand, &setSeen, &rgFound, pstrDiag, &tally.cNotRegular);
       std::sort(rgFound.begin(), rgFound.end(),
                 [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); });
-      for (DUMPITEM& item : rgFound) prgItems->push_back(std::move(item));
+      for (DUMPITEM& item : rgFound) {
+        item.cchRoot = strOperand.size();
+        prgItems->push_back(std::move(item));
+      }
     } else {
       prgItems->push_back(DUMPITEM{strOperand, ITEM_FILE, RegularFileSize(strOperand)});
     }

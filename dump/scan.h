@@ -20,6 +20,7 @@ struct DUMPITEM {
   std::string strPath;  // as given or found, any bytes
   ITEMKIND kind = ITEM_FILE;
   uint64_t cbSize = 0;  // the size the scan saw, for the progress line
+  size_t cchRoot = 0;   // found in a folder: the length of the folder operand it was found under
 };
 
 // Sorts paths folder by folder: '/' orders before every other byte, so the

@@ -131,3 +131,12 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, c
     if (ps->size() >= CB_OUTPUT_PIECE) fnPieceFull();
   }
 }
+
+void ReportEntries(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, const FILEREPORT& file,
+                   const EntrySelection* psel, DWORD cEntries, std::string* ps,
+                   const std::function<void()>& fnPieceFull) {
+  if (pool.Workers() > 1 && cEntries >= 2 * C_SLICE_ENTRIES)
+    ReportInSlices(pool, writer, hpFile, file, psel, cEntries, ps, fnPieceFull);
+  else
+    EntryReporter(writer, hpFile, file, psel).Report(0, cEntries, ps, fnPieceFull);
+}

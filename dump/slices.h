@@ -21,3 +21,9 @@ constexpr size_t C_SLICE_ENTRIES = 512;
 void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, const FILEREPORT& file,
                     const EntrySelection* psel, DWORD cEntries, std::string* ps,
                     const std::function<void()>& fnPieceFull);
+
+// The same for a movie of any size: in slices when it has many entries and
+// the pool more than one worker, otherwise by this worker alone.
+void ReportEntries(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, const FILEREPORT& file,
+                   const EntrySelection* psel, DWORD cEntries, std::string* ps,
+                   const std::function<void()>& fnPieceFull);
