@@ -1,6 +1,8 @@
 // Extracted media opened by other programs: sox and ImageMagick read what
-// the reports say of each sound, bitmap and picture, and every file is the
-// size and SHA-256 its manifest gives.
+// the typed fields say of each sound and bitmap (and what was built of the
+// others), and every file is the size and SHA-256 its manifest gives.
+#include <cmath>
+
 #include "extract_fixture.h"
 
 namespace {
@@ -42,7 +44,7 @@ mb::Bitmap Indexed(int32_t w, int32_t h, unsigned bits, const PIXEL& pixel) {
   return mb::Bitmap{w, h, bits, 0, colours, 0, mb::BitmapPixels(w, h, bits, pixel)};
 }
 
-TEST_F(ExtractMediaTest, SoundsBitmapsAndPicturesOpenAsTheReportsSay) {
+TEST_F(ExtractMediaTest, SoundsBitmapsAndPicturesOpenAsTheFieldsSay) {
   mb::Sound mono;
   mono.samples = mb::ToneSamples(3000, 1, 8, 22254.545, 440);
   mb::Sound stereo;
@@ -84,11 +86,18 @@ TEST_F(ExtractMediaTest, SoundsBitmapsAndPicturesOpenAsTheReportsSay) {
 
   const auto path = [&](size_t i) { return Quoted(strFolder + "/" + rgOut[i].strFile); };
   EXPECT_EQ(rgOut[1].strFile, "0001-snd-Mono.wav");
-  EXPECT_EQ(Tool("for o in r c s b; do soxi -$o " + path(1) + "; done"), "22255\n1\n3000\n8\n");
+  // The standard sound as its typed fields say: the rate in whole Hz and
+  // the samples; the format-1 sound's report reads no rate, so it is held
+  // to what was built.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(strManifest, m,
+                                std::regex(R"re("sample_count": ([0-9]+), "sample_rate": [0-9]+, "sample_rate_hz": ([0-9.]+))re")));
+  const std::string strRate = std::to_string(std::lround(std::stod(m[2])));
+  EXPECT_EQ(strRate, "22255");
+  EXPECT_EQ(Tool("for o in r c s b; do soxi -$o " + path(1) + "; done"), strRate + "\n1\n" + std::string(m[1]) + "\n8\n");
   EXPECT_EQ(Tool("for o in r c s b; do soxi -$o " + path(2) + "; done"), "11025\n2\n2000\n16\n");
-  EXPECT_NE(strManifest.find("\"# of samples: 3000\""), std::string::npos);  // the report says as much
-  // Each bitmap as its report line "DIB dimensions: WxHxB" says.
-  const std::regex reDims(R"re("DIB dimensions: ([0-9]+)x([0-9]+)x([0-9]+)")re");
+  // Each bitmap as its typed fields say.
+  const std::regex reDims(R"re("kind": "bitmap", "fields": \{"width": ([0-9]+), "height": ([0-9]+), "bit_count": ([0-9]+))re");
   std::vector<std::string> rgDims;
   for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), reDims); it != std::sregex_iterator(); ++it)
     rgDims.push_back(std::string((*it)[1]) + " " + std::string((*it)[2]) + " " + std::string((*it)[3]));
