@@ -1,6 +1,7 @@
 // The command line of the batch reporter.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct DUMPOPTIONS {
   bool fSummaryOnly = false;  // the summary alone, no reports
   bool fQuiet = false;        // no progress line
   int cJobs = 0;              // workers; 0 = one per core
+  uint64_t cbMaxMemory = 0;   // the bytes of file images held at once; 0 = the default
   std::vector<std::string> rgOperands;
   // Bounds of the output held back while earlier files are still being
   // reported: per file in progress, and for finished files waiting their turn.

@@ -1,9 +1,11 @@
 // One item of a run.
 #include "process.h"
 
+#include "budget.h"
 #include "entries.h"
 #include "output.h"
 #include "pool.h"
+#include "readimage.h"
 #include "scan.h"
 #include "slices.h"
 #include "writer.h"
@@ -35,16 +37,23 @@ HFILE OpenItem(const DUMPITEM& item, bool* pfMovie) {
 FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, CHUNKCOUNTS* pCounts) {
   FILERESULT res;
   std::string strOut;
+  // Room for the image, in the items' order: the size the scan saw at
+  // first, the file's own once it is open.
+  BudgetHold hold(*run.pbudget, iItem, item.cbSize);
   bool fMovie;
   const HFILE fh = OpenItem(item, &fMovie);
+  const LONG lSize = fh == HFILE_ERROR ? -1 : _llseek(fh, 0, 2);
+  hold.Resize(lSize == -1 ? 0 : static_cast<DWORD>(lSize));
   if (!fMovie) {  // FILE_SKIPPED: no output at all
+    hold.Resize(0);
     run.pout->Done(iItem, &strOut);
     return res;
   }
 
   HGLOBAL hFile = 0;
   HPBYTE hpFile = HpImage(nullptr, 0);
-  const LOADRESULT lr = fh == HFILE_ERROR ? LOAD_CANNOT_OPEN : LoadFileImage(fh, &hFile, &hpFile);
+  const LOADRESULT lr =
+      fh == HFILE_ERROR ? LOAD_CANNOT_OPEN : LoadFileImage(fh, &hFile, &hpFile, ReadImage, run.ppool);
   res.status = lr == LOAD_LOADED ? FILE_LOADED : lr == LOAD_CORRUPT ? FILE_CORRUPT : FILE_CANNOT_OPEN;
   if (hFile) res.cbFile = hpFile.cbImage;
 
@@ -56,7 +65,8 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   if (run.fReports) {
     const auto handOn = [&] { run.pout->Piece(iItem, &strOut); };
     if (run.ppool->Workers() > 1 && cEntries >= 2 * C_SLICE_ENTRIES)
-      ReportInSlices(*run.ppool, *run.pwriter, hpFile, cEntries, &strOut, handOn);
+      ReportInSlices(*run.ppool, *run.pwriter, hpFile, cEntries, &strOut,
+                     [&](std::string* ps) { run.pout->Piece(iItem, ps); });
     else
       EntryReporter(*run.pwriter, hpFile).Report(0, cEntries, &strOut, handOn);
   }
@@ -66,6 +76,7 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     GlobalUnlock(hFile);
     ReleaseFileImage(&hFile);
   }
+  hold.Resize(0);
   if (run.fReports) run.pwriter->FileEnd(&strOut, file);
   run.pout->Done(iItem, &strOut);
   return res;

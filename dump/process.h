@@ -8,6 +8,7 @@
 #include "summary.h"
 
 struct DUMPITEM;
+class MemoryBudget;
 class OrderedOutput;
 class ReportWriter;
 class WorkPool;
@@ -19,6 +20,7 @@ struct ITEMRUN {
   bool fCountChunks = false;  // count the entries for the summary
   WorkPool* ppool = nullptr;  // its spare workers help with large movies
   OrderedOutput* pout = nullptr;
+  MemoryBudget* pbudget = nullptr;  // the bytes of file images held at once
 };
 
 // Reports item iItem, counting its entries into *pCounts; gives what the

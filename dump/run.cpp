@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "budget.h"
 #include "dump.h"
 #include "options.h"
 #include "output.h"
@@ -37,12 +38,14 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
 
   const std::unique_ptr<ReportWriter> pwriter = opt.pfnMakeWriter();
   WorkPool pool(cWorkers);
+  MemoryBudget budget(opt.cbMaxMemory ? opt.cbMaxMemory : DefaultMemoryBudget());
   ITEMRUN run;
   run.pwriter = pwriter.get();
   run.fReports = !opt.fSummaryOnly;
   run.fCountChunks = opt.fSummary;
   run.ppool = &pool;
   run.pout = &out;
+  run.pbudget = &budget;
   std::vector<FILERESULT> rgResults(rgItems.size());
   std::vector<CHUNKCOUNTS> rgCounts(cWorkers);
   PROGRESSCOUNT done;

@@ -68,7 +68,7 @@ WORD CurruptFile(HPBYTE hpFile, DWORD dwfSize) {
   }
 }
 
-LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile) {
+LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile, IMAGEREADPROC pfnRead, void* pvData) {
   *phFile = 0;
   *phpFile = HpImage(nullptr, 0);
   const LONG lSize = _llseek(fh, 0, 2);
@@ -86,7 +86,7 @@ LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile) {
   }
   // A read that fails or yields fewer bytes than the file's size leaves part
   // of the block unread: that is no image of the file.
-  const LONG lRead = _hread(fh, pbFile, dwfSize);
+  const LONG lRead = pfnRead ? pfnRead(fh, pbFile, dwfSize, pvData) : _hread(fh, pbFile, dwfSize);
   _lclose(fh);
   if (lRead == -1 || static_cast<DWORD>(lRead) != dwfSize) {
     GlobalUnlock(hFile);

@@ -57,14 +57,21 @@ WORD CurruptFile(HPBYTE hpFile, DWORD dwfSize);
 
 enum LOADRESULT { LOAD_LOADED, LOAD_CORRUPT, LOAD_CANNOT_OPEN };
 
+// The read of a load: dwBytes from the start of hFile into pb, giving the
+// bytes read (as a DWORD's bits) or -1. The viewer's is _hread; the batch
+// reporter passes its own, with its data in pvData.
+typedef LONG (*IMAGEREADPROC)(HFILE hFile, void* pb, DWORD dwBytes, void* pvData);
+
 // Steps 3 to 8 of a load, on a file already opened with _lopen: size,
-// allocate, lock, read, close, check. The file is always closed.
+// allocate, lock, read (with _hread, or pfnRead when given), close, check.
+// The file is always closed.
 //  LOAD_LOADED:      *phFile is the new image, locked once; *phpFile points at it.
 //  LOAD_CORRUPT:     the same, but the check failed; the caller tells the user
 //                    and releases the image.
 //  LOAD_CANNOT_OPEN: no size, no memory, or a read that failed or came up
 //                    short; no image is kept and *phFile is 0.
-LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile);
+LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile, IMAGEREADPROC pfnRead = nullptr,
+                         void* pvData = nullptr);
 
 // Releases a file image: frees its block and sets the handle to 0.
 void ReleaseFileImage(HGLOBAL* phFile);
