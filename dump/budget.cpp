@@ -1,22 +1,27 @@
-// The memory budget: a count of the bytes held and the next item's turn,
-// under one lock.
+// The memory budget: the bytes held, and the items waiting for room in
+// their order, under one lock. Room is given in the items' order, so the
+// items that have it are always the first ones asked for, and an item that
+// has it needs no lock to know.
 #include "budget.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <string>
 
 struct MemoryBudget::STATE {
   uint64_t cbBudget;
-  std::mutex mtx;  // guards everything below
-  std::condition_variable cv;  // the turn moved on, or room was given back
-  size_t iTurn = 0;
+  std::mutex mtx;              // guards everything below
+  std::condition_variable cv;  // room was given to waiting items
+  std::atomic<size_t> cGiven{0};  // the first cGiven items asked for have their room
+  std::deque<uint64_t> dqWaiting;  // the room asked for by items cGiven, cGiven + 1, ...
   uint64_t cbHeld = 0;
   uint64_t cbHeldMost = 0;
 
@@ -24,6 +29,16 @@ struct MemoryBudget::STATE {
   void HoldLocked(uint64_t cb) {
     cbHeld += cb;
     cbHeldMost = std::max(cbHeldMost, cbHeld);
+  }
+  // Gives room to the waiting items, first come first, while it lasts.
+  void GiveLocked() {
+    const size_t cGivenBefore = cGiven;
+    while (!dqWaiting.empty() && RoomLocked(dqWaiting.front())) {
+      HoldLocked(dqWaiting.front());
+      dqWaiting.pop_front();
+      ++cGiven;
+    }
+    if (cGiven != cGivenBefore) cv.notify_all();
   }
 };
 
@@ -33,13 +48,18 @@ MemoryBudget::MemoryBudget(uint64_t cbBudget) : m_pState(std::make_unique<STATE>
 
 MemoryBudget::~MemoryBudget() = default;
 
-void MemoryBudget::Take(size_t iItem, uint64_t cb) {
+void MemoryBudget::Ask(uint64_t cb) {
   STATE& s = *m_pState;
+  std::lock_guard<std::mutex> lock(s.mtx);
+  s.dqWaiting.push_back(cb);
+  s.GiveLocked();
+}
+
+void MemoryBudget::Wait(size_t iItem) {
+  STATE& s = *m_pState;
+  if (s.cGiven.load(std::memory_order_acquire) > iItem) return;
   std::unique_lock<std::mutex> lock(s.mtx);
-  s.cv.wait(lock, [&] { return s.iTurn == iItem && s.RoomLocked(cb); });
-  s.HoldLocked(cb);
-  ++s.iTurn;
-  s.cv.notify_all();
+  s.cv.wait(lock, [&] { return s.cGiven > iItem; });
 }
 
 void MemoryBudget::Resize(uint64_t cbFrom, uint64_t cbTo) {
@@ -48,7 +68,7 @@ void MemoryBudget::Resize(uint64_t cbFrom, uint64_t cbTo) {
   std::lock_guard<std::mutex> lock(s.mtx);
   s.cbHeld -= cbFrom;
   s.HoldLocked(cbTo);
-  if (cbTo < cbFrom) s.cv.notify_all();
+  if (cbTo < cbFrom) s.GiveLocked();
 }
 
 uint64_t MemoryBudget::Budget() const { return m_pState->cbBudget; }

@@ -1,8 +1,10 @@
-// The memory budget of a run: the bytes of file images held at once. Each
-// item takes room for its image before it reads the file, and the items
-// take their room in their order: the item whose output goes out next then
+// The memory budget of a run: the bytes of file images held at once. The
+// items ask for room for their images before the work starts, in their
+// order, and get it in that order: the item whose output goes out next then
 // never waits for room that later items hold while they wait for its
-// output. A file larger than the whole budget is read alone.
+// output, and the items that have room are always among those the workers
+// have taken. An item gets its room at once while there is room and no
+// earlier item waits; a file larger than the whole budget is read alone.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,26 +17,29 @@ class MemoryBudget {
   MemoryBudget(const MemoryBudget&) = delete;
   MemoryBudget& operator=(const MemoryBudget&) = delete;
 
-  // Item iItem's turn: waits until every item before it has had its turn
-  // and the room held leaves cb bytes, or for a file larger than the
-  // budget until nothing is held. Every item takes its turn once, cb 0 too.
-  void Take(size_t iItem, uint64_t cb);
-  // An item's hold changed from cbFrom to cbTo: room given back, or more
+  // Asks for cb bytes for the next item (0, 1, 2, ... in turn); never
+  // waits. The room is given when the room held leaves room for it, or for
+  // a file larger than the budget when nothing is held.
+  void Ask(uint64_t cb);
+  // Waits until item iItem has its room.
+  void Wait(size_t iItem);
+  // An item's room changed from cbFrom to cbTo: room given back, or more
   // taken at once (a file grown since it was found is not kept waiting).
   void Resize(uint64_t cbFrom, uint64_t cbTo);
   uint64_t Budget() const;
-  uint64_t HeldMost() const;  // the most held at once so far (for tests)
+  uint64_t HeldMost() const;  // the most held at once so far
 
  private:
   struct STATE;
   std::unique_ptr<STATE> m_pState;
 };
 
-// What one item holds, given back when it goes.
+// What one item holds once it has waited for its room, given back when it
+// goes.
 class BudgetHold {
  public:
-  BudgetHold(MemoryBudget& budget, size_t iItem, uint64_t cb) : m_budget(budget), m_cb(cb) {
-    m_budget.Take(iItem, cb);
+  BudgetHold(MemoryBudget& budget, size_t iItem, uint64_t cbAsked) : m_budget(budget), m_cb(cbAsked) {
+    m_budget.Wait(iItem);
   }
   ~BudgetHold() { Resize(0); }
   BudgetHold(const BudgetHold&) = delete;

@@ -37,8 +37,8 @@ HFILE OpenItem(const DUMPITEM& item, bool* pfMovie) {
 FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, CHUNKCOUNTS* pCounts) {
   FILERESULT res;
   std::string strOut;
-  // Room for the image, in the items' order: the size the scan saw at
-  // first, the file's own once it is open.
+  // Room for the image, given in the items' order: for the size the scan
+  // saw, then the file's own once it is open.
   BudgetHold hold(*run.pbudget, iItem, item.cbSize);
   bool fMovie;
   const HFILE fh = OpenItem(item, &fMovie);

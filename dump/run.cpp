@@ -39,6 +39,7 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   const std::unique_ptr<ReportWriter> pwriter = opt.pfnMakeWriter();
   WorkPool pool(cWorkers);
   MemoryBudget budget(opt.cbMaxMemory ? opt.cbMaxMemory : DefaultMemoryBudget());
+  for (const DUMPITEM& item : rgItems) budget.Ask(item.cbSize);
   ITEMRUN run;
   run.pwriter = pwriter.get();
   run.fReports = !opt.fSummaryOnly;

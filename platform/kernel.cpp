@@ -167,6 +167,30 @@ void* MapHugeBlock(size_t cb, size_t* pcbMapped) {
   return pb;
 }
 
+// A thread keeps the last large mapping it freed, up to CB_KEPT_MAX, for
+// its next block: a worker of the batch reporter that reads one movie after
+// another then fills the same pages again instead of the kernel clearing
+// fresh ones, and maps and unmaps nothing (each of which makes the page
+// faults of every other thread wait).
+constexpr size_t CB_KEPT_MAX = 2 * CB_HUGE_PAGE;
+struct KEPTMAPPING {
+  void* pv = nullptr;
+  size_t cb = 0;
+  ~KEPTMAPPING() {
+    if (pv) munmap(pv, cb);
+  }
+};
+thread_local KEPTMAPPING t_kept;
+
+// The thread's kept mapping when it holds cb bytes, taken from it.
+void* TakeKeptMapping(size_t cb, size_t* pcbMapped) {
+  if (t_kept.pv == nullptr || t_kept.cb < cb) return nullptr;
+  void* pv = t_kept.pv;
+  *pcbMapped = t_kept.cb;
+  t_kept = KEPTMAPPING{};
+  return pv;
+}
+
 struct GLOBALBLOCK {
   void* pv = nullptr;
   DWORD cb = 0;
@@ -183,8 +207,15 @@ GLOBALBLOCK* BlockOf(HGLOBAL h) {
 }
 
 void ReleaseBlockMemory(void* pv, size_t cbMapped) {
-  if (cbMapped) munmap(pv, cbMapped);
-  else std::free(pv);
+  if (cbMapped == 0) {
+    std::free(pv);
+  } else if (cbMapped <= CB_KEPT_MAX && t_kept.cb < cbMapped) {
+    if (t_kept.pv) munmap(t_kept.pv, t_kept.cb);
+    t_kept.pv = pv;
+    t_kept.cb = cbMapped;
+  } else {
+    munmap(pv, cbMapped);
+  }
 }
 }  // namespace
 
@@ -193,10 +224,16 @@ bool HugeBlocksOffered() { return !k_fExactBlocks && !s_fHugeRefused && SystemOf
 void SetHugePagesRefused(bool fRefused) { s_fHugeRefused = fRefused; }
 
 HGLOBAL GlobalAlloc(UINT uFlags, DWORD dwBytes) {
-  // A mapping is cleared already. A block of 0 bytes still gets its own
-  // address, so that a lock of it is not mistaken for a failure.
+  // A new mapping is cleared already, a kept one is cleared when asked. A
+  // block of 0 bytes still gets its own address, so that a lock of it is
+  // not mistaken for a failure.
   size_t cbMapped = 0;
-  void* pv = dwBytes >= CB_HUGE_BLOCK_MIN && HugeBlocksOffered() ? MapHugeBlock(dwBytes, &cbMapped) : nullptr;
+  void* pv = nullptr;
+  if (HugeBlocksOffered()) {
+    pv = TakeKeptMapping(dwBytes, &cbMapped);
+    if (pv && (uFlags & GMEM_ZEROINIT)) std::memset(pv, 0, dwBytes);
+    if (pv == nullptr && dwBytes >= CB_HUGE_BLOCK_MIN) pv = MapHugeBlock(dwBytes, &cbMapped);
+  }
   if (pv == nullptr)
     pv = (uFlags & GMEM_ZEROINIT) ? std::calloc(dwBytes ? dwBytes : 1, 1) : std::malloc(dwBytes ? dwBytes : 1);
   if (pv == nullptr) return 0;

@@ -54,7 +54,9 @@ constexpr UINT GMEM_ZEROINIT = 0x0040;
 // CB_HUGE_BLOCK_MIN bytes or more lies on huge pages where the system offers
 // them (HugeBlocksOffered): its mapping is rounded up to the next 2 MiB,
 // which the block's size, GlobalSize, never shows; otherwise, and always in
-// the sanitizer build, the block is of exactly its size.
+// the sanitizer build, the block is of exactly its size. A thread keeps the
+// last such mapping it freed, of up to 4 MiB, for its next block of that
+// size or less.
 HGLOBAL GlobalAlloc(UINT uFlags, DWORD dwBytes);
 constexpr DWORD CB_HUGE_BLOCK_MIN = DWORD{2} << 20;
 LPVOID GlobalLock(HGLOBAL hMem);     // nests; 0 for a bad handle
