@@ -2,6 +2,7 @@
 #include "process.h"
 
 #include "budget.h"
+#include "checkimage.h"
 #include "entries.h"
 #include "output.h"
 #include "pool.h"
@@ -52,8 +53,8 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
 
   HGLOBAL hFile = 0;
   HPBYTE hpFile = HpImage(nullptr, 0);
-  const LOADRESULT lr =
-      fh == HFILE_ERROR ? LOAD_CANNOT_OPEN : LoadFileImage(fh, &hFile, &hpFile, ReadImage, run.ppool);
+  const LOADSTEPS steps{ReadImage, CheckImage, run.ppool};
+  const LOADRESULT lr = fh == HFILE_ERROR ? LOAD_CANNOT_OPEN : LoadFileImage(fh, &hFile, &hpFile, &steps);
   res.status = lr == LOAD_LOADED ? FILE_LOADED : lr == LOAD_CORRUPT ? FILE_CORRUPT : FILE_CANNOT_OPEN;
   if (hFile) res.cbFile = hpFile.cbImage;
 

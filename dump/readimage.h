@@ -9,9 +9,9 @@ class WorkPool;
 
 // Files of at least this size are read in parts of CB_READ_PART when a
 // worker is spare.
-constexpr DWORD CB_READ_PART = DWORD{4} << 20;
+constexpr DWORD CB_READ_PART = DWORD{2} << 20;
 constexpr DWORD CB_READ_IN_PARTS_MIN = 4 * CB_READ_PART;
 
-// An IMAGEREADPROC for LoadFileImage; pvPool is the run's WorkPool, or null
+// The read of LOADSTEPS; pvPool is the run's WorkPool, or null
 // for one request.
 LONG ReadImage(HFILE fh, void* pb, DWORD dwBytes, void* pvPool);

@@ -35,6 +35,13 @@ inline BYTE HpByte(HPBYTE hp, DWORD cb = 0) {
   return o < hp.cbImage ? hp.pbImage[o] : 0;
 }
 
+// A hint that the bytes at hp + cb will be read soon, when they lie in the
+// image; it reads nothing itself.
+inline void HpPrefetch(HPBYTE hp, DWORD cb = 0) {
+  const DWORD o = hp.off + cb;
+  if (o < hp.cbImage) __builtin_prefetch(hp.pbImage + o);
+}
+
 // Copies cb bytes from hp into pb; bytes outside the image come out as 0.
 inline void HpRead(void* pv, HPBYTE hp, DWORD cb) {
   BYTE* pb = static_cast<BYTE*>(pv);

@@ -46,29 +46,45 @@ LONG _hread(HFILE hFile, void* pb, DWORD dwBytes) {
   return static_cast<LONG>(dwTotal);
 }
 
-WORD CurruptFile(HPBYTE hpFile, DWORD dwfSize) {
-  // Every read below stays inside the image: the size field needs 8 bytes,
-  // the end marker's first byte offset 24, each entry its 16 bytes and each
-  // listed chunk its 8-byte header. A file that cannot hold what its table
-  // says is corrupt.
-  if (dwfSize > hpFile.cbImage || dwfSize < OFF_FIRST_ENTRY + 1) return 1;
+BOOL HeaderFits(HPBYTE hpFile, DWORD dwfSize) {
+  // Every read of the check stays inside the image: the size field needs 8
+  // bytes, the end marker's first byte offset 24, each entry its 16 bytes
+  // and each listed chunk its 8-byte header. A file that cannot hold what
+  // its table says is corrupt.
+  if (dwfSize > hpFile.cbImage || dwfSize < OFF_FIRST_ENTRY + 1) return FALSE;
   const DWORD dwRiff = HpDword(hpFile, 4);
-  if (dwRiff != dwfSize - 8 && dwRiff != dwfSize) return 1;
-  for (uint64_t offEntry = OFF_FIRST_ENTRY;; offEntry += CB_ENTRY) {
-    if (offEntry >= dwfSize) return 1;  // the table runs to the end without its end marker
-    const HPBYTE hpEntry = hpFile + static_cast<DWORD>(offEntry);
-    if (IsEndMarker(hpEntry)) return 0;
-    if (offEntry + CB_ENTRY > dwfSize) return 1;
-    const DWORD dwPos = EntryPosition(hpEntry);
-    if (dwPos > dwfSize) return 1;
-    if (static_cast<uint64_t>(dwPos) + 8 > dwfSize) return 1;  // the chunk header must lie whole in the file
-    const DWORD dwSize = HpDword(hpFile, dwPos + 4);
-    if (static_cast<uint64_t>(dwPos) + dwSize > dwfSize) return 1;
-    if (HpDword(hpFile, dwPos) != EntryCkid(hpEntry)) return 1;
+  return dwRiff == dwfSize - 8 || dwRiff == dwfSize;
+}
+
+ENTRYCHECK CheckEntry(HPBYTE hpFile, DWORD dwfSize, DWORD ndx) {
+  const uint64_t offEntry = OFF_FIRST_ENTRY + uint64_t{CB_ENTRY} * ndx;
+  if (offEntry >= dwfSize) return ENTRY_BAD;  // the table runs to the end without its end marker
+  const HPBYTE hpEntry = hpFile + static_cast<DWORD>(offEntry);
+  if (IsEndMarker(hpEntry)) return ENTRY_END;
+  if (offEntry + CB_ENTRY > dwfSize) return ENTRY_BAD;
+  const DWORD dwPos = EntryPosition(hpEntry);
+  if (dwPos > dwfSize) return ENTRY_BAD;
+  if (static_cast<uint64_t>(dwPos) + 8 > dwfSize) return ENTRY_BAD;  // the chunk header must lie whole in the file
+  const DWORD dwSize = HpDword(hpFile, dwPos + 4);
+  if (static_cast<uint64_t>(dwPos) + dwSize > dwfSize) return ENTRY_BAD;
+  if (HpDword(hpFile, dwPos) != EntryCkid(hpEntry)) return ENTRY_BAD;
+  return ENTRY_SOUND;
+}
+
+void PrefetchEntryChunk(HPBYTE hpFile, DWORD ndx) {
+  HpPrefetch(hpFile, EntryPosition(EntryAt(hpFile, ndx)));
+}
+
+WORD CurruptFile(HPBYTE hpFile, DWORD dwfSize) {
+  if (!HeaderFits(hpFile, dwfSize)) return 1;
+  for (DWORD ndx = 0;; ++ndx) {
+    PrefetchEntryChunk(hpFile, ndx + C_PREFETCH_AHEAD);
+    const ENTRYCHECK ec = CheckEntry(hpFile, dwfSize, ndx);
+    if (ec != ENTRY_SOUND) return ec == ENTRY_END ? 0 : 1;
   }
 }
 
-LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile, IMAGEREADPROC pfnRead, void* pvData) {
+LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile, const LOADSTEPS* psteps) {
   *phFile = 0;
   *phpFile = HpImage(nullptr, 0);
   const LONG lSize = _llseek(fh, 0, 2);
@@ -86,7 +102,7 @@ LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile, IMAGEREADPR
   }
   // A read that fails or yields fewer bytes than the file's size leaves part
   // of the block unread: that is no image of the file.
-  const LONG lRead = pfnRead ? pfnRead(fh, pbFile, dwfSize, pvData) : _hread(fh, pbFile, dwfSize);
+  const LONG lRead = psteps ? psteps->pfnRead(fh, pbFile, dwfSize, psteps->pvData) : _hread(fh, pbFile, dwfSize);
   _lclose(fh);
   if (lRead == -1 || static_cast<DWORD>(lRead) != dwfSize) {
     GlobalUnlock(hFile);
@@ -95,7 +111,8 @@ LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile, IMAGEREADPR
   }
   *phFile = hFile;
   *phpFile = HpImage(pbFile, dwfSize);
-  return CurruptFile(*phpFile, dwfSize) ? LOAD_CORRUPT : LOAD_LOADED;
+  const WORD wCorrupt = psteps ? psteps->pfnCheck(*phpFile, dwfSize, psteps->pvData) : CurruptFile(*phpFile, dwfSize);
+  return wCorrupt ? LOAD_CORRUPT : LOAD_LOADED;
 }
 
 void ReleaseFileImage(HGLOBAL* phFile) {
