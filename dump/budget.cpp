@@ -78,6 +78,8 @@ uint64_t MemoryBudget::HeldMost() const {
   return m_pState->cbHeldMost;
 }
 
+size_t MemoryBudget::ItemsGiven() const { return m_pState->cGiven.load(); }
+
 namespace {
 // The memory limit of this process's control group (version 2), or 0.
 uint64_t ControlGroupLimit() {
