@@ -146,16 +146,17 @@ struct Extractor::STATE {
     NewFile file;
     int iErr = file.Create(folder, SZ_MANIFEST);
     std::string str;
-    const auto flush = [&] {
-      if (iErr == 0) iErr = file.Write(std::span(reinterpret_cast<const uint8_t*>(str.data()), str.size()));
-      str.clear();
+    // The manifest's output goes to its file in order, one thread at a time.
+    const auto flush = [&](std::string* ps) {
+      if (iErr == 0) iErr = file.Write(std::span(reinterpret_cast<const uint8_t*>(ps->data()), ps->size()));
+      ps->clear();
     };
     const DWORD cEntries = res.status == FILE_LOADED ? CountEntries(hpFile) : 0;
     const FILEREPORT report{item.strPath, res.status, cEntries, &res};
     pwriter->FileStart(&str, report);
     ReportEntries(pool, *pwriter, hpFile, report, nullptr, cEntries, &str, flush);
     pwriter->FileEnd(&str, report);
-    flush();
+    flush(&str);
     if (iErr == 0) iErr = file.Commit(opt.fOverwrite);
     return Why(iErr);
   }

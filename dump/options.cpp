@@ -40,6 +40,8 @@ const char szDumpUsage[] =
     "                    one after the other from offset 12\n"
     "      --overwrite   with --extract, replace files that exist\n"
     "  -j, --jobs N      use N workers (default: one per core); the output is the same\n"
+    "      --max-memory SIZE  hold at most SIZE bytes of files in memory at once\n"
+    "                    (suffix K, M, G or T; default: a quarter of the memory)\n"
     "  -q, --quiet       no progress line on standard error\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
@@ -110,6 +112,29 @@ std::string Conflict(const DUMPOPTIONS& opt) {
   if (opt.rgOperands.empty() && opt.rgFilesFrom.empty()) return opt.fRecursive ? "no folder given" : "no file given";
   return "";
 }
+
+// A size of at least one byte: digits, and a suffix K, M, G or T for
+// powers of 1024.
+bool ParseSize(const char* psz, uint64_t* pcb) {
+  if (psz == nullptr || *psz < '0' || *psz > '9') return false;
+  uint64_t n = 0;
+  const char* pch = psz;
+  for (; *pch >= '0' && *pch <= '9'; ++pch) {
+    if (n > (UINT64_MAX - 9) / 10) return false;
+    n = n * 10 + static_cast<uint64_t>(*pch - '0');
+  }
+  static constexpr std::string_view k_svSuffixes = "KMGT";
+  if (*pch) {
+    const size_t iSuffix = k_svSuffixes.find(static_cast<char>(*pch & ~0x20));
+    if (iSuffix == std::string_view::npos || pch[1] != 0) return false;
+    const int cShift = 10 * static_cast<int>(iSuffix + 1);
+    if (n > (UINT64_MAX >> cShift)) return false;
+    n <<= cShift;
+  }
+  if (n < 1) return false;
+  *pcb = n;
+  return true;
+}
 }  // namespace
 
 ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* pstrError) {
@@ -164,6 +189,14 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--jobs" || sv.starts_with("--jobs=")) {
         const char* pszValue = sv == "--jobs" ? (i + 1 < argc ? argv[++i] : nullptr) : pszArg + 7;
         if (!ParseJobs(pszValue, &pOpt->cJobs)) { *pstrError = strBadJobs; return ARGS_USAGE; }
+        continue;
+      }
+      if (sv == "--max-memory" || sv.starts_with("--max-memory=")) {
+        const char* pszValue = sv == "--max-memory" ? (i + 1 < argc ? argv[++i] : nullptr) : pszArg + 13;
+        if (!ParseSize(pszValue, &pOpt->cbMaxMemory)) {
+          *pstrError = "the memory must be a size of at least 1 byte, with K, M, G or T for KiB, MiB, GiB, TiB";
+          return ARGS_USAGE;
+        }
         continue;
       }
       *pstrError = "unknown option '" + VisibleDiskName(sv) + "'";

@@ -1,6 +1,7 @@
 // The command line of the batch reporter.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct DUMPOPTIONS {
   bool fHash = false;         // the SHA-256 digest of each file, where the output shows it
   int cJobs = 0;              // workers; 0 = one per core
   EXTRACTOPTIONS extract;    // --extract DIR and the options that go with it
+  uint64_t cbMaxMemory = 0;   // the bytes of file images held at once; 0 = the default
   std::vector<std::string> rgOperands;
   std::vector<std::string> rgFilesFrom;  // lists of paths to report after the operands, "-" standard input
   bool fNulSeparated = false;            // the lists' paths end in NUL bytes, not in newlines

@@ -3,12 +3,15 @@
 
 #include <cerrno>
 
+#include "budget.h"
+#include "checkimage.h"
 #include "entries.h"
 #include "extract.h"
 #include "failure.h"
 #include "hash.h"
 #include "output.h"
 #include "pool.h"
+#include "readimage.h"
 #include "scan.h"
 #include "selection.h"
 #include "stdinput.h"
@@ -42,29 +45,37 @@ HFILE OpenItem(const DUMPITEM& item, bool* pfMovie) {
 FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, CHUNKCOUNTS* pCounts) {
   FILERESULT res;
   std::string strOut;
+  // Room for the image, given in the items' order: for the size the scan
+  // saw, then the file's own once it is open.
+  BudgetHold hold(*run.pbudget, iItem, item.cbSize);
   bool fMovie;
   errno = 0;
   const HFILE fh = OpenItem(item, &fMovie);
-  int iErrno = errno;
+  const int iErrno = errno;
+  const LONG lSize = fh == HFILE_ERROR ? -1 : _llseek(fh, 0, 2);
+  hold.Resize(lSize == -1 ? 0 : static_cast<DWORD>(lSize));
   if (!fMovie) {  // FILE_SKIPPED: no output at all
+    hold.Resize(0);
     run.pout->Done(iItem, &strOut);
     return res;
   }
 
   HGLOBAL hFile = 0;
   HPBYTE hpFile = HpImage(nullptr, 0);
+  const LOADSTEPS steps{ReadImage, CheckImage, run.ppool};
   LOADRESULT lr = LOAD_CANNOT_OPEN;
+  int iLoadErrno = iErrno;
   if (fh != HFILE_ERROR) {
     errno = 0;
-    lr = LoadFileImage(fh, &hFile, &hpFile);
-    iErrno = errno;
+    lr = LoadFileImage(fh, &hFile, &hpFile, &steps);
+    iLoadErrno = errno;
   }
   res.status = lr == LOAD_LOADED ? FILE_LOADED : lr == LOAD_CORRUPT ? FILE_CORRUPT : FILE_CANNOT_OPEN;
   if (hFile) res.cbFile = hpFile.cbImage;
   if (hFile && run.fHash) res.strSha256 = Sha256Hex(hpFile.pbImage, hpFile.cbImage);
   if (lr == LOAD_CORRUPT) res.strReason = CorruptReason(hpFile, hpFile.cbImage);
   if (lr == LOAD_CANNOT_OPEN)
-    CannotOpenCause(item.strPath, item.kind == ITEM_BAD_FOLDER, iErrno, &res.strErrno, &res.strReason);
+    CannotOpenCause(item.strPath, item.kind == ITEM_BAD_FOLDER, iLoadErrno, &res.strErrno, &res.strReason);
 
   const DWORD cEntries = lr == LOAD_LOADED ? CountEntries(hpFile) : 0;
   const FILEREPORT file{item.strPath, res.status, cEntries, &res, item.kind == ITEM_BAD_FOLDER};
@@ -75,8 +86,8 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
       if (!run.psel || run.psel->Selects(ndx, ckid)) ++(*pCounts)[ckid];
     }
   if (run.fReports) {
-    const auto handOn = [&] { run.pout->Piece(iItem, &strOut); };
-    ReportEntries(*run.ppool, *run.pwriter, hpFile, file, run.psel, cEntries, &strOut, handOn);
+    ReportEntries(*run.ppool, *run.pwriter, hpFile, file, run.psel, cEntries, &strOut,
+                  [&](std::string* ps) { run.pout->Piece(iItem, ps); });
   }
   if (run.pextract && hFile) run.pextract->Extract(*run.ppool, iItem, hpFile, res);
   // The image goes as soon as its report is made, before the output waits
@@ -85,6 +96,7 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     GlobalUnlock(hFile);
     ReleaseFileImage(&hFile);
   }
+  hold.Resize(0);
   if (run.fReports) run.pwriter->FileEnd(&strOut, file);
   run.pout->Done(iItem, &strOut);
   return res;

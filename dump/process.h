@@ -10,6 +10,7 @@
 struct DUMPITEM;
 class EntrySelection;
 class Extractor;
+class MemoryBudget;
 class OrderedOutput;
 class ReportWriter;
 class WorkPool;
@@ -24,6 +25,7 @@ struct ITEMRUN {
   WorkPool* ppool = nullptr;  // its spare workers help with large movies
   OrderedOutput* pout = nullptr;
   Extractor* pextract = nullptr;  // with --extract: writes the chunks of each movie
+  MemoryBudget* pbudget = nullptr;  // the bytes of file images held at once
 };
 
 // Reports item iItem, counting its entries into *pCounts; gives what the

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "../platform/text.h"
@@ -49,72 +51,128 @@ void FolderDiag(std::string* pstrDiag, const std::string& strPath, int iErr) {
   *pstrDiag += "zorvi-dump: cannot read folder " + VisibleDiskName(strPath) + ": " + std::strerror(iErr) + "\n";
 }
 
+// One folder of the walk and what was found in it.
+struct FOLDERREAD {
+  std::string strPath;
+  bool fRoot = false;
+  bool fOpened = false;  // dev and ino tell the folder
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int iErr = 0;  // why it could not be read, whole or to its end
+  uint64_t cNotRegular = 0;  // entries that are neither folders nor regular files, passed over
+  std::vector<DUMPITEM> rgItems;
+  std::vector<std::string> rgSubfolders;
+};
+
+// Reads one folder: its files and its subfolders. The kind of an entry
+// comes with its name; only a regular file (for its size) and an entry of
+// unknown kind are looked at.
+void ReadFolder(const DUMPOPTIONS& opt, FOLDERREAD* pf) {
+  // The root was named by the user and may be a link; below it no link is followed.
+  const int fd = open(pf->strPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (pf->fRoot ? 0 : O_NOFOLLOW));
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    pf->iErr = errno;
+    if (fd >= 0) close(fd);
+    return;
+  }
+  pf->fOpened = true;
+  pf->dev = st.st_dev;
+  pf->ino = st.st_ino;
+  DIR* pdir = fdopendir(fd);
+  if (pdir == nullptr) {
+    pf->iErr = errno;
+    close(fd);
+    return;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* pde = readdir(pdir);
+    if (pde == nullptr) {
+      pf->iErr = errno;
+      break;
+    }
+    const char* pszName = pde->d_name;
+    if (std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0) continue;
+    if (pde->d_type == DT_DIR) {
+      pf->rgSubfolders.push_back(JoinPath(pf->strPath, pszName));
+      continue;
+    }
+    if (pde->d_type != DT_REG && pde->d_type != DT_UNKNOWN) {
+      // Links, FIFOs, devices and sockets are no movies: passed over, and counted.
+      if (!opt.fExt || HasMovieExtension(pszName)) ++pf->cNotRegular;
+      continue;
+    }
+    if (opt.fExt && pde->d_type == DT_REG && !HasMovieExtension(pszName)) continue;
+    std::string strPath = JoinPath(pf->strPath, pszName);
+    struct stat stEntry;
+    if (fstatat(dirfd(pdir), pszName, &stEntry, AT_SYMLINK_NOFOLLOW) != 0) {
+      // An entry that cannot even be looked at: try it as a file, so
+      // that it is reported as one that cannot be opened.
+      pf->rgItems.push_back(DUMPITEM{std::move(strPath), ITEM_FILE, 0});
+      continue;
+    }
+    if (S_ISDIR(stEntry.st_mode)) {
+      pf->rgSubfolders.push_back(std::move(strPath));
+    } else if (S_ISREG(stEntry.st_mode)) {
+      if (!opt.fExt) {
+        pf->rgItems.push_back(DUMPITEM{std::move(strPath), ITEM_FOUND, static_cast<uint64_t>(stEntry.st_size)});
+      } else if (HasMovieExtension(pszName)) {
+        pf->rgItems.push_back(DUMPITEM{std::move(strPath), ITEM_FOUND_EXT, static_cast<uint64_t>(stEntry.st_size)});
+      }
+    } else if (!opt.fExt || HasMovieExtension(pszName)) {
+      ++pf->cNotRegular;  // of unknown kind in the folder, and no regular file
+    }
+  }
+  closedir(pdir);
+}
+
+// Reads the folders of one depth, on up to cThreads threads at once.
+void ReadFolders(const DUMPOPTIONS& opt, std::vector<FOLDERREAD>* prg, size_t cThreads) {
+  std::atomic<size_t> iNext{0};
+  const auto readClaimed = [&] {
+    for (size_t i; (i = iNext.fetch_add(1)) < prg->size();) ReadFolder(opt, &(*prg)[i]);
+  };
+  std::vector<std::thread> rgThreads;
+  for (size_t i = 1; i < std::min(cThreads, prg->size()); ++i) rgThreads.emplace_back(readClaimed);
+  readClaimed();
+  for (std::thread& thr : rgThreads) thr.join();
+}
+
 // Walks the tree under strRoot without following symbolic links, and
 // without entering a folder twice (a folder mounted inside itself would
-// otherwise never end); appends what it finds to *prg, unsorted.
+// otherwise never end); appends what it finds to *prg, unsorted, the
+// folders it cannot read to *prgBad, and counts in *pcNotRegular the
+// entries passed over as neither folders nor regular files. The folders are read depth by depth,
+// those of one depth in parallel; a folder reached twice is walked where it
+// is reached first, at the least depth and then by path, so that the walk
+// is the same however its threads run.
 void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std::pair<dev_t, ino_t>>* psetSeen,
-                std::vector<DUMPITEM>* prg, std::string* pstrDiag, uint64_t* pcNotRegular) {
-  std::vector<std::string> rgFolders{strRoot};
-  bool fRoot = true;
-  while (!rgFolders.empty()) {
-    const std::string strFolder = std::move(rgFolders.back());
-    rgFolders.pop_back();
-    // The root was named by the user and may be a link; below it no link is followed.
-    const int fd = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (fRoot ? 0 : O_NOFOLLOW));
-    fRoot = false;
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) {
-      const int iErr = errno;
-      if (fd >= 0) close(fd);
-      FolderDiag(pstrDiag, strFolder, iErr);
-      prg->push_back(DUMPITEM{strFolder, ITEM_BAD_FOLDER, 0});
-      continue;
-    }
-    if (!psetSeen->insert({st.st_dev, st.st_ino}).second) {
-      close(fd);
-      continue;
-    }
-    DIR* pdir = fdopendir(fd);
-    if (pdir == nullptr) {
-      const int iErr = errno;
-      close(fd);
-      FolderDiag(pstrDiag, strFolder, iErr);
-      prg->push_back(DUMPITEM{strFolder, ITEM_BAD_FOLDER, 0});
-      continue;
-    }
-    for (;;) {
-      errno = 0;
-      const dirent* pde = readdir(pdir);
-      if (pde == nullptr) {
-        if (errno != 0) {
-          FolderDiag(pstrDiag, strFolder, errno);
-          prg->push_back(DUMPITEM{strFolder, ITEM_BAD_FOLDER, 0});
-        }
-        break;
+                std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
+                uint64_t* pcNotRegular) {
+  const size_t cThreads = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+  std::vector<FOLDERREAD> rgDepth(1);
+  rgDepth[0].strPath = strRoot;
+  rgDepth[0].fRoot = true;
+  while (!rgDepth.empty()) {
+    ReadFolders(opt, &rgDepth, cThreads);
+    std::sort(rgDepth.begin(), rgDepth.end(),
+              [](const FOLDERREAD& a, const FOLDERREAD& b) { return PathLess(a.strPath, b.strPath); });
+    std::vector<FOLDERREAD> rgNext;
+    for (FOLDERREAD& f : rgDepth) {
+      if (f.fOpened && !psetSeen->insert({f.dev, f.ino}).second) continue;
+      *pcNotRegular += f.cNotRegular;
+      if (f.iErr) {
+        prgBad->emplace_back(f.strPath, f.iErr);
+        prg->push_back(DUMPITEM{f.strPath, ITEM_BAD_FOLDER, 0});
       }
-      const char* pszName = pde->d_name;
-      if (std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0) continue;
-      std::string strPath = JoinPath(strFolder, pszName);
-      struct stat stEntry;
-      if (fstatat(dirfd(pdir), pszName, &stEntry, AT_SYMLINK_NOFOLLOW) != 0) {
-        // An entry that cannot even be looked at: try it as a file, so
-        // that it is reported as one that cannot be opened.
-        prg->push_back(DUMPITEM{std::move(strPath), ITEM_FILE, 0});
-        continue;
-      }
-      if (S_ISDIR(stEntry.st_mode)) {
-        rgFolders.push_back(std::move(strPath));
-      } else if (S_ISREG(stEntry.st_mode)) {
-        if (!opt.fExt) {
-          prg->push_back(DUMPITEM{std::move(strPath), ITEM_FOUND, static_cast<uint64_t>(stEntry.st_size)});
-        } else if (HasMovieExtension(pszName)) {
-          prg->push_back(DUMPITEM{std::move(strPath), ITEM_FOUND_EXT, static_cast<uint64_t>(stEntry.st_size)});
-        }
-      } else if (!opt.fExt || HasMovieExtension(pszName)) {
-        ++*pcNotRegular;  // links, FIFOs, devices and sockets are no movies: passed over
+      for (DUMPITEM& item : f.rgItems) prg->push_back(std::move(item));
+      for (std::string& strSub : f.rgSubfolders) {
+        rgNext.emplace_back();
+        rgNext.back().strPath = std::move(strSub);
       }
     }
-    closedir(pdir);
+    rgDepth = std::move(rgNext);
   }
 }
 
@@ -133,9 +191,12 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
     struct stat st;
     if (opt.fRecursive && stat(strOperand.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       std::vector<DUMPITEM> rgFound;
-      ScanFolder(opt, strOperand, &setSeen, &rgFound, pstrDiag, &tally.cNotRegular);
+      std::vector<std::pair<std::string, int>> rgBad;
+      ScanFolder(opt, strOperand, &setSeen, &rgFound, &rgBad, &tally.cNotRegular);
       std::sort(rgFound.begin(), rgFound.end(),
                 [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); });
+      std::sort(rgBad.begin(), rgBad.end(), [](const auto& a, const auto& b) { return PathLess(a.first, b.first); });
+      for (const auto& [strPath, iErr] : rgBad) FolderDiag(pstrDiag, strPath, iErr);
       for (DUMPITEM& item : rgFound) {
         item.cchRoot = strOperand.size();
         prgItems->push_back(std::move(item));

@@ -1,10 +1,12 @@
 // Slices of a large movie. The slices are claimed in their order by the
-// helpers, spare workers of the pool; the worker of the file takes them out
-// in that order, and reports a slice itself when the one it waits for has
-// not been claimed, so the file never waits for work that no worker has
-// taken. A helper never waits: it claims slices while the window of slices
-// ahead allows, then leaves, and the file's worker asks for help again as
-// the window moves on.
+// file's worker and by helpers, spare workers of the pool. Until the file's
+// output reaches its turn, the file's worker takes the slices out in order
+// into its own output, which may wait for the turn. Once everything before
+// them is out, the slices stream: whoever finishes the next slice sends it
+// out, with the slices ready after it, one thread at a time, so that no
+// thread copies or hands on the others' work. A helper never waits: it
+// claims slices while the window of slices ahead allows, then leaves, and
+// the file's worker asks for help again as the window moves on.
 #include "slices.h"
 
 #include <algorithm>
@@ -26,24 +28,60 @@ struct SLICES {
   const EntrySelection* psel;
   DWORD cEntries;
   size_t cSlices;
-  size_t cWindow;      // slices claimed but not yet taken out, at most
+  size_t cWindow;      // slices claimed but not yet out, at most
   size_t cHelpersMax;  // the workers that may help at once
+  const std::function<void(std::string*)>* pfnHandOn;
 
-  std::mutex mtx;                   // guards everything below
-  std::condition_variable cvReady;  // the slice taken out next is ready
+  std::mutex mtx;              // guards everything below
+  std::condition_variable cv;  // a slice is ready or went out (the file's worker waits)
   std::vector<std::string> rgstrSlot;  // by slice number modulo cWindow
   std::vector<bool> rgfReady;
-  size_t iClaim = 0;     // the next slice to claim
-  size_t iConsumed = 0;  // slices taken out
-  size_t cHelpers = 0;   // helpers posted and not yet gone
-  size_t cStarting = 0;  // of those, the ones that have not begun to claim
+  size_t iClaim = 0;        // the next slice to claim
+  size_t iOut = 0;          // the next slice to go out
+  bool fStreaming = false;  // the file's output before the slices is out
+  bool fSending = false;    // a thread is sending slices out
+  // An entry went out before the slice going out next: the separator of
+  // entries comes before its first one. Only the thread that takes slices
+  // out (the file's worker, or the one sending) reads and sets it.
+  bool fEntries = false;
+  size_t cHelpers = 0;      // helpers posted and not yet gone
+  size_t cStarting = 0;     // of those, the ones that have not begun to claim
 
-  size_t ClaimableLocked() const { return std::min(cSlices, iConsumed + cWindow) - iClaim; }
+  size_t ClaimableLocked() const { return std::min(cSlices, iOut + cWindow) - iClaim; }
+
+  // Sends out the slices ready from iOut on, while the output streams. The
+  // slot of a slice being sent cannot be claimed again before iOut passes it.
+  void SendReadyLocked(std::unique_lock<std::mutex>* plock) {
+    if (!fStreaming || fSending) return;
+    fSending = true;
+    while (iOut < cSlices && rgfReady[iOut % cWindow]) {
+      std::string str;
+      str.swap(rgstrSlot[iOut % cWindow]);
+      plock->unlock();
+      if (!str.empty()) {  // the file has its turn: out at once
+        if (fEntries) {
+          std::string strSeparator(pwriter->EntrySeparator());
+          (*pfnHandOn)(&strSeparator);
+        }
+        fEntries = true;
+        (*pfnHandOn)(&str);
+      }
+      plock->lock();
+      rgstrSlot[iOut % cWindow].swap(str);  // its room serves a later slice
+      rgfReady[iOut % cWindow] = false;
+      ++iOut;
+    }
+    fSending = false;
+    cv.notify_one();
+  }
 
   // Claims the next slice and reports it; the caller holds the lock in
   // *plock. The string is the caller's own while the slice is made (strings
   // side by side in the slots would share cache lines), but its room is
-  // that of the slot, which has held slices before.
+  // that of the slot, which has held slices before. A slice holds its
+  // chosen entries with separators between them; the separator before it
+  // is added as it goes out, since only then is it known whether an entry
+  // went out before.
   void ClaimAndReportLocked(std::unique_lock<std::mutex>* plock, EntryReporter* prep) {
     const size_t iSlice = iClaim++;
     std::string str;
@@ -56,7 +94,10 @@ struct SLICES {
     plock->lock();
     rgstrSlot[iSlice % cWindow].swap(str);
     rgfReady[iSlice % cWindow] = true;
-    if (iSlice == iConsumed) cvReady.notify_one();
+    if (iSlice == iOut) {
+      SendReadyLocked(plock);
+      cv.notify_one();
+    }
   }
 };
 
@@ -94,7 +135,7 @@ void AskForHelp(WorkPool& pool, const std::shared_ptr<SLICES>& psl) {
 
 void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, const FILEREPORT& file,
                     const EntrySelection* psel, DWORD cEntries, std::string* ps,
-                    const std::function<void()>& fnPieceFull) {
+                    const std::function<void(std::string*)>& fnHandOn) {
   const size_t cWorkers = pool.Workers();
   auto psl = std::make_shared<SLICES>();
   SLICES& sl = *psl;
@@ -104,39 +145,52 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, c
   sl.psel = psel;
   sl.cEntries = cEntries;
   sl.cSlices = (cEntries + C_SLICE_ENTRIES - 1) / C_SLICE_ENTRIES;
-  sl.cWindow = cWorkers + cWorkers / 2 + 1;
+  sl.cWindow = 2 * cWorkers;
   sl.cHelpersMax = cWorkers - 1;
+  sl.pfnHandOn = &fnHandOn;
   sl.rgstrSlot.resize(sl.cWindow);
   sl.rgfReady.assign(sl.cWindow, false);
 
   EntryReporter rep(writer, hpFile, file, psel);  // its kept lines serve every slice this worker reports
+  fnHandOn(ps);                       // the file's output so far, out at once in its turn
   std::string strSlice;
-  bool fEntries = false;  // an entry was written before this slice
-  for (size_t iSlice = 0; iSlice < sl.cSlices; ++iSlice) {
-    AskForHelp(pool, psl);
-    {
-      std::unique_lock<std::mutex> lock(sl.mtx);
-      while (!sl.rgfReady[iSlice % sl.cWindow]) {
-        if (sl.iClaim == iSlice) sl.ClaimAndReportLocked(&lock, &rep);
-        else sl.cvReady.wait(lock);
-      }
-      strSlice.swap(sl.rgstrSlot[iSlice % sl.cWindow]);
-      sl.rgfReady[iSlice % sl.cWindow] = false;
-      ++sl.iConsumed;
+  std::unique_lock<std::mutex> lock(sl.mtx);
+  while (sl.iOut < sl.cSlices) {
+    if (!sl.fStreaming && ps->empty()) {
+      sl.fStreaming = true;
+      sl.SendReadyLocked(&lock);
+      continue;
     }
-    if (strSlice.empty()) continue;
-    if (fEntries) *ps += writer.EntrySeparator();
-    fEntries = true;
-    *ps += strSlice;
-    if (ps->size() >= CB_OUTPUT_PIECE) fnPieceFull();
+    lock.unlock();
+    AskForHelp(pool, psl);
+    lock.lock();
+    if (!sl.fStreaming && sl.rgfReady[sl.iOut % sl.cWindow]) {
+      // Before its turn the file's output gathers here, and waits once it
+      // has passed its bound. The slot keeps the room of the slice before.
+      strSlice.swap(sl.rgstrSlot[sl.iOut % sl.cWindow]);
+      sl.rgfReady[sl.iOut % sl.cWindow] = false;
+      ++sl.iOut;
+      lock.unlock();
+      if (!strSlice.empty()) {
+        if (sl.fEntries) *ps += writer.EntrySeparator();
+        sl.fEntries = true;
+        *ps += strSlice;
+        fnHandOn(ps);
+      }
+      lock.lock();
+    } else if (sl.ClaimableLocked()) {
+      sl.ClaimAndReportLocked(&lock, &rep);
+    } else if (sl.iOut < sl.cSlices) {
+      sl.cv.wait(lock);
+    }
   }
 }
 
 void ReportEntries(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, const FILEREPORT& file,
                    const EntrySelection* psel, DWORD cEntries, std::string* ps,
-                   const std::function<void()>& fnPieceFull) {
+                   const std::function<void(std::string*)>& fnHandOn) {
   if (pool.Workers() > 1 && cEntries >= 2 * C_SLICE_ENTRIES)
-    ReportInSlices(pool, writer, hpFile, file, psel, cEntries, ps, fnPieceFull);
+    ReportInSlices(pool, writer, hpFile, file, psel, cEntries, ps, fnHandOn);
   else
-    EntryReporter(writer, hpFile, file, psel).Report(0, cEntries, ps, fnPieceFull);
+    EntryReporter(writer, hpFile, file, psel).Report(0, cEntries, ps, [&] { fnHandOn(ps); });
 }

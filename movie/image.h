@@ -46,6 +46,13 @@ inline std::span<const BYTE> HpSpan(HPBYTE hp, DWORD cb) {
   return {hp.pbImage + hp.off, cbIn};
 }
 
+// A hint that the bytes at hp + cb will be read soon, when they lie in the
+// image; it reads nothing itself.
+inline void HpPrefetch(HPBYTE hp, DWORD cb = 0) {
+  const DWORD o = hp.off + cb;
+  if (o < hp.cbImage) __builtin_prefetch(hp.pbImage + o);
+}
+
 // Copies cb bytes from hp into pb; bytes outside the image come out as 0.
 inline void HpRead(void* pv, HPBYTE hp, DWORD cb) {
   BYTE* pb = static_cast<BYTE*>(pv);

@@ -46,51 +46,77 @@ LONG _hread(HFILE hFile, void* pb, DWORD dwBytes) {
   return static_cast<LONG>(dwTotal);
 }
 
+namespace {
+// Records which test failed, when the caller wants to know.
+void Fault(CHECKRESULT* pcr, CHECKFAULT cf, DWORD dwValue = 0) {
+  if (pcr == nullptr) return;
+  pcr->cf = cf;
+  pcr->dwValue = dwValue;
+}
+}  // namespace
+
+BOOL HeaderFits(HPBYTE hpFile, DWORD dwfSize, CHECKRESULT* pcr) {
+  // Every read of the check stays inside the image: the size field needs 8
+  // bytes, the end marker's first byte offset 24, each entry its 16 bytes
+  // and each listed chunk its 8-byte header. A file that cannot hold what
+  // its table says is corrupt.
+  if (dwfSize > hpFile.cbImage || dwfSize < OFF_FIRST_ENTRY + 1) {
+    Fault(pcr, CF_SHORT_FILE);
+    return FALSE;
+  }
+  const DWORD dwRiff = HpDword(hpFile, 4);
+  if (dwRiff != dwfSize - 8 && dwRiff != dwfSize) {
+    Fault(pcr, CF_RIFF_SIZE, dwRiff);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+ENTRYCHECK CheckEntry(HPBYTE hpFile, DWORD dwfSize, DWORD ndx, CHECKRESULT* pcr) {
+  const uint64_t offEntry = OFF_FIRST_ENTRY + uint64_t{CB_ENTRY} * ndx;
+  if (pcr) {
+    pcr->ndx = ndx;
+    pcr->offEntry = static_cast<DWORD>(offEntry);
+  }
+  // The table runs to the end without its end marker.
+  if (offEntry >= dwfSize) return Fault(pcr, CF_NO_END_MARKER), ENTRY_BAD;
+  const HPBYTE hpEntry = hpFile + static_cast<DWORD>(offEntry);
+  if (IsEndMarker(hpEntry)) return ENTRY_END;
+  if (offEntry + CB_ENTRY > dwfSize) return Fault(pcr, CF_ENTRY_CUT), ENTRY_BAD;
+  const DWORD dwPos = EntryPosition(hpEntry);
+  if (pcr) pcr->dwPos = dwPos;
+  if (dwPos > dwfSize) return Fault(pcr, CF_POSITION), ENTRY_BAD;
+  // The chunk header must lie whole in the file.
+  if (static_cast<uint64_t>(dwPos) + 8 > dwfSize) return Fault(pcr, CF_HEADER_CUT), ENTRY_BAD;
+  const DWORD dwSize = HpDword(hpFile, dwPos + 4);
+  if (static_cast<uint64_t>(dwPos) + dwSize > dwfSize) return Fault(pcr, CF_CHUNK_SIZE, dwSize), ENTRY_BAD;
+  if (HpDword(hpFile, dwPos) != EntryCkid(hpEntry)) {
+    if (pcr) pcr->dwListed = EntryCkid(hpEntry);
+    return Fault(pcr, CF_IDENTIFIER, HpDword(hpFile, dwPos)), ENTRY_BAD;
+  }
+  return ENTRY_SOUND;
+}
+
+void PrefetchEntryChunk(HPBYTE hpFile, DWORD ndx) {
+  HpPrefetch(hpFile, EntryPosition(EntryAt(hpFile, ndx)));
+}
+
+WORD CheckFileImage(HPBYTE hpFile, DWORD dwfSize, CHECKRESULT* pcr) {
+  *pcr = CHECKRESULT{CF_NONE, 0, 0, 0, 0, 0};
+  if (!HeaderFits(hpFile, dwfSize, pcr)) return 1;
+  for (DWORD ndx = 0;; ++ndx) {
+    PrefetchEntryChunk(hpFile, ndx + C_PREFETCH_AHEAD);
+    const ENTRYCHECK ec = CheckEntry(hpFile, dwfSize, ndx, pcr);
+    if (ec != ENTRY_SOUND) return ec == ENTRY_END ? 0 : 1;
+  }
+}
+
 WORD CurruptFile(HPBYTE hpFile, DWORD dwfSize) {
   CHECKRESULT cr;
   return CheckFileImage(hpFile, dwfSize, &cr);
 }
 
-namespace {
-WORD Fault(CHECKRESULT* pcr, CHECKFAULT cf, DWORD dwValue = 0) {
-  pcr->cf = cf;
-  pcr->dwValue = dwValue;
-  return 1;
-}
-}  // namespace
-
-WORD CheckFileImage(HPBYTE hpFile, DWORD dwfSize, CHECKRESULT* pcr) {
-  *pcr = CHECKRESULT{CF_NONE, 0, 0, 0, 0, 0};
-  // Every read below stays inside the image: the size field needs 8 bytes,
-  // the end marker's first byte offset 24, each entry its 16 bytes and each
-  // listed chunk its 8-byte header. A file that cannot hold what its table
-  // says is corrupt.
-  if (dwfSize > hpFile.cbImage || dwfSize < OFF_FIRST_ENTRY + 1) return Fault(pcr, CF_SHORT_FILE);
-  const DWORD dwRiff = HpDword(hpFile, 4);
-  if (dwRiff != dwfSize - 8 && dwRiff != dwfSize) return Fault(pcr, CF_RIFF_SIZE, dwRiff);
-  for (uint64_t offEntry = OFF_FIRST_ENTRY;; offEntry += CB_ENTRY) {
-    pcr->ndx = static_cast<DWORD>((offEntry - OFF_FIRST_ENTRY) / CB_ENTRY);
-    pcr->offEntry = static_cast<DWORD>(offEntry);
-    // The table runs to the end without its end marker.
-    if (offEntry >= dwfSize) return Fault(pcr, CF_NO_END_MARKER);
-    const HPBYTE hpEntry = hpFile + static_cast<DWORD>(offEntry);
-    if (IsEndMarker(hpEntry)) return 0;
-    if (offEntry + CB_ENTRY > dwfSize) return Fault(pcr, CF_ENTRY_CUT);
-    const DWORD dwPos = EntryPosition(hpEntry);
-    pcr->dwPos = dwPos;
-    if (dwPos > dwfSize) return Fault(pcr, CF_POSITION);
-    // The chunk header must lie whole in the file.
-    if (static_cast<uint64_t>(dwPos) + 8 > dwfSize) return Fault(pcr, CF_HEADER_CUT);
-    const DWORD dwSize = HpDword(hpFile, dwPos + 4);
-    if (static_cast<uint64_t>(dwPos) + dwSize > dwfSize) return Fault(pcr, CF_CHUNK_SIZE, dwSize);
-    if (HpDword(hpFile, dwPos) != EntryCkid(hpEntry)) {
-      pcr->dwListed = EntryCkid(hpEntry);
-      return Fault(pcr, CF_IDENTIFIER, HpDword(hpFile, dwPos));
-    }
-  }
-}
-
-LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile) {
+LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile, const LOADSTEPS* psteps) {
   *phFile = 0;
   *phpFile = HpImage(nullptr, 0);
   const LONG lSize = _llseek(fh, 0, 2);
@@ -108,7 +134,7 @@ LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile) {
   }
   // A read that fails or yields fewer bytes than the file's size leaves part
   // of the block unread: that is no image of the file.
-  const LONG lRead = _hread(fh, pbFile, dwfSize);
+  const LONG lRead = psteps ? psteps->pfnRead(fh, pbFile, dwfSize, psteps->pvData) : _hread(fh, pbFile, dwfSize);
   _lclose(fh);
   if (lRead == -1 || static_cast<DWORD>(lRead) != dwfSize) {
     GlobalUnlock(hFile);
@@ -117,7 +143,8 @@ LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile) {
   }
   *phFile = hFile;
   *phpFile = HpImage(pbFile, dwfSize);
-  return CurruptFile(*phpFile, dwfSize) ? LOAD_CORRUPT : LOAD_LOADED;
+  const WORD wCorrupt = psteps ? psteps->pfnCheck(*phpFile, dwfSize, psteps->pvData) : CurruptFile(*phpFile, dwfSize);
+  return wCorrupt ? LOAD_CORRUPT : LOAD_LOADED;
 }
 
 void ReleaseFileImage(HGLOBAL* phFile) {

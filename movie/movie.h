@@ -79,17 +79,45 @@ struct CHECKRESULT {
 // 1 when the image is corrupt, with *pcr saying which test failed first and
 // where; 0 with pcr->cf CF_NONE when it is sound.
 WORD CheckFileImage(HPBYTE hpFile, DWORD dwfSize, CHECKRESULT* pcr);
+// The parts of the check, which the batch reporter also runs on the
+// entries in parallel. HeaderFits: the image holds dwfSize bytes, at least
+// up to the first entry's first byte, and the RIFF size field is the file
+// size or 8 less. CheckEntry: the outcome of entry ndx; the check of a file
+// is that of its first entry that is not sound. Given pcr, a failed test
+// is recorded in it as CheckFileImage records it.
+BOOL HeaderFits(HPBYTE hpFile, DWORD dwfSize, CHECKRESULT* pcr = nullptr);
+enum ENTRYCHECK {
+  ENTRY_SOUND,  // it fits the file, and its chunk header names it
+  ENTRY_END,    // the end marker: the file is sound
+  ENTRY_BAD     // it does not fit, or the table ran to the end of the file without its end marker
+};
+ENTRYCHECK CheckEntry(HPBYTE hpFile, DWORD dwfSize, DWORD ndx, CHECKRESULT* pcr = nullptr);
+// The chunk headers lie anywhere in the file: the check fetches the one of
+// an entry this far ahead while it tests the entry in hand.
+constexpr DWORD C_PREFETCH_AHEAD = 16;
+void PrefetchEntryChunk(HPBYTE hpFile, DWORD ndx);
 
 enum LOADRESULT { LOAD_LOADED, LOAD_CORRUPT, LOAD_CANNOT_OPEN };
 
+// The two steps of a load that the batch reporter does its own way, each
+// with its data in pvData: the read (step 6), dwBytes from the start of
+// hFile into pb, giving the bytes read (as a DWORD's bits) or -1, as
+// _hread does; and the check (step 8), giving what CurruptFile gives.
+struct LOADSTEPS {
+  LONG (*pfnRead)(HFILE hFile, void* pb, DWORD dwBytes, void* pvData);
+  WORD (*pfnCheck)(HPBYTE hpFile, DWORD dwfSize, void* pvData);
+  void* pvData;
+};
+
 // Steps 3 to 8 of a load, on a file already opened with _lopen: size,
-// allocate, lock, read, close, check. The file is always closed.
+// allocate, lock, read, close, check; with _hread and CurruptFile, or the
+// steps of psteps when given. The file is always closed.
 //  LOAD_LOADED:      *phFile is the new image, locked once; *phpFile points at it.
 //  LOAD_CORRUPT:     the same, but the check failed; the caller tells the user
 //                    and releases the image.
 //  LOAD_CANNOT_OPEN: no size, no memory, or a read that failed or came up
 //                    short; no image is kept and *phFile is 0.
-LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile);
+LOADRESULT LoadFileImage(HFILE fh, HGLOBAL* phFile, HPBYTE* phpFile, const LOADSTEPS* psteps = nullptr);
 
 // Releases a file image: frees its block and sets the handle to 0.
 void ReleaseFileImage(HGLOBAL* phFile);

@@ -25,6 +25,12 @@ HFILE _lclose(HFILE hf);
 // rules as _lopen: the batch reporter opens the names the shell gives it.
 HFILE OpenDiskFile(const char* pszDiskPath);
 
+// Reads up to cb bytes at file offset off into pv, as many requests as it
+// takes (no 16-bit count), the file position left where it was; gives the
+// bytes read, fewer than cb only at the end of the file, or -1. The batch
+// reporter reads whole file images with it, in parallel parts.
+int64_t ReadFileAt(HFILE hf, uint64_t off, void* pv, size_t cb);
+
 // Test seam: while set, _lread calls this instead of reading the file, so that
 // tests can watch the pieces asked for and make reads fail or come up short.
 typedef UINT (*LREADHOOK)(HFILE hf, LPVOID lpBuffer, UINT cb);
@@ -33,6 +39,9 @@ void SetLreadHook(LREADHOOK pfn);
 // so that tests can change the file between a choice and its open.
 typedef void (*LOPENHOOK)(LPCSTR lpPathName);
 void SetLopenHook(LOPENHOOK pfn);
+// Test seam: while set, ReadFileAt calls this instead of reading the file.
+typedef int64_t (*READATHOOK)(HFILE hf, uint64_t off, void* pv, size_t cb);
+void SetReadAtHook(READATHOOK pfn);
 
 // ---- movable global memory -------------------------------------------------
 constexpr UINT GMEM_MOVEABLE = 0x0002;
@@ -41,13 +50,25 @@ constexpr UINT GMEM_ZEROINIT = 0x0040;
 
 // A block of exactly dwBytes bytes (not cleared unless GMEM_ZEROINIT), or 0
 // when it cannot be had. Handles are 16-bit; the table is safe to use from
-// several threads (the batch reporter loads files in parallel).
+// several threads (the batch reporter loads files in parallel). A block of
+// CB_HUGE_BLOCK_MIN bytes or more lies on huge pages where the system offers
+// them (HugeBlocksOffered): its mapping is rounded up to the next 2 MiB,
+// which the block's size, GlobalSize, never shows; otherwise, and always in
+// the sanitizer build, the block is of exactly its size. A thread keeps the
+// last such mapping it freed, of up to 4 MiB, for its next block of that
+// size or less.
 HGLOBAL GlobalAlloc(UINT uFlags, DWORD dwBytes);
+constexpr DWORD CB_HUGE_BLOCK_MIN = DWORD{2} << 20;
 LPVOID GlobalLock(HGLOBAL hMem);     // nests; 0 for a bad handle
 BOOL GlobalUnlock(HGLOBAL hMem);     // TRUE while the block stays locked
 HGLOBAL GlobalFree(HGLOBAL hMem);    // 0 on success, hMem on failure
 DWORD GlobalSize(HGLOBAL hMem);      // 0 for a bad handle
 UINT GlobalLockCount(HGLOBAL hMem);  // the lock count of a block (for tests)
+BOOL GlobalOnHugePages(HGLOBAL hMem);  // whether the block lies on a huge-page mapping (for tests)
+bool HugeBlocksOffered();
+// Test seam: while set, a request for huge pages is refused, as by a
+// system that has none, and large blocks come from the heap.
+void SetHugePagesRefused(bool fRefused);
 
 // ---- procedure instances ---------------------------------------------------
 typedef uint16_t HWND;

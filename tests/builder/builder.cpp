@@ -99,6 +99,28 @@ Bytes BuildChunks(const std::vector<Chunk>& chunks) {
   return Build(m);
 }
 
+Bytes ManyEntries(uint32_t cEntries) {
+  Bytes b;
+  PutText(b, "RIFF");
+  PutLE32(b, 0);
+  PutText(b, "RMMPcftc");
+  PutLE32(b, 4 + 16 * cEntries + 16);
+  PutLE32(b, 0);
+  const uint32_t posChunk = 24 + 16 * cEntries + 16;
+  for (uint32_t i = 0; i < cEntries; ++i) {
+    PutId(b, "ver ");
+    PutLE32(b, i);
+    PutLE32(b, 0);
+    PutLE32(b, posChunk);
+  }
+  PutZeros(b, 16);
+  PutId(b, "ver ");
+  PutLE32(b, 4);
+  PutLE32(b, 0x104);
+  PokeLE32(b, 4, static_cast<uint32_t>(b.size() - 8));
+  return b;
+}
+
 Bytes SampleData(std::string_view id, unsigned seed) {
   Bytes b = SampleDataHeaders(id, seed);
   if (b.empty()) b = SampleDataMedia(id, seed);

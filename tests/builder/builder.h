@@ -61,6 +61,11 @@ Bytes Build(const Movie& movie);
 // A movie with the given chunks and defaults elsewhere.
 Bytes BuildChunks(const std::vector<Chunk>& chunks);
 
+// A movie whose table is what is big: cEntries entries, not listing the
+// table itself, all pointing at one "ver " chunk, entry i with the listed
+// length i, so that line 0 tells the entries apart.
+Bytes ManyEntries(uint32_t cEntries);
+
 // Chunk data with plausible values for one kind of chunk, by its
 // identifier as it stands in the file; empty for a kind it does not know.
 // SampleDataHeaders knows "ver ", "mcnm", "qzcf", "qzcr", "qzsc" and

@@ -239,6 +239,82 @@ TEST_F(DumpTest, LargeMovieInSlicesSameAsOneThread) {
   }
 }
 
+// The same movie three times with a small one between, and the output held
+// back bounded tightly: a movie's slices wait for its turn while the one
+// before it is still going out, then stream.
+TEST_F(DumpTest, LargeMoviesInSlicesWaitTheirTurn) {
+  const std::string strMany = Put("many.rvk", SmallMovie(12, 7 * C_SLICE_ENTRIES + 3));
+  const std::string strSmall = Put("small.rvk", SmallMovie(13, 3));
+  for (bool fJson : {false, true}) {
+    DUMPOPTIONS opt;
+    opt.pfnMakeWriter = fJson ? MakeJsonWriter : MakeTextWriter;
+    opt.rgOperands = {strMany};
+    std::vector<DUMPITEM> rgOne, rgAll;
+    std::string strDiag;
+    ScanOperands(opt, &rgOne, &strDiag);
+    opt.rgOperands = {strMany, strSmall, strMany, strMany};
+    ScanOperands(opt, &rgAll, &strDiag);
+    const auto run = [&](int cJobs, size_t cbHold, const std::vector<DUMPITEM>& rgItems) {
+      opt.cJobs = cJobs;
+      opt.cbHoldPerFile = cbHold;
+      opt.cbHoldFinished = cbHold;
+      const int fdOut = memfd_create("out", 0);
+      const int fdErr = memfd_create("err", 0);
+      EXPECT_EQ(RunDump(opt, rgItems, fdOut, fdErr, ""), 0);
+      EXPECT_EQ(ReadBack(fdErr), "");
+      return ReadBack(fdOut);
+    };
+    const std::string strMany1 = run(1, 0, rgOne);
+    const std::string strSmall1 = DumpArgs({fJson ? "--json" : "--quiet", strSmall}).strOut;
+    for (size_t cbHold : {size_t{0}, size_t{1024}})
+      EXPECT_TRUE(run(8, cbHold, rgAll) == strMany1 + strSmall1 + strMany1 + strMany1)
+          << (fJson ? "json" : "text") << ", held back " << cbHold;
+  }
+}
+
+// The folders are read depth by depth, on as many threads as there are
+// jobs: the files found are the same for every number.
+TEST_F(DumpTest, WalkSameForEveryNumberOfThreads) {
+  for (unsigned i = 0; i < 90; ++i)
+    Put("t" + std::to_string(i % 5) + "/u" + std::to_string(i % 7) + "/v" + std::to_string(i % 3) + "/m" +
+            std::to_string(i) + (i % 2 ? ".rvk" : ".dat"),
+        SmallMovie(i, 1 + i % 3));
+  for (bool fExt : {false, true}) {
+    std::vector<std::string> rgFirst;
+    for (int cJobs : {1, 4, 16}) {
+      DUMPOPTIONS opt;
+      opt.fRecursive = true;
+      opt.fExt = fExt;
+      opt.cJobs = cJobs;
+      opt.rgOperands = {m_strRoot};
+      std::vector<DUMPITEM> rgItems;
+      std::string strDiag;
+      ScanOperands(opt, &rgItems, &strDiag);
+      EXPECT_EQ(strDiag, "");
+      std::vector<std::string> rgFound;
+      for (const DUMPITEM& item : rgItems)
+        rgFound.push_back(item.strPath + " " + std::to_string(item.kind) + " " + std::to_string(item.cbSize));
+      EXPECT_EQ(rgFound.size(), fExt ? 45u : 90u);
+      if (cJobs == 1) rgFirst = rgFound;
+      EXPECT_EQ(rgFound, rgFirst) << cJobs << " jobs";
+    }
+  }
+}
+
+// Folders that cannot be read are told in the order of their paths, at any
+// depth, whatever the number of threads that read them.
+TEST_F(CollectionTest, UnreadableFoldersToldInPathOrder) {
+  for (const char* psz : {"a/b/locked", "q/locked", "zz"}) {
+    Put(std::string(psz) + "/in.rvk", SmallMovie(6, 1));
+    chmod(Path(psz).c_str(), 0);
+  }
+  const std::string strWant = "zorvi-dump: cannot read folder " + Path("a/b/locked") + ": Permission denied\n" +
+                              "zorvi-dump: cannot read folder " + Path("q/locked") + ": Permission denied\n" +
+                              "zorvi-dump: cannot read folder " + Path("zz") + ": Permission denied\n";
+  for (const char* pszJobs : {"1", "8"})
+    EXPECT_EQ(DumpArgsUnprivileged({"-r", "--summary-only", "--jobs", pszJobs, m_strRoot}).strErr, strWant) << pszJobs;
+}
+
 TEST(DumpOrder, PathsSortFolderByFolder) {
   std::vector<std::string> rg = {"a/b", "a-b/c", "a/a/z", "a", "a.b", "B", "a/b/c"};
   std::sort(rg.begin(), rg.end(), PathLess);

@@ -3,7 +3,10 @@
 // statuses and the command line.
 #include <sys/stat.h>
 
+#include <atomic>
+
 #include "dump/jsontext.h"
+#include "dump/readimage.h"
 #include "dump_fixture.h"
 #include "reports/reports.h"
 
@@ -241,23 +244,47 @@ TEST_F(DumpTest, FilesThatCannotBeOpened) {
   EXPECT_EQ(DumpArgs({strMissing}).strOut, strMissing + ": cannot open\n");
 }
 
-// A read that comes up short is no image of the file.
-bool s_fFirstRead;
-UINT ShortRead(HFILE hf, LPVOID pv, UINT cb) {
-  if (!s_fFirstRead || cb < 2) return 0;
-  s_fFirstRead = false;
-  return static_cast<UINT>(read(hf, pv, cb / 2));
+// A read that comes up short, or fails, is no image of the file: the one
+// request of a small file, and one part of a large file that several
+// workers read.
+std::atomic<uint64_t> s_offBadRead;
+std::atomic<bool> s_fReadFails;
+int64_t BadReadAt(HFILE hf, uint64_t off, void* pv, size_t cb) {
+  const ssize_t n = pread(hf, pv, cb, static_cast<off_t>(off));
+  if (off != s_offBadRead) return n;
+  return s_fReadFails ? -1 : n / 2;
 }
 
-TEST_F(DumpTest, ShortReadCannotOpen) {
-  const std::string strPath = Put("short.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
-  s_fFirstRead = true;
-  SetLreadHook(ShortRead);
-  const DUMPOUT r = DumpArgs({"--jobs", "1", "--json", strPath});
-  SetLreadHook(nullptr);
-  EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.strOut.find("\"status\": \"cannot open\""), std::string::npos);
-  EXPECT_NE(r.strOut.find("\"errno\": null, \"error\": \"the file could not be read whole\""), std::string::npos) << r.strOut;
+TEST_F(DumpTest, ShortOrFailedReadCannotOpen) {
+  const std::string strSmall = Put("short.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
+  const std::string strLarge = Put("large.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}},
+                                                                 {"junk", Bytes(5 * CB_READ_PART, 0x5A)}}));
+  const std::string strLoaded = DumpArgs({"--jobs", "1", "--json", strLarge}).strOut;
+  EXPECT_NE(strLoaded.find("\"status\": \"loaded\""), std::string::npos);
+  EXPECT_EQ(DumpArgs({"--jobs", "8", "--json", strLarge}).strOut, strLoaded);
+  // One worker reads a file in one request; with spare workers a large
+  // file is read in parts, the bad one first or among the others.
+  struct CASE {
+    const std::string* pstrPath;
+    const char* pszJobs;
+    uint64_t offBad;
+  };
+  for (const CASE& c : {CASE{&strSmall, "1", 0}, CASE{&strSmall, "8", 0}, CASE{&strLarge, "1", 0},
+                        CASE{&strLarge, "8", 0}, CASE{&strLarge, "8", 2 * CB_READ_PART}}) {
+    for (bool fFails : {false, true}) {
+      s_offBadRead = c.offBad;
+      s_fReadFails = fFails;
+      SetReadAtHook(BadReadAt);
+      const DUMPOUT r = DumpArgs({"--jobs", c.pszJobs, "--json", *c.pstrPath});
+      SetReadAtHook(nullptr);
+      EXPECT_EQ(r.rc, 1);
+      EXPECT_NE(r.strOut.find("\"status\": \"cannot open\""), std::string::npos)
+          << *c.pstrPath << " at " << c.offBad << (fFails ? " fails" : " short") << ", jobs " << c.pszJobs;
+      if (!fFails)
+        EXPECT_NE(r.strOut.find("\"errno\": null, \"error\": \"the file could not be read whole\""), std::string::npos)
+            << r.strOut;
+    }
+  }
 }
 
 // Bytes of the file decoded as Windows-1252; every control character

@@ -395,24 +395,8 @@ TEST_F(Viewer, ManyChunksListAndReport) {
   // 1,000,000 entries, all pointing at one chunk, each with its own listed
   // length: the table is what is big, and line 0 tells the entries apart.
   const uint32_t cEntries = 1000000;
-  mb::Bytes big;
-  mb::PutText(big, "RIFF");
-  mb::PutLE32(big, 0);
-  mb::PutText(big, "RMMPcftc");
-  mb::PutLE32(big, 4 + 16 * cEntries + 16);
-  mb::PutLE32(big, 0);
   const uint32_t posChunk = 24 + 16 * cEntries + 16;
-  for (uint32_t i = 0; i < cEntries; ++i) {
-    mb::PutId(big, "ver ");
-    mb::PutLE32(big, i);
-    mb::PutLE32(big, 0);
-    mb::PutLE32(big, posChunk);
-  }
-  mb::PutZeros(big, 16);
-  mb::PutId(big, "ver ");
-  mb::PutLE32(big, 4);
-  mb::PutLE32(big, 0x104);
-  mb::PokeLE32(big, 4, static_cast<uint32_t>(big.size() - 8));
+  const mb::Bytes big = mb::ManyEntries(cEntries);
   Write("big.rvk", big);
   Open("big.rvk");
   ASSERT_EQ(Count(), static_cast<LONG>(cEntries));
