@@ -280,9 +280,10 @@ TEST_F(DumpTest, ShortOrFailedReadCannotOpen) {
       EXPECT_EQ(r.rc, 1);
       EXPECT_NE(r.strOut.find("\"status\": \"cannot open\""), std::string::npos)
           << *c.pstrPath << " at " << c.offBad << (fFails ? " fails" : " short") << ", jobs " << c.pszJobs;
-      if (!fFails)
+      if (!fFails) {
         EXPECT_NE(r.strOut.find("\"errno\": null, \"error\": \"the file could not be read whole\""), std::string::npos)
             << r.strOut;
+      }
     }
   }
 }
