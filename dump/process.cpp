@@ -2,11 +2,10 @@
 #include "process.h"
 
 #include "budget.h"
-#include "checkimage.h"
 #include "entries.h"
+#include "loadimage.h"
 #include "output.h"
 #include "pool.h"
-#include "readimage.h"
 #include "scan.h"
 #include "slices.h"
 #include "writer.h"
@@ -53,12 +52,14 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
 
   HGLOBAL hFile = 0;
   HPBYTE hpFile = HpImage(nullptr, 0);
-  const LOADSTEPS steps{ReadImage, CheckImage, run.ppool};
+  IMAGELOAD load;
+  load.ppool = run.ppool;
+  const LOADSTEPS steps{ReadImage, CheckImage, &load};
   const LOADRESULT lr = fh == HFILE_ERROR ? LOAD_CANNOT_OPEN : LoadFileImage(fh, &hFile, &hpFile, &steps);
   res.status = lr == LOAD_LOADED ? FILE_LOADED : lr == LOAD_CORRUPT ? FILE_CORRUPT : FILE_CANNOT_OPEN;
   if (hFile) res.cbFile = hpFile.cbImage;
 
-  const DWORD cEntries = lr == LOAD_LOADED ? CountEntries(hpFile) : 0;
+  const DWORD cEntries = lr == LOAD_LOADED ? load.cEntries : 0;
   const FILEREPORT file{item.strPath, res.status, cEntries};
   if (run.fReports) run.pwriter->FileStart(&strOut, file);
   if (run.fCountChunks)

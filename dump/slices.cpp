@@ -36,6 +36,8 @@ struct SLICES {
   std::vector<bool> rgfReady;
   size_t iClaim = 0;        // the next slice to claim
   size_t iOut = 0;          // the next slice to go out
+  size_t iCopied = 0;       // 1 + the last slice copied, 0 for none
+  size_t cReporting = 0;    // threads making a slice, which read the image
   bool fStreaming = false;  // the file's output before the slices is out
   bool fSending = false;    // a thread is sending slices out
   size_t cHelpers = 0;      // helpers posted and not yet gone
@@ -62,38 +64,71 @@ struct SLICES {
     cv.notify_one();
   }
 
-  // Claims the next slice and reports it; the caller holds the lock in
-  // *plock. The string is the caller's own while the slice is made (strings
-  // side by side in the slots would share cache lines), but its room is
-  // that of the slot, which has held slices before. Each slice but the
-  // first begins with the separator of entries.
-  void ClaimAndReportLocked(std::unique_lock<std::mutex>* plock, EntryReporter* prep) {
-    const size_t iSlice = iClaim++;
-    std::string str;
-    str.swap(rgstrSlot[iSlice % cWindow]);
+  // Reports slice iSlice into str, which the caller owns; the caller holds
+  // the lock in *plock. Each slice but the first begins with the separator
+  // of entries.
+  void ReportLocked(std::unique_lock<std::mutex>* plock, EntryReporter* prep, size_t iSlice, std::string* pstr) {
+    ++cReporting;
     plock->unlock();
     const DWORD ndxFirst = static_cast<DWORD>(iSlice * C_SLICE_ENTRIES);
     const DWORD ndxEnd = static_cast<DWORD>(std::min<size_t>(cEntries, ndxFirst + C_SLICE_ENTRIES));
-    str.clear();
-    if (iSlice) str += pwriter->EntrySeparator();
-    prep->Report(ndxFirst, ndxEnd, &str);
+    pstr->clear();
+    if (iSlice) *pstr += pwriter->EntrySeparator();
+    prep->Report(ndxFirst, ndxEnd, pstr);
     plock->lock();
-    rgstrSlot[iSlice % cWindow].swap(str);
+    if (--cReporting == 0) cv.notify_one();
+  }
+
+  // Puts a slice made into its slot, unless a copy of it made by another
+  // thread was ready first, and sends it out when it is the next.
+  void ReadyLocked(std::unique_lock<std::mutex>* plock, size_t iSlice, std::string* pstr) {
+    if (iSlice < iOut || rgfReady[iSlice % cWindow]) return;  // the other copy won
+    rgstrSlot[iSlice % cWindow].swap(*pstr);
     rgfReady[iSlice % cWindow] = true;
     if (iSlice == iOut) {
       SendReadyLocked(plock);
       cv.notify_one();
     }
   }
+
+  // Claims the next slice and reports it. The string is the caller's own
+  // while the slice is made (strings side by side in the slots would share
+  // cache lines), but its room is that of the slot, which has held slices
+  // before.
+  void ClaimAndReportLocked(std::unique_lock<std::mutex>* plock, EntryReporter* prep) {
+    const size_t iSlice = iClaim++;
+    std::string str;
+    str.swap(rgstrSlot[iSlice % cWindow]);
+    ReportLocked(plock, prep, iSlice, &str);
+    ReadyLocked(plock, iSlice, &str);
+  }
+
+  // With the window full and the next slice to go out still being made, a
+  // second copy of it, once: the thread making it may have been put off
+  // the processor, and every other waits for that slice. The reports of a
+  // slice are the same whoever makes them.
+  bool CopyNextLocked(std::unique_lock<std::mutex>* plock, EntryReporter* prep, std::string* pstr) {
+    if (iOut >= iClaim || rgfReady[iOut % cWindow] || iCopied == iOut + 1) return false;
+    const size_t iSlice = iOut;
+    iCopied = iSlice + 1;
+    ReportLocked(plock, prep, iSlice, pstr);
+    ReadyLocked(plock, iSlice, pstr);
+    return true;
+  }
 };
 
-// A spare worker's help: slices while the window allows.
+// A spare worker's help: slices while the window allows, and a copy of a
+// slice that keeps the window from moving.
 void Help(const std::shared_ptr<SLICES>& psl) {
   SLICES& sl = *psl;
   EntryReporter rep(*sl.pwriter, sl.hpFile);
+  std::string strCopy;
   std::unique_lock<std::mutex> lock(sl.mtx);
   --sl.cStarting;
-  while (sl.ClaimableLocked()) sl.ClaimAndReportLocked(&lock, &rep);
+  for (;;) {
+    if (sl.ClaimableLocked()) sl.ClaimAndReportLocked(&lock, &rep);
+    else if (!sl.CopyNextLocked(&lock, &rep, &strCopy)) break;
+  }
   --sl.cHelpers;
 }
 
@@ -136,9 +171,11 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, D
 
   EntryReporter rep(writer, hpFile);  // its kept lines serve every slice this worker reports
   fnHandOn(ps);                       // the file's output so far, out at once in its turn
-  std::string strSlice;
+  std::string strSlice, strCopy;
   std::unique_lock<std::mutex> lock(sl.mtx);
-  while (sl.iOut < sl.cSlices) {
+  // Every slice out, and no thread still making one (the copy that lost
+  // may still read the image, which goes once this returns).
+  while (sl.iOut < sl.cSlices || sl.cReporting) {
     if (!sl.fStreaming && ps->empty()) {
       sl.fStreaming = true;
       sl.SendReadyLocked(&lock);
@@ -159,7 +196,7 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, D
       lock.lock();
     } else if (sl.ClaimableLocked()) {
       sl.ClaimAndReportLocked(&lock, &rep);
-    } else if (sl.iOut < sl.cSlices) {
+    } else if (!sl.CopyNextLocked(&lock, &rep, &strCopy)) {
       sl.cv.wait(lock);
     }
   }

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "dump/readimage.h"
+#include "dump/loadimage.h"
 #include "dump_fixture.h"
 #include "reports/reports.h"
 
