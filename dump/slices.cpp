@@ -44,6 +44,9 @@ struct SLICES {
   size_t cStarting = 0;     // of those, the ones that have not begun to claim
 
   size_t ClaimableLocked() const { return std::min(cSlices, iOut + cWindow) - iClaim; }
+  // Every slice out, and no thread still making one (the copy that lost
+  // may still read the image, which goes once the slices are done).
+  bool DoneLocked() const { return iOut == cSlices && cReporting == 0; }
 
   // Sends out the slices ready from iOut on, while the output streams. The
   // slot of a slice being sent cannot be claimed again before iOut passes it.
@@ -173,9 +176,7 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, D
   fnHandOn(ps);                       // the file's output so far, out at once in its turn
   std::string strSlice, strCopy;
   std::unique_lock<std::mutex> lock(sl.mtx);
-  // Every slice out, and no thread still making one (the copy that lost
-  // may still read the image, which goes once this returns).
-  while (sl.iOut < sl.cSlices || sl.cReporting) {
+  while (!sl.DoneLocked()) {
     if (!sl.fStreaming && ps->empty()) {
       sl.fStreaming = true;
       sl.SendReadyLocked(&lock);
@@ -196,7 +197,8 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, D
       lock.lock();
     } else if (sl.ClaimableLocked()) {
       sl.ClaimAndReportLocked(&lock, &rep);
-    } else if (!sl.CopyNextLocked(&lock, &rep, &strCopy)) {
+    } else if (!sl.CopyNextLocked(&lock, &rep, &strCopy) && !sl.DoneLocked()) {
+      // The lock was let go above: what was to be waited for may be done.
       sl.cv.wait(lock);
     }
   }
