@@ -1,6 +1,7 @@
 // Makes the benchmark data with the movie builder, and reads files plainly
 // for the baseline:
 //   zorvi-bench-make big PATH [MIB] [CHUNKS]     one movie of about MIB MiB (256) with CHUNKS chunks (100000)
+//   zorvi-bench-make table PATH [ENTRIES]        a movie of ENTRIES entries (1000000) all pointing at one chunk
 //   zorvi-bench-make tree FOLDER [FILES] [MIB]   FILES movies (10000) of 1 KiB to 4 MiB, about MIB MiB (2048) in all
 //   zorvi-bench-make read PATH...                read each file whole into one block of its size, then free it
 #include <fcntl.h>
@@ -129,10 +130,16 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "big") == 0)
     return MakeBig(argv[2], argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 256,
                    argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 100000);
+  if (argc >= 3 && std::strcmp(argv[1], "table") == 0) {
+    const uint32_t cEntries = argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 1000000;
+    if (!mb::WriteFile(argv[2], mb::ManyEntries(cEntries))) return 1;
+    std::printf("%s: %u entries\n", argv[2], cEntries);
+    return 0;
+  }
   if (argc >= 3 && std::strcmp(argv[1], "tree") == 0)
     return MakeTree(argv[2], argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 10000,
                     argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 2048);
   if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return ReadPlain(argc - 2, argv + 2);
-  std::fprintf(stderr, "usage: zorvi-bench-make big PATH [MIB] [CHUNKS] | tree FOLDER [FILES] [MIB] | read PATH...\n");
+  std::fprintf(stderr, "usage: zorvi-bench-make big PATH [MIB] [CHUNKS] | table PATH [ENTRIES] | tree FOLDER [FILES] [MIB] | read PATH...\n");
   return 2;
 }

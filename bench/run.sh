@@ -1,116 +1,215 @@
 #!/usr/bin/env bash
-# The batch reporter's benchmarks. Makes its data in a temporary folder
-# under /tmp (deleted at the end), reads it once so that it is in the page
-# cache, and prints the median time of five runs and the peak memory:
-#  1. one movie of about 256 MiB with 100,000 chunks of mixed kinds: load,
-#     check and the reports of every entry (zorvi-dump, text and JSON)
-#     against a plain read of the file into one block of its size;
-#     and --extract of it against cp of the file;
-#  2. 10,000 movies of 1 KiB to 4 MiB, about 2 GiB in nested folders:
-#     zorvi-dump -r --summary-only against cat of the same files.
+# The benchmarks of the batch reporter and the viewer, each comparison run
+# side by side: in every round each command of a comparison runs once, in
+# turn, so that all of them meet the same load, and the median of the
+# rounds is taken. Peak memory is measured in runs of its own (/usr/bin/time).
+# The data is made in a temporary folder under /tmp and removed at the end.
+#  1. one movie of 258 MiB with 100,001 chunks of every kind: zorvi-dump
+#     --json against a plain read of the file into one malloced block of its
+#     size, and against cat;
+#  2. movies of 1,000,000 entries (a table pointing at one chunk, 16 MB; and
+#     1,000,001 chunks of every kind, 419 MB): one worker per core against one;
+#  3. 10,000 movies of 1 KiB to 4 MiB, 2 GiB in nested folders:
+#     zorvi-dump -r --summary-only against find | xargs -P cat, from the
+#     page cache and (as root) from a cold cache;
+#  4. the viewer with 1,000,000 entries: open to first repaint, key to repaint;
+#  5. 15 files of 4 GiB - 2 bytes, a movie's header and a hole, under -r
+#     with 15 workers: peak memory against the memory budget, and the same
+#     output as one worker;
+#  6. --extract of the movie of 1. against cp of the file into the same
+#     file system.
 #  With ZORVI_BENCH_BASELINE set to another zorvi-dump (an earlier version,
-#  built the same way), the large movie is also reported by it, the runs of
-#  the two taking turns, text and JSON side by side.
+#  built the same way), the movie of 1. is also reported by it, side by
+#  side, text and JSON.
 # Usage: bench/run.sh [BUILD_FOLDER]   (default: build-bench, configured and built here)
+# ZORVI_BENCH_RUNS (default 7) sets the rounds, ZORVI_BENCH_COLD_RUNS (3) those from a cold cache.
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 if [ $# -eq 0 ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVI_TESTS=OFF -DZORVI_BENCH=ON >/dev/null
-  ninja -C "$build" zorvi-dump zorvi-bench-make >/dev/null
+  ninja -C "$build" zorvi-dump zorvi-bench-make zorvi-bench-viewer >/dev/null
 fi
 dump=$(realpath "$build/bin/zorvi-dump")
 make=$(realpath "$build/bench/zorvi-bench-make")
-runs=${ZORVI_BENCH_RUNS:-5}
+viewer=$(realpath "$build/bench/zorvi-bench-viewer")
+runs=${ZORVI_BENCH_RUNS:-7}
+coldruns=${ZORVI_BENCH_COLD_RUNS:-3}
+cores=$(nproc)
 
 work=$(mktemp -d /tmp/zorvi-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo); data in $work"
-df -h /tmp | tail -1 | awk '{print "free in /tmp: " $4}'
+loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
+echo "machine: $cores cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)," \
+  "transparent huge pages $(sed 's/.*\[\(.*\)\].*/\1/' /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo none)"
+echo "load average at the start: $(loadavg); data in $work"
 
-# Runs a shell command $runs times; prints "<median seconds> <largest peak KiB>".
-measure() {
-  local times=() rss=0 t0 t1 r
-  for _ in $(seq "$runs"); do
-    t0=$(date +%s%N)
-    /usr/bin/time -f %M -o rss.txt sh -c "$1"
-    t1=$(date +%s%N)
-    times+=($(( (t1 - t0) / 1000 )))
-    r=$(tail -1 rss.txt)
-    [ "$r" -gt "$rss" ] && rss=$r
-  done
-  local median
-  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-  awk -v us="$median" -v kib="$rss" 'BEGIN { printf "%.3f %d\n", us / 1e6, kib }'
+# The seconds one shell command takes, to the microsecond.
+seconds() {
+  local t0 t1
+  t0=$(date +%s%N)
+  eval "$1" >/dev/null 2>&1
+  t1=$(date +%s%N)
+  echo $(( (t1 - t0) / 1000 ))
 }
-row() { printf '  %-46s %8.3f s %10d KiB\n' "$1" "$2" "$3"; }
+# The peak resident memory of one run of a command, in KiB.
+peak() {
+  /usr/bin/time -f %M -o peak.txt sh -c "$1" >/dev/null 2>&1
+  tail -1 peak.txt
+}
+median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+
+# side_by_side ROUNDS BEFORE NAME 'COMMAND' NAME 'COMMAND'...: ROUNDS rounds,
+# each command once a round, in turn, the shell command BEFORE before each
+# (such as dropping the caches); sets T_NAME to the median in seconds.
+side_by_side() {
+  local rounds=$1 before=$2
+  shift 2
+  local -a names=() cmds=()
+  while [ $# -gt 0 ]; do names+=("$1"); cmds+=("$2"); shift 2; done
+  local -A us=()
+  local r k
+  for r in $(seq "$rounds"); do
+    for k in "${!names[@]}"; do
+      eval "$before"
+      us[$k]="${us[$k]:-} $(seconds "${cmds[$k]}")"
+    done
+  done
+  for k in "${!names[@]}"; do
+    # shellcheck disable=SC2086
+    printf -v "T_${names[$k]}" '%s' "$(awk -v us="$(median ${us[$k]})" 'BEGIN { printf "%.4f", us / 1e6 }')"
+  done
+}
+row() { printf '  %-62s %9.4f s\n' "$1" "$2"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# verdict VALUE OP LIMIT: "met" or "NOT met".
+verdict() { awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN { ok = op == "<=" ? v <= l : v >= l; print ok ? "met" : "NOT met" }'; }
 
 echo
 echo "== 1. one large movie"
-"$make" big big.rvk 256 100000
+"$make" big big.rvk 256 100000 >/dev/null
 size=$(stat -c %s big.rvk)
 cat big.rvk >/dev/null
-read -r t_read m_read < <(measure "'$make' read big.rvk")
-read -r t_cat m_cat < <(measure 'cat big.rvk >/dev/null')
-read -r t_text m_text < <(measure "'$dump' big.rvk >/dev/null")
-read -r t_json m_json < <(measure "'$dump' --json big.rvk >/dev/null")
-read -r t_one m_one < <(measure "'$dump' --jobs 1 --json big.rvk >/dev/null")
-echo "  file: $size bytes ($(( size / 1024 )) KiB), $("$dump" --json big.rvk | wc -c) bytes of JSON"
-row "plain read into one block of its size" "$t_read" "$m_read"
-row "cat file > /dev/null" "$t_cat" "$m_cat"
-row "zorvi-dump file > /dev/null" "$t_text" "$m_text"
-row "zorvi-dump --json file > /dev/null" "$t_json" "$m_json"
-row "zorvi-dump --jobs 1 --json file > /dev/null" "$t_one" "$m_one"
+side_by_side "$runs" : read "'$make' read big.rvk" cat 'cat big.rvk' json "'$dump' --json big.rvk" \
+  text "'$dump' big.rvk" one "'$dump' --jobs 1 --json big.rvk"
+m_json=$(peak "'$dump' --json big.rvk")
+m_read=$(peak "'$make' read big.rvk")
+echo "  file: $size bytes, $("$dump" --json big.rvk | wc -c) bytes of JSON; load average $(loadavg)"
+row "plain read into one malloced block of its size" "$T_read"
+row "cat file > /dev/null" "$T_cat"
+row "zorvi-dump --json file > /dev/null ($cores workers)" "$T_json"
+row "zorvi-dump file > /dev/null (text)" "$T_text"
+row "zorvi-dump --jobs 1 --json file > /dev/null" "$T_one"
+r_read=$(ratio "$T_json" "$T_read")
+r_cat=$(ratio "$T_json" "$T_cat")
+above=$(awk -v m="$m_json" -v s="$size" 'BEGIN { printf "%.1f", (m * 1024 - s) / 1048576 }')
+echo "  --json against the plain read: ${r_read}x (target at most 0.4x: $(verdict "$r_read" '<=' 0.4))"
+echo "  --json against cat: ${r_cat}x (target at most 3x: $(verdict "$r_cat" '<=' 3))"
+echo "  peak memory of --json: $m_json KiB, the file's size + $above MiB (target at most 16 MiB: $(verdict "$above" '<=' 16));" \
+  "the plain read's $m_read KiB"
 # Extraction against a copy of the file into the same file system.
-read -r t_cp m_cp < <(measure 'rm -rf copy.rvk; cp big.rvk copy.rvk')
-read -r t_ex m_ex < <(measure "rm -rf out; '$dump' -q --summary-only --extract out big.rvk >/dev/null")
-read -r t_ex1 m_ex1 < <(measure "rm -rf out; '$dump' -q --summary-only --jobs 1 --extract out big.rvk >/dev/null")
+side_by_side 3 'rm -rf out copy.rvk' cp 'cp big.rvk copy.rvk' \
+  extract "'$dump' -q --summary-only --extract out big.rvk" extract1 "'$dump' -q --summary-only --jobs 1 --extract out big.rvk"
 rm -rf out copy.rvk
-row "cp file (into the same file system)" "$t_cp" "$m_cp"
-row "zorvi-dump --summary-only --extract DIR file" "$t_ex" "$m_ex"
-row "the same, --jobs 1" "$t_ex1" "$m_ex1"
-awk -v c="$t_cp" -v e="$t_ex" 'BEGIN { printf "  extraction against cp: %.1fx its time (target 2x)\n", e / c }'
-awk -v r="$t_read" -v t="$t_text" -v j="$t_json" -v kb=$(( size / 1024 )) -v mt="$m_text" -v mj="$m_json" 'BEGIN {
-  printf "  time against the plain read: text %.2fx, JSON %.2fx (target 1.25x)\n", t / r, j / r
-  printf "  peak memory above the file size: text %.1f MiB, JSON %.1f MiB (target 16 MiB)\n", (mt - kb) / 1024, (mj - kb) / 1024 }'
+row "cp file (into the same file system)" "$T_cp"
+row "zorvi-dump --summary-only --extract DIR file" "$T_extract"
+row "the same, --jobs 1" "$T_extract1"
+echo "  extraction against cp: $(ratio "$T_extract" "$T_cp")x its time (target 2x)"
 if [ -n "${ZORVI_BENCH_BASELINE:-}" ]; then
   base=$(realpath "$ZORVI_BENCH_BASELINE")
-  echo "  side by side with $base, in turns:"
-  t_bj=() t_nj=() t_bt=() t_nt=()
-  for _ in $(seq "$runs"); do
-    read -r t _ < <(runs=1 measure "'$base' --json big.rvk >/dev/null"); t_bj+=("$t")
-    read -r t _ < <(runs=1 measure "'$dump' --json big.rvk >/dev/null"); t_nj+=("$t")
-    read -r t _ < <(runs=1 measure "'$base' big.rvk >/dev/null"); t_bt+=("$t")
-    read -r t _ < <(runs=1 measure "'$dump' big.rvk >/dev/null"); t_nt+=("$t")
-  done
-  med() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
-  bj=$(med "${t_bj[@]}") nj=$(med "${t_nj[@]}") bt=$(med "${t_bt[@]}") nt=$(med "${t_nt[@]}")
-  echo "  JSON: $("$base" --json big.rvk | wc -c) bytes before, $("$dump" --json big.rvk | wc -c) bytes now"
-  trow() { printf '  %-46s %8.3f s\n' "$1" "$2"; }
-  trow "baseline --json file > /dev/null" "$bj"
-  trow "zorvi-dump --json file > /dev/null" "$nj"
-  trow "baseline file > /dev/null" "$bt"
-  trow "zorvi-dump file > /dev/null" "$nt"
-  awk -v bj="$bj" -v nj="$nj" -v bt="$bt" -v nt="$nt" 'BEGIN {
-    printf "  against the baseline: JSON %.2fx (target 1.15x), text %.2fx (target 1x)\n", nj / bj, nt / bt }'
+  side_by_side "$runs" : bjson "'$base' --json big.rvk" njson "'$dump' --json big.rvk" \
+    btext "'$base' big.rvk" ntext "'$dump' big.rvk"
+  echo "  side by side with $base: JSON $("$base" --json big.rvk | wc -c) bytes before, $("$dump" --json big.rvk | wc -c) now"
+  row "baseline --json file > /dev/null" "$T_bjson"
+  row "zorvi-dump --json file > /dev/null" "$T_njson"
+  row "baseline file > /dev/null" "$T_btext"
+  row "zorvi-dump file > /dev/null" "$T_ntext"
+  echo "  against the baseline: JSON $(ratio "$T_njson" "$T_bjson")x (target 1.15x), text $(ratio "$T_ntext" "$T_btext")x (target 1x)"
 fi
 rm -f big.rvk
 
 echo
-echo "== 2. a collection of 10,000 movies"
-"$make" tree tree 10000 2048
-largest=$(find tree -type f -printf '%s\n' | sort -n | tail -1)
+echo "== 2. movies of 1,000,000 entries, $cores workers against one"
+"$make" table table.rvk 1000000 >/dev/null
+"$make" big chunks.rvk 256 1000000 >/dev/null
+cat table.rvk chunks.rvk >/dev/null
+side_by_side "$runs" : t1 "'$dump' --jobs 1 --json table.rvk" tn "'$dump' --jobs $cores --json table.rvk" \
+  c1 "'$dump' --jobs 1 --json chunks.rvk" cn "'$dump' --jobs $cores --json chunks.rvk"
+target=$(awk -v c="$cores" 'BEGIN { t = c >= 15 ? 8 : 0.55 * c; printf "%.2f", t }')
+for kind in t c; do
+  t1=T_${kind}1 tn=T_${kind}n
+  what=$([ $kind = t ] && echo "table of 1,000,000 entries ($(stat -c %s table.rvk) bytes)" || echo "1,000,001 chunks ($(stat -c %s chunks.rvk) bytes)")
+  echo "  $what"
+  row "  --jobs 1 --json" "${!t1}"
+  row "  --jobs $cores --json" "${!tn}"
+  r=$(ratio "${!t1}" "${!tn}")
+  echo "    $cores workers ${r}x as fast as one (target at least ${target}x: $(verdict "$r" '>=' "$target"))"
+done
+for j in 1 "$cores"; do
+  [ "$("$dump" --jobs "$j" --json chunks.rvk | md5sum)" = "$("$dump" --jobs 1 --json chunks.rvk | md5sum)" ] || echo "  OUTPUT DIFFERS with --jobs $j"
+done
+echo "  load average $(loadavg)"
+rm -f table.rvk chunks.rvk
+
+echo
+echo "== 3. a collection of 10,000 movies"
+"$make" tree tree 10000 2048 >/dev/null
+echo "  $(find tree -type f | wc -l) files, $(du -sb tree | cut -f1) bytes"
 find tree -type f -print0 | xargs -0 cat >/dev/null
-read -r t_cat m_cat < <(measure 'find tree -type f -print0 | xargs -0 cat >/dev/null')
-read -r t_sum m_sum < <(measure "'$dump' -r --summary-only tree >/dev/null")
-read -r t_sum1 m_sum1 < <(measure "'$dump' -r --summary-only --jobs 1 tree >/dev/null")
-read -r t_json m_json < <(measure "'$dump' -r --json tree >/dev/null")
-row "find | xargs cat > /dev/null" "$t_cat" "$m_cat"
-row "zorvi-dump -r --summary-only ($(nproc) workers)" "$t_sum" "$m_sum"
-row "zorvi-dump -r --summary-only --jobs 1" "$t_sum1" "$m_sum1"
-row "zorvi-dump -r --json (every report)" "$t_json" "$m_json"
-awk -v c="$t_cat" -v s="$t_sum" -v m="$m_sum" -v big="$largest" -v n="$(nproc)" 'BEGIN {
-  printf "  speed against cat: %.2fx as fast (target: at least 1x)\n", c / s
-  printf "  peak memory %.1f MiB; bound: the largest movie (%.1f MiB) x %d workers + 64 MiB = %.1f MiB\n",
-    m / 1024, big / 1048576, n, big * n / 1048576 + 64 }'
+xargs="find tree -type f -print0 | xargs -0 -P$cores cat > /dev/null"
+xargsn="find tree -type f -print0 | xargs -0 -n 64 -P$cores cat > /dev/null"
+side_by_side "$runs" : xargs "$xargs" xargsn "$xargsn" sum "'$dump' -r --summary-only tree" \
+  sum1 "'$dump' -r --summary-only --jobs 1 tree" json "'$dump' -r --json tree"
+m_sum=$(peak "'$dump' -r --summary-only tree")
+echo "  from the page cache; load average $(loadavg)"
+row "find ... -print0 | xargs -0 -P$cores cat > /dev/null" "$T_xargs"
+row "find ... -print0 | xargs -0 -n 64 -P$cores cat (all $cores at work)" "$T_xargsn"
+row "zorvi-dump -r --summary-only ($cores workers)" "$T_sum"
+row "zorvi-dump -r --summary-only --jobs 1" "$T_sum1"
+row "zorvi-dump -r --json (every report)" "$T_json"
+r=$(ratio "$T_sum" "$T_xargs")
+echo "  --summary-only against xargs -P$cores cat: ${r}x (target at most 1.0x: $(verdict "$r" '<=' 1.0));" \
+  "against xargs -n 64: $(ratio "$T_sum" "$T_xargsn")x; peak memory $m_sum KiB"
+if [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
+  side_by_side "$coldruns" 'sync; echo 3 > /proc/sys/vm/drop_caches' cxargs "$xargs" csum "'$dump' -r --summary-only tree"
+  echo "  from a cold cache (caches dropped before each run); load average $(loadavg)"
+  row "find ... -print0 | xargs -0 -P$cores cat > /dev/null" "$T_cxargs"
+  row "zorvi-dump -r --summary-only ($cores workers)" "$T_csum"
+  r=$(ratio "$T_csum" "$T_cxargs")
+  echo "  --summary-only against xargs -P$cores cat, cold: ${r}x (target at most 1.0x: $(verdict "$r" '<=' 1.0))"
+else
+  echo "  (from a cold cache: needs root to drop the caches; not measured)"
+fi
+rm -rf tree
+
+echo
+echo "== 4. the viewer with 1,000,000 entries (headless)"
+"$viewer" --benchmark_format=csv 2>/dev/null | awk -F, '/^"BM_/ {
+  gsub(/"/, "", $1); split($1, a, "/"); ms = $3 + 0
+  lim = a[1] == "BM_OpenToFirstRepaint" ? 500 : 16
+  ok = ms <= lim ? "met" : "NOT met"
+  printf "  %-30s %10.3f ms (target at most %d ms: %s)\n", a[1], ms, lim, ok }'
+echo "  load average $(loadavg)"
+
+echo
+echo "== 5. 15 files of 4 GiB - 2 bytes (a movie's header, then a hole), -r, 15 workers"
+mkdir sparse
+for i in $(seq -w 1 15); do
+  printf 'RIFF\366\377\377\377RMMPcftc' >"sparse/s$i.rvk"
+  truncate -s $(( (1 << 32) - 2 )) "sparse/s$i.rvk"
+done
+budget=$(awk '/MemTotal/ { printf "%d", $2 / 4 }' /proc/meminfo)
+lim=$(ulimit -v)
+[ "$lim" != unlimited ] && [ $(( lim / 4 )) -lt "$budget" ] && budget=$(( lim / 4 ))
+t0=$(date +%s%N)
+/usr/bin/time -f %M -o peak.txt "$dump" -r --json --jobs 15 sparse >out15.json
+t1=$(date +%s%N)
+m15=$(tail -1 peak.txt)
+"$dump" -r --json --jobs 1 sparse >out1.json
+same=$(cmp -s out1.json out15.json && echo "the same as --jobs 1" || echo "NOT the same as --jobs 1")
+echo "  $(grep -c '"status": "loaded"' out15.json) of 15 loaded in $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) / 1e9 }') s;" \
+  "peak memory $m15 KiB, the budget $budget KiB (a quarter of the memory): $(verdict "$m15" '<=' "$budget"); output $same"
+rm -rf sparse out1.json out15.json
+echo
+echo "load average at the end: $(loadavg)"

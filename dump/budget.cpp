@@ -81,17 +81,27 @@ uint64_t MemoryBudget::HeldMost() const {
 size_t MemoryBudget::ItemsGiven() const { return m_pState->cGiven.load(); }
 
 namespace {
-// The memory limit of this process's control group (version 2), or 0.
+// A number in a file of the control groups, or 0 for none ("max").
+uint64_t LimitIn(const std::string& strPath) {
+  std::ifstream in(strPath);
+  std::string str;
+  if (!(in >> str) || str.empty() || str.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::strtoull(str.c_str(), nullptr, 10);
+}
+
+// The memory limit of this process's control group, version 2 or 1, or 0.
 uint64_t ControlGroupLimit() {
   std::ifstream in("/proc/self/cgroup");
-  std::string strLine, strPath;
-  while (std::getline(in, strLine))
-    if (strLine.rfind("0::", 0) == 0) strPath = strLine.substr(3);
-  if (strPath.empty()) return 0;
-  std::ifstream inMax("/sys/fs/cgroup" + strPath + "/memory.max");
-  std::string strMax;
-  if (!(inMax >> strMax) || strMax.empty() || strMax.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::strtoull(strMax.c_str(), nullptr, 10);
+  std::string strLine;
+  uint64_t cbLimit = 0;
+  while (std::getline(in, strLine)) {
+    uint64_t cb = 0;
+    if (strLine.rfind("0::", 0) == 0) cb = LimitIn("/sys/fs/cgroup" + strLine.substr(3) + "/memory.max");
+    else if (const size_t i = strLine.find(":memory:"); i != std::string::npos)
+      cb = LimitIn("/sys/fs/cgroup/memory" + strLine.substr(i + 8) + "/memory.limit_in_bytes");
+    if (cb && (cbLimit == 0 || cb < cbLimit)) cbLimit = cb;
+  }
+  return cbLimit;
 }
 
 uint64_t ResourceLimit(int iResource) {

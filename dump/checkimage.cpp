@@ -3,7 +3,7 @@
 // first such entry, and the first of those decides; no part after one that
 // found it is claimed. The first part is checked alone, so that the common
 // small table posts no help.
-#include "checkimage.h"
+#include "loadimage.h"
 
 #include <algorithm>
 #include <mutex>
@@ -24,18 +24,22 @@ DWORD FirstUnsound(HPBYTE hpFile, DWORD dwfSize, DWORD ndxFirst, DWORD ndxEnd, E
 }
 }  // namespace
 
-WORD CheckImage(HPBYTE hpFile, DWORD dwfSize, void* pvPool) {
+WORD CheckImage(HPBYTE hpFile, DWORD dwfSize, void* pvLoad) {
+  IMAGELOAD* pload = static_cast<IMAGELOAD*>(pvLoad);
   if (!HeaderFits(hpFile, dwfSize)) return 1;
   // Entry cEntriesMax lies at or past the end of the file: the walk stops there at the latest.
   const DWORD cEntriesMax = (dwfSize - OFF_FIRST_ENTRY + CB_ENTRY - 1) / CB_ENTRY + 1;
   const size_t cParts = (cEntriesMax + C_CHECK_PART_ENTRIES - 1) / C_CHECK_PART_ENTRIES;
   ENTRYCHECK ec = ENTRY_SOUND;
-  if (FirstUnsound(hpFile, dwfSize, 0, std::min(cEntriesMax, C_CHECK_PART_ENTRIES), &ec) < C_CHECK_PART_ENTRIES)
+  const DWORD ndxFirstPart = FirstUnsound(hpFile, dwfSize, 0, std::min(cEntriesMax, C_CHECK_PART_ENTRIES), &ec);
+  if (ndxFirstPart < C_CHECK_PART_ENTRIES) {
+    pload->cEntries = ndxFirstPart;
     return ec == ENTRY_END ? 0 : 1;
+  }
   std::mutex mtx;
   DWORD ndxStop = cEntriesMax;  // the first entry found that is not sound, so far
   ENTRYCHECK ecStop = ENTRY_BAD;
-  DoInParts(static_cast<WorkPool*>(pvPool), cParts - 1, SIZE_MAX, [&](size_t iPart) {
+  DoInParts(pload->ppool, cParts - 1, SIZE_MAX, [&](size_t iPart) {
     const DWORD ndxFirst = static_cast<DWORD>((iPart + 1) * C_CHECK_PART_ENTRIES);
     const DWORD ndxEnd = std::min(cEntriesMax, ndxFirst + C_CHECK_PART_ENTRIES);
     ENTRYCHECK ecPart = ENTRY_SOUND;
@@ -48,5 +52,6 @@ WORD CheckImage(HPBYTE hpFile, DWORD dwfSize, void* pvPool) {
     }
     return false;
   });
+  pload->cEntries = ndxStop;
   return ecStop == ENTRY_END ? 0 : 1;
 }

@@ -2,10 +2,10 @@
 // some only once every item has been taken), then the next item, and
 // otherwise sleeps until a task is posted or the work ends. The work ends
 // when every item has been taken and no item or task is in progress: only
-// work in progress can post more. Threads are started as the work needs
-// them, one per item at first and then one per task that finds no worker
-// asleep, up to the number of workers; a thread made when its work is there
-// is also quicker at it than one that slept through the start.
+// work in progress can post more. Every thread starts with the work, also
+// those that no item needs: a large movie soon posts tasks for them (its
+// read, its check, its slices), and a thread made only then would keep the
+// task, and the pool's lock, waiting while it starts.
 #include "pool.h"
 
 #include <algorithm>
@@ -28,7 +28,6 @@ struct WorkPool::STATE {
   size_t cItemsRunning = 0;
   std::deque<TaskFn> dqTasks;
   size_t cTasksRunning = 0;
-  size_t cAsleep = 0;               // workers waiting for a task
   bool fStarted = false;
   bool fDone = false;
 
@@ -63,9 +62,7 @@ void WorkPool::STATE::Work(size_t iWorker) {
       }
       return;
     } else {
-      ++cAsleep;
       cvWork.wait(lock);
-      --cAsleep;
     }
   }
 }
@@ -88,7 +85,7 @@ void WorkPool::Start(size_t cItems, ItemFn fnItem) {
   s.fnItem = std::move(fnItem);
   s.fStarted = true;
   if (cItems == 0) s.fDone = true;
-  for (size_t i = 0; i < std::min(s.cWorkers, cItems); ++i) s.StartWorkerLocked();
+  for (size_t i = 0; i < (cItems ? s.cWorkers : 0); ++i) s.StartWorkerLocked();
 }
 
 bool WorkPool::PostIfSpare(TaskFn fnTask) {
@@ -97,10 +94,6 @@ bool WorkPool::PostIfSpare(TaskFn fnTask) {
     std::lock_guard<std::mutex> lock(s.mtx);
     if (s.iNext < s.cItems || s.cItemsRunning + s.dqTasks.size() + s.cTasksRunning >= s.cWorkers) return false;
     s.dqTasks.push_back(std::move(fnTask));
-    if (s.cAsleep < s.dqTasks.size() && s.rgThreads.size() < s.cWorkers) {
-      s.StartWorkerLocked();
-      return true;
-    }
   }
   s.cvWork.notify_one();
   return true;

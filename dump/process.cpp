@@ -4,14 +4,13 @@
 #include <cerrno>
 
 #include "budget.h"
-#include "checkimage.h"
 #include "entries.h"
 #include "extract.h"
 #include "failure.h"
 #include "hash.h"
+#include "loadimage.h"
 #include "output.h"
 #include "pool.h"
-#include "readimage.h"
 #include "scan.h"
 #include "selection.h"
 #include "stdinput.h"
@@ -62,7 +61,9 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
 
   HGLOBAL hFile = 0;
   HPBYTE hpFile = HpImage(nullptr, 0);
-  const LOADSTEPS steps{ReadImage, CheckImage, run.ppool};
+  IMAGELOAD load;
+  load.ppool = run.ppool;
+  const LOADSTEPS steps{ReadImage, CheckImage, &load};
   LOADRESULT lr = LOAD_CANNOT_OPEN;
   int iLoadErrno = iErrno;
   if (fh != HFILE_ERROR) {
@@ -77,7 +78,7 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   if (lr == LOAD_CANNOT_OPEN)
     CannotOpenCause(item.strPath, item.kind == ITEM_BAD_FOLDER, iLoadErrno, &res.strErrno, &res.strReason);
 
-  const DWORD cEntries = lr == LOAD_LOADED ? CountEntries(hpFile) : 0;
+  const DWORD cEntries = lr == LOAD_LOADED ? load.cEntries : 0;
   const FILEREPORT file{item.strPath, res.status, cEntries, &res, item.kind == ITEM_BAD_FOLDER};
   if (run.fReports) run.pwriter->FileStart(&strOut, file);
   if (run.fCountChunks)

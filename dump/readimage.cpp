@@ -1,6 +1,6 @@
 // Reading a file image in parts. A part that fails or comes up short (the
 // file shrank) makes the whole read fail or end short.
-#include "readimage.h"
+#include "loadimage.h"
 
 #include <algorithm>
 #include <mutex>
@@ -8,8 +8,8 @@
 #include "parts.h"
 #include "pool.h"
 
-LONG ReadImage(HFILE fh, void* pv, DWORD dwBytes, void* pvPool) {
-  WorkPool* ppool = static_cast<WorkPool*>(pvPool);
+LONG ReadImage(HFILE fh, void* pv, DWORD dwBytes, void* pvLoad) {
+  WorkPool* ppool = static_cast<IMAGELOAD*>(pvLoad)->ppool;
   BYTE* pb = static_cast<BYTE*>(pv);
   const bool fInParts = ppool && ppool->Workers() > 1 && dwBytes >= CB_READ_IN_PARTS_MIN;
   const uint64_t cbPart = fInParts ? CB_READ_PART : std::max<uint64_t>(dwBytes, 1);

@@ -38,6 +38,8 @@ struct SLICES {
   std::vector<bool> rgfReady;
   size_t iClaim = 0;        // the next slice to claim
   size_t iOut = 0;          // the next slice to go out
+  size_t iCopied = 0;       // 1 + the last slice copied, 0 for none
+  size_t cReporting = 0;    // threads making a slice, which read the image
   bool fStreaming = false;  // the file's output before the slices is out
   bool fSending = false;    // a thread is sending slices out
   // An entry went out before the slice going out next: the separator of
@@ -48,6 +50,9 @@ struct SLICES {
   size_t cStarting = 0;     // of those, the ones that have not begun to claim
 
   size_t ClaimableLocked() const { return std::min(cSlices, iOut + cWindow) - iClaim; }
+  // Every slice out, and no thread still making one (the copy that lost
+  // may still read the image, which goes once the slices are done).
+  bool DoneLocked() const { return iOut == cSlices && cReporting == 0; }
 
   // Sends out the slices ready from iOut on, while the output streams. The
   // slot of a slice being sent cannot be claimed again before iOut passes it.
@@ -75,39 +80,71 @@ struct SLICES {
     cv.notify_one();
   }
 
-  // Claims the next slice and reports it; the caller holds the lock in
-  // *plock. The string is the caller's own while the slice is made (strings
-  // side by side in the slots would share cache lines), but its room is
-  // that of the slot, which has held slices before. A slice holds its
-  // chosen entries with separators between them; the separator before it
-  // is added as it goes out, since only then is it known whether an entry
-  // went out before.
-  void ClaimAndReportLocked(std::unique_lock<std::mutex>* plock, EntryReporter* prep) {
-    const size_t iSlice = iClaim++;
-    std::string str;
-    str.swap(rgstrSlot[iSlice % cWindow]);
+  // Reports slice iSlice into str, which the caller owns; the caller holds
+  // the lock in *plock. A slice holds its chosen entries with separators
+  // between them; the separator before it is added as it goes out, since
+  // only then is it known whether an entry went out before.
+  void ReportLocked(std::unique_lock<std::mutex>* plock, EntryReporter* prep, size_t iSlice, std::string* pstr) {
+    ++cReporting;
     plock->unlock();
     const DWORD ndxFirst = static_cast<DWORD>(iSlice * C_SLICE_ENTRIES);
     const DWORD ndxEnd = static_cast<DWORD>(std::min<size_t>(cEntries, ndxFirst + C_SLICE_ENTRIES));
-    str.clear();
-    prep->Report(ndxFirst, ndxEnd, &str);
+    pstr->clear();
+    prep->Report(ndxFirst, ndxEnd, pstr);
     plock->lock();
-    rgstrSlot[iSlice % cWindow].swap(str);
+    if (--cReporting == 0) cv.notify_one();
+  }
+
+  // Puts a slice made into its slot, unless a copy of it made by another
+  // thread was ready first, and sends it out when it is the next.
+  void ReadyLocked(std::unique_lock<std::mutex>* plock, size_t iSlice, std::string* pstr) {
+    if (iSlice < iOut || rgfReady[iSlice % cWindow]) return;  // the other copy won
+    rgstrSlot[iSlice % cWindow].swap(*pstr);
     rgfReady[iSlice % cWindow] = true;
     if (iSlice == iOut) {
       SendReadyLocked(plock);
       cv.notify_one();
     }
   }
+
+  // Claims the next slice and reports it. The string is the caller's own
+  // while the slice is made (strings side by side in the slots would share
+  // cache lines), but its room is that of the slot, which has held slices
+  // before.
+  void ClaimAndReportLocked(std::unique_lock<std::mutex>* plock, EntryReporter* prep) {
+    const size_t iSlice = iClaim++;
+    std::string str;
+    str.swap(rgstrSlot[iSlice % cWindow]);
+    ReportLocked(plock, prep, iSlice, &str);
+    ReadyLocked(plock, iSlice, &str);
+  }
+
+  // With the window full and the next slice to go out still being made, a
+  // second copy of it, once: the thread making it may have been put off
+  // the processor, and every other waits for that slice. The reports of a
+  // slice are the same whoever makes them.
+  bool CopyNextLocked(std::unique_lock<std::mutex>* plock, EntryReporter* prep, std::string* pstr) {
+    if (iOut >= iClaim || rgfReady[iOut % cWindow] || iCopied == iOut + 1) return false;
+    const size_t iSlice = iOut;
+    iCopied = iSlice + 1;
+    ReportLocked(plock, prep, iSlice, pstr);
+    ReadyLocked(plock, iSlice, pstr);
+    return true;
+  }
 };
 
-// A spare worker's help: slices while the window allows.
+// A spare worker's help: slices while the window allows, and a copy of a
+// slice that keeps the window from moving.
 void Help(const std::shared_ptr<SLICES>& psl) {
   SLICES& sl = *psl;
   EntryReporter rep(*sl.pwriter, sl.hpFile, *sl.pfile, sl.psel);
+  std::string strCopy;
   std::unique_lock<std::mutex> lock(sl.mtx);
   --sl.cStarting;
-  while (sl.ClaimableLocked()) sl.ClaimAndReportLocked(&lock, &rep);
+  for (;;) {
+    if (sl.ClaimableLocked()) sl.ClaimAndReportLocked(&lock, &rep);
+    else if (!sl.CopyNextLocked(&lock, &rep, &strCopy)) break;
+  }
   --sl.cHelpers;
 }
 
@@ -153,9 +190,9 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, c
 
   EntryReporter rep(writer, hpFile, file, psel);  // its kept lines serve every slice this worker reports
   fnHandOn(ps);                       // the file's output so far, out at once in its turn
-  std::string strSlice;
+  std::string strSlice, strCopy;
   std::unique_lock<std::mutex> lock(sl.mtx);
-  while (sl.iOut < sl.cSlices) {
+  while (!sl.DoneLocked()) {
     if (!sl.fStreaming && ps->empty()) {
       sl.fStreaming = true;
       sl.SendReadyLocked(&lock);
@@ -180,7 +217,8 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, c
       lock.lock();
     } else if (sl.ClaimableLocked()) {
       sl.ClaimAndReportLocked(&lock, &rep);
-    } else if (sl.iOut < sl.cSlices) {
+    } else if (!sl.CopyNextLocked(&lock, &rep, &strCopy) && !sl.DoneLocked()) {
+      // The lock was let go above: what was to be waited for may be done.
       sl.cv.wait(lock);
     }
   }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -88,10 +89,9 @@ READATHOOK s_pfnReadAtHook = nullptr;
 
 void SetReadAtHook(READATHOOK pfn) { s_pfnReadAtHook = pfn; }
 
-int64_t ReadFileAt(HFILE hf, uint64_t off, void* pv, size_t cb) {
-  if (s_pfnReadAtHook) return s_pfnReadAtHook(hf, off, pv, cb);
-  if (hf <= 0 || (pv == nullptr && cb != 0)) return -1;
-  BYTE* pb = static_cast<BYTE*>(pv);
+namespace {
+// Reads cb bytes at off, or fewer at the end of the file; the bytes read or -1.
+int64_t PreadAll(HFILE hf, uint64_t off, BYTE* pb, size_t cb) {
   size_t cbDone = 0;
   while (cbDone < cb) {
     const ssize_t n = pread(hf, pb + cbDone, cb - cbDone, static_cast<off_t>(off + cbDone));
@@ -101,6 +101,48 @@ int64_t ReadFileAt(HFILE hf, uint64_t off, void* pv, size_t cb) {
     cbDone += static_cast<size_t>(n);
   }
   return static_cast<int64_t>(cbDone);
+}
+
+// A large span of a sparse file: the data is read, and the holes, which
+// read as zeros, are cleared here instead of the system filling and
+// copying a page of zeros for every page of the hole. Gives -2 when the
+// file system cannot tell its holes.
+constexpr size_t CB_HOLES_MIN = size_t{2} << 20;
+
+int64_t ReadSkippingHoles(HFILE hf, uint64_t off, BYTE* pb, size_t cb) {
+  struct stat st;
+  if (fstat(hf, &st) != 0) return -1;
+  const uint64_t cbFile = static_cast<uint64_t>(st.st_size);
+  if (off >= cbFile) return 0;
+  const uint64_t offEnd = std::min<uint64_t>(off + cb, cbFile);
+  for (uint64_t offNow = off; offNow < offEnd;) {
+    off_t offData = lseek(hf, static_cast<off_t>(offNow), SEEK_DATA);
+    if (offData < 0 && errno == ENXIO) offData = static_cast<off_t>(cbFile);  // a hole to the end
+    if (offData < 0) return offNow == off ? -2 : -1;
+    const uint64_t offDataStart = std::min<uint64_t>(static_cast<uint64_t>(offData), offEnd);
+    std::memset(pb + (offNow - off), 0, offDataStart - offNow);
+    if (offDataStart == offEnd) break;
+    const off_t offHole = lseek(hf, offData, SEEK_HOLE);
+    if (offHole < 0) return -1;
+    const uint64_t offDataEnd = std::min<uint64_t>(static_cast<uint64_t>(offHole), offEnd);
+    const int64_t n = PreadAll(hf, offDataStart, pb + (offDataStart - off), offDataEnd - offDataStart);
+    if (n < 0) return -1;
+    if (static_cast<uint64_t>(n) < offDataEnd - offDataStart) return static_cast<int64_t>(offDataStart - off) + n;
+    offNow = offDataEnd;
+  }
+  return static_cast<int64_t>(offEnd - off);
+}
+}  // namespace
+
+int64_t ReadFileAt(HFILE hf, uint64_t off, void* pv, size_t cb) {
+  if (s_pfnReadAtHook) return s_pfnReadAtHook(hf, off, pv, cb);
+  if (hf <= 0 || (pv == nullptr && cb != 0)) return -1;
+  BYTE* pb = static_cast<BYTE*>(pv);
+  if (cb >= CB_HOLES_MIN) {
+    const int64_t n = ReadSkippingHoles(hf, off, pb, cb);
+    if (n != -2) return n;
+  }
+  return PreadAll(hf, off, pb, cb);
 }
 
 HFILE _lclose(HFILE hf) {

@@ -26,9 +26,11 @@ HFILE _lclose(HFILE hf);
 HFILE OpenDiskFile(const char* pszDiskPath);
 
 // Reads up to cb bytes at file offset off into pv, as many requests as it
-// takes (no 16-bit count), the file position left where it was; gives the
-// bytes read, fewer than cb only at the end of the file, or -1. The batch
-// reporter reads whole file images with it, in parallel parts.
+// takes (no 16-bit count), whatever the file position; gives the bytes
+// read, fewer than cb only at the end of the file, or -1. The holes of a
+// large span of a sparse file are cleared rather than read (which moves the
+// file position). The batch reporter reads whole file images with it, in
+// parallel parts.
 int64_t ReadFileAt(HFILE hf, uint64_t off, void* pv, size_t cb);
 
 // Test seam: while set, _lread calls this instead of reading the file, so that

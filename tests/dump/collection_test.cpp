@@ -7,8 +7,13 @@
 
 #include <random>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "dump/progress.h"
 #include "dump/slices.h"
+#include "dump/writer.h"
 #include "dump_fixture.h"
 
 namespace {
@@ -270,6 +275,62 @@ TEST_F(DumpTest, LargeMoviesInSlicesWaitTheirTurn) {
       EXPECT_TRUE(run(8, cbHold, rgAll) == strMany1 + strSmall1 + strMany1 + strMany1)
           << (fJson ? "json" : "text") << ", held back " << cbHold;
   }
+}
+
+// JSON, but the first helper (a thread other than the file's own worker,
+// which writes its start) to write an entry from 1100 on stops there a
+// while, as a thread put off the processor would; the end of the file,
+// which comes after its image is released, tells whether that thread was
+// done by then.
+std::atomic<bool> s_fStalled{false}, s_fStallOver{false}, s_fEndAfterStall{false};
+class StallingWriter final : public ReportWriter {
+ public:
+  void FileStart(std::string* ps, const FILEREPORT& file) const override {
+    m_idFileWorker = std::this_thread::get_id();
+    m_pJson->FileStart(ps, file);
+  }
+  void Entry(std::string* ps, const ENTRYREPORT& entry) const override {
+    const bool fStall =
+        entry.ndx >= 1100 && std::this_thread::get_id() != m_idFileWorker && !s_fStalled.exchange(true);
+    if (fStall) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    m_pJson->Entry(ps, entry);
+    if (fStall) s_fStallOver = true;
+  }
+  std::string_view EntrySeparator() const override { return m_pJson->EntrySeparator(); }
+  bool ShowsFields() const override { return m_pJson->ShowsFields(); }
+  void FileEnd(std::string* ps, const FILEREPORT& file) const override {
+    s_fEndAfterStall = s_fStallOver.load();
+    m_pJson->FileEnd(ps, file);
+  }
+  void Summary(std::string* ps, const DUMPSUMMARY& sum) const override { m_pJson->Summary(ps, sum); }
+
+ private:
+  std::unique_ptr<ReportWriter> m_pJson = MakeJsonWriter();
+  mutable std::thread::id m_idFileWorker;
+};
+std::unique_ptr<ReportWriter> MakeStallingWriter() { return std::make_unique<StallingWriter>(); }
+
+// A slice whose thread stalls holds up the window of slices ahead: another
+// thread makes it once more, and the copy that is ready first goes out. The
+// file's image stays until the stalled thread, which still reads it, is done.
+TEST_F(DumpTest, StalledSliceMadeAgain) {
+  const std::string strPath = Put("many.rvk", SmallMovie(14, 60 * C_SLICE_ENTRIES));
+  const std::string strWant = DumpArgs({"--jobs", "1", "--json", strPath}).strOut;
+  DUMPOPTIONS opt;
+  opt.pfnMakeWriter = MakeStallingWriter;
+  opt.cJobs = 4;
+  opt.rgOperands = {strPath};
+  std::vector<DUMPITEM> rgItems;
+  std::string strDiag;
+  ScanOperands(opt, &rgItems, &strDiag);
+  s_fStalled = s_fStallOver = s_fEndAfterStall = false;
+  const int fdOut = memfd_create("out", 0);
+  const int fdErr = memfd_create("err", 0);
+  EXPECT_EQ(RunDump(opt, rgItems, fdOut, fdErr, ""), 0);
+  EXPECT_TRUE(s_fStalled);
+  EXPECT_TRUE(s_fEndAfterStall);
+  EXPECT_TRUE(ReadBack(fdOut) == strWant);
+  EXPECT_EQ(ReadBack(fdErr), "");
 }
 
 // The folders are read depth by depth, on as many threads as there are

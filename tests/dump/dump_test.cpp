@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "dump/jsontext.h"
-#include "dump/readimage.h"
+#include "dump/loadimage.h"
 #include "dump_fixture.h"
 #include "reports/reports.h"
 

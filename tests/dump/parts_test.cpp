@@ -1,7 +1,8 @@
 // Work in parts on the spare workers: every part once, on several threads,
 // no part after a stop but those claimed by then; and the check of a large
 // table in parts gives CurruptFile's answer wherever in the table the walk
-// ends, and however many workers share it.
+// ends, and however many workers share it, and for a sound table the number
+// of its entries.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "builder/builder.h"
-#include "dump/checkimage.h"
+#include "dump/loadimage.h"
 #include "dump/parts.h"
 #include "dump/pool.h"
 
@@ -139,11 +140,22 @@ TEST(CheckImage, SameAsTheCheckOfTheLoad) {
   for (const CASE& c : rgCases) {
     const HPBYTE hp = HpImage(c.b.data(), static_cast<DWORD>(c.b.size()));
     const WORD wWant = CurruptFile(hp, static_cast<DWORD>(c.b.size()));
-    EXPECT_EQ(CheckImage(hp, static_cast<DWORD>(c.b.size()), nullptr), wWant) << c.strWhat;
-    for (size_t cWorkers : {2, 4, 15}) {
+    for (size_t cWorkers : {0, 2, 4, 15}) {
       WORD w = 2;
-      AsOnlyItem(cWorkers, [&](WorkPool* ppool) { w = CheckImage(hp, static_cast<DWORD>(c.b.size()), ppool); });
+      IMAGELOAD load;
+      load.cEntries = 0xDEAD;
+      if (cWorkers == 0) {
+        w = CheckImage(hp, static_cast<DWORD>(c.b.size()), &load);
+      } else {
+        AsOnlyItem(cWorkers, [&](WorkPool* ppool) {
+          load.ppool = ppool;
+          w = CheckImage(hp, static_cast<DWORD>(c.b.size()), &load);
+        });
+      }
       EXPECT_EQ(w, wWant) << c.strWhat << ", " << cWorkers << " workers";
+      if (wWant == 0) {
+        EXPECT_EQ(load.cEntries, CountEntries(hp)) << c.strWhat << ", " << cWorkers << " workers";
+      }
     }
   }
   EXPECT_EQ(CurruptFile(HpImage(bSound.data(), static_cast<DWORD>(bSound.size())), static_cast<DWORD>(bSound.size())), 0);

@@ -169,4 +169,35 @@ TEST(ReadFileAt, SpansAtAnOffsetThePositionUnmoved) {
   unlink(szPath);
 }
 
+// A large span of a sparse file: its holes read as zeros over whatever the
+// buffer held, its data as written, wherever the span begins and ends.
+TEST(ReadFileAt, HolesOfASparseFileReadAsZeros) {
+  char szPath[] = "/tmp/zorvi-sparse-XXXXXX";
+  const int fd = mkstemp(szPath);
+  ASSERT_GE(fd, 0);
+  const size_t cbFile = 9 * CB_MIB + 5;
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(cbFile)), 0);
+  std::vector<BYTE> rgbWant(cbFile, 0);
+  for (size_t off : {size_t{0}, size_t{3} * CB_MIB + 100, cbFile - 7000}) {
+    const std::string str(6000, static_cast<char>('a' + off % 23));
+    ASSERT_EQ(pwrite(fd, str.data(), str.size(), static_cast<off_t>(off)), static_cast<ssize_t>(str.size()));
+    std::memcpy(rgbWant.data() + off, str.data(), std::min(str.size(), cbFile - off));
+  }
+  close(fd);
+  const HFILE fh = OpenDiskFile(szPath);
+  ASSERT_NE(fh, HFILE_ERROR);
+  struct CASE {
+    size_t off, cb;
+  };
+  for (const CASE& c : {CASE{0, cbFile}, CASE{CB_MIB, 3 * CB_MIB}, CASE{3 * CB_MIB + 3000, 4 * CB_MIB},
+                        CASE{5 * CB_MIB, 8 * CB_MIB}}) {
+    std::vector<BYTE> rgb(c.cb, 0xCC);
+    const size_t cbWant = std::min(c.cb, cbFile - c.off);
+    EXPECT_EQ(ReadFileAt(fh, c.off, rgb.data(), c.cb), static_cast<int64_t>(cbWant)) << c.off;
+    EXPECT_EQ(std::memcmp(rgb.data(), rgbWant.data() + c.off, cbWant), 0) << c.off;
+  }
+  _lclose(fh);
+  unlink(szPath);
+}
+
 }  // namespace
