@@ -54,7 +54,6 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   const LONG lSize = fh == HFILE_ERROR ? -1 : _llseek(fh, 0, 2);
   hold.Resize(lSize == -1 ? 0 : static_cast<DWORD>(lSize));
   if (!fMovie) {  // FILE_SKIPPED: no output at all
-    hold.Resize(0);
     run.pout->Done(iItem, &strOut);
     return res;
   }

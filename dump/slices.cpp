@@ -6,7 +6,12 @@
 // out, with the slices ready after it, one thread at a time, so that no
 // thread copies or hands on the others' work. A helper never waits: it
 // claims slices while the window of slices ahead allows, then leaves, and
-// the file's worker asks for help again as the window moves on.
+// the file's worker asks for help again as the window moves on. When the
+// window is full while the slice that goes out next is still being made
+// (its thread may have been put off the processor), a thread that would
+// otherwise leave or wait makes it once more, and whichever copy is ready
+// first goes out; the file's worker returns only when no thread still
+// reads the image.
 #include "slices.h"
 
 #include <algorithm>
