@@ -7,11 +7,11 @@
 #include "entries.h"
 #include "extract.h"
 #include "failure.h"
-#include "hash.h"
 #include "loadimage.h"
 #include "output.h"
 #include "pool.h"
 #include "scan.h"
+#include "sha256.h"
 #include "selection.h"
 #include "stdinput.h"
 #include "slices.h"
@@ -72,7 +72,7 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   }
   res.status = lr == LOAD_LOADED ? FILE_LOADED : lr == LOAD_CORRUPT ? FILE_CORRUPT : FILE_CANNOT_OPEN;
   if (hFile) res.cbFile = hpFile.cbImage;
-  if (hFile && run.fHash) res.strSha256 = Sha256Hex(hpFile.pbImage, hpFile.cbImage);
+  if (hFile && run.fHash) res.strSha256 = Sha256Hex({HpSpan(hpFile, hpFile.cbImage)});
   if (lr == LOAD_CORRUPT) res.strReason = CorruptReason(hpFile, hpFile.cbImage);
   if (lr == LOAD_CANNOT_OPEN)
     CannotOpenCause(item.strPath, item.kind == ITEM_BAD_FOLDER, iLoadErrno, &res.strErrno, &res.strReason);

@@ -1,4 +1,5 @@
-// SHA-256 of the files an extraction writes, as lower-case hexadecimal.
+// SHA-256 through nettle, as lower-case hexadecimal: of the files an
+// extraction writes, and of the movie files with --hash.
 #pragma once
 #include <nettle/sha2.h>
 

@@ -101,7 +101,8 @@ void RecordText(const char* pszName, HPBYTE hp, DWORD cb) {
   FIELD& rec = Add(FT_TEXT, pszName);
   rec.ib = static_cast<DWORD>(sink.strBytes.size());
   rec.cb = cbIn;
-  if (cbIn) sink.strBytes.append(reinterpret_cast<const char*>(hp.pbImage + hp.off), cbIn);
+  const std::span<const BYTE> bytes = HpSpan(hp, cbIn);
+  sink.strBytes.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (cbIn < cb && IsOutsideChunk(hp, cb)) {
     std::string strPath = OpenPath(sink);
     if (pszName) strPath += (strPath.empty() ? "" : ".") + std::string(pszName);
