@@ -1,7 +1,8 @@
 // CSV (RFC 4180): a header row, then one row per reported entry, the file
-// and its status repeated on each; a file without entries, a bad one or one
-// whose table of contents is empty, has one row of its own with the entry's
-// columns empty and its reason.
+// and its status repeated on each; a file without entries reported, a bad
+// one, one whose table of contents is empty or one that --id or --index
+// leaves no entry, has one row of its own with the entry's columns empty
+// and its reason.
 // Rows end in CR LF. Text is shown as in the output for people (UTF-8, each
 // control character \xNN, a backslash "\\"), so no field holds a line
 // break or reaches a terminal raw; a field with a comma, a quote or a blank
@@ -36,9 +37,10 @@ void AppendField(std::string* ps, std::string_view sv) {
 
 // Why a file has no entries: the first test of the check that failed, or
 // the system's error with its name ("ENOENT: No such file or directory");
-// "" for a movie whose table lists nothing.
+// "" for a movie whose table lists nothing. Bytes of the file in it (an
+// identifier) stay bytes until the field shows them.
 std::string Reason(const FILEREPORT& file) {
-  if (file.pres == nullptr || file.pres->strReason.empty()) return FileMessage(file.strPath, file.status);
+  if (file.pres == nullptr) return "";
   if (file.status == FILE_CANNOT_OPEN && !file.pres->strErrno.empty())
     return file.pres->strErrno + ": " + file.pres->strReason;
   return file.pres->strReason;
@@ -78,13 +80,13 @@ class CsvWriter final : public ReportWriter {
 
   std::string_view EntrySeparator() const override { return {}; }
 
-  // The row of a file without entries: the entry's columns empty.
+  // The row of a file without entries reported: the entry's columns empty.
   void FileEnd(std::string* ps, const FILEREPORT& file) const override {
-    if (file.cEntries) return;
+    if (file.cEntries && !file.fNoneSelected) return;
     AppendFileColumns(ps, file);
     *ps += ",,,,,,,,,,,,";
     *ps += ',';
-    AppendField(ps, VisibleDiskName(Reason(file)));
+    AppendField(ps, VisibleText(Reason(file)));
     *ps += "\r\n";
   }
 

@@ -16,6 +16,7 @@
 #include "platform/version.h"
 #include "run.h"
 #include "scan.h"
+#include "stdinput.h"
 #include "summaryof.h"
 
 namespace {
@@ -27,10 +28,12 @@ int Answer(int fd, std::string_view str) { return WriteText(fd, str) ? EXIT_ALL_
 // those numbers for the movie files it opens: a file on descriptor 0 is no
 // file handle at all to the loader, and one on 1 or 2 would take the output.
 // Each closed one is held by /dev/null, opened for reading only, so that
-// output sent there fails as a write error does.
+// output sent there fails as a write error does, and "-" says that
+// standard input is closed.
 void HoldStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 0) NoteStandardInputClosed();
     // The lowest free number is fd itself, those below it being open.
     const int fdNull = open("/dev/null", O_RDONLY);
     if (fdNull >= 0 && fdNull != fd) close(fdNull);

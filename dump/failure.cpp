@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../platform/text.h"
 #include "scan.h"
 
 namespace {
@@ -18,20 +17,18 @@ std::string Hex(DWORD dw) {
   return sz;
 }
 
-// An identifier's four bytes, control characters shown as \xNN.
+// An identifier's four bytes, quoted, as the file holds them: each writer
+// shows them once, in its own way.
 std::string IdText(DWORD ckid) {
   char szckID[5];
   CkidToText(ckid, szckID);
-  return "\"" + VisibleText(std::string_view(szckID, 4)) + "\"";
+  return "\"" + std::string(szckID, 4) + "\"";
 }
 }  // namespace
 
 std::string CorruptReason(HPBYTE hpFile, DWORD dwfSize) {
   CHECKRESULT cr;
   if (!CheckFileImage(hpFile, dwfSize, &cr)) return "";
-  BYTE rgb[CB_MOVIE_SNIFF];
-  HpRead(rgb, hpFile, sizeof rgb);
-  if (dwfSize < CB_MOVIE_SNIFF || !IsMovieHeader(rgb, sizeof rgb)) return "not a movie";
   const std::string strEnd = " past the end of the file (" + Hex(dwfSize) + ")";
   const std::string strAt = "entry " + std::to_string(cr.ndx) + " at " + Hex(cr.offEntry) + ": ";
   switch (cr.cf) {
@@ -60,19 +57,20 @@ std::string CorruptReason(HPBYTE hpFile, DWORD dwfSize) {
   return "corrupt";
 }
 
-void CannotOpenCause(const std::string& strPath, bool fFolder, int iErrno, std::string* pstrErrno,
+void CannotOpenCause(const std::string& strPath, ITEMKIND kind, int iErrno, std::string* pstrErrno,
                      std::string* pstrError) {
   // A folder that the walk could not read: what keeps it from being opened.
-  if (fFolder && iErrno == 0) {
+  if (kind == ITEM_BAD_FOLDER && iErrno == 0) {
     DIR* pdir = opendir(strPath.c_str());
     if (pdir == nullptr) iErrno = errno;
     else closedir(pdir);
   }
   // The open refuses what is no regular file, and a load refuses a file of
   // 4 GiB or more, without an error of the system's: the file says why.
+  // Standard input has no path to look at.
   struct stat st;
-  if (iErrno == 0 && stat(strPath.c_str(), &st) != 0) iErrno = errno;
-  if (iErrno == 0) {
+  if (iErrno == 0 && kind != ITEM_STDIN && stat(strPath.c_str(), &st) != 0) iErrno = errno;
+  if (iErrno == 0 && kind != ITEM_STDIN) {
     if (S_ISDIR(st.st_mode)) iErrno = EISDIR;
     else if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= 0xFFFFFFFFu) iErrno = EFBIG;
     else if (!S_ISREG(st.st_mode)) {
@@ -89,4 +87,8 @@ void CannotOpenCause(const std::string& strPath, bool fFolder, int iErrno, std::
   const char* pszName = strerrorname_np(iErrno);
   *pstrErrno = pszName ? pszName : "E" + std::to_string(iErrno);
   *pstrError = std::strerror(iErrno);
+  // A folder named as a file is walked only with -r; standard input that
+  // was closed when the program started is held by /dev/null, never read.
+  if (iErrno == EISDIR && kind != ITEM_BAD_FOLDER) *pstrError = "a folder (use -r to walk it)";
+  if (iErrno == EBADF && kind == ITEM_STDIN) *pstrError = "standard input is closed";
 }

@@ -40,6 +40,19 @@ void AppendTextMember(std::string* ps, std::string_view strName, std::string_vie
   *ps += '"';
 }
 
+// Why a bad file failed: `"reason"` for a corrupt one, `"errno"` and
+// `"error"` for one that could not be opened; nothing when it is not known.
+void AppendReasonMembers(std::string* ps, FILESTATUS status, std::string_view strReason,
+                         std::string_view strErrno) {
+  if (strReason.empty()) return;
+  if (status == FILE_CORRUPT) AppendTextMember(ps, "reason", strReason);
+  if (status == FILE_CANNOT_OPEN) {
+    if (strErrno.empty()) *ps += ", \"errno\": null";
+    else AppendTextMember(ps, "errno", strErrno);
+    AppendTextMember(ps, "error", strReason);
+  }
+}
+
 class JsonWriter final : public ReportWriter {
  public:
   void FileStart(std::string* ps, const FILEREPORT& file) const override {
@@ -89,12 +102,7 @@ class JsonWriter final : public ReportWriter {
       *ps += ", \"size\": ";
       *ps += file.status == FILE_CANNOT_OPEN ? "null" : std::to_string(pres->cbFile);
       if (!pres->strSha256.empty()) AppendTextMember(ps, "sha256", pres->strSha256);
-      if (file.status == FILE_CORRUPT) AppendTextMember(ps, "reason", pres->strReason);
-      if (file.status == FILE_CANNOT_OPEN) {
-        if (pres->strErrno.empty()) *ps += ", \"errno\": null";
-        else AppendTextMember(ps, "errno", pres->strErrno);
-        AppendTextMember(ps, "error", pres->strReason);
-      }
+      AppendReasonMembers(ps, file.status, pres->strReason, pres->strErrno);
     }
     *ps += ", \"schema_version\": " + std::to_string(SCHEMA_VERSION) + "}\n";
   }
@@ -120,7 +128,9 @@ class JsonWriter final : public ReportWriter {
       AppendFile(ps, file.strPath);
       *ps += ", \"status\": \"";
       *ps += StatusText(file.status);
-      *ps += "\"}";
+      *ps += '"';
+      AppendReasonMembers(ps, file.status, file.strReason, file.strErrno);
+      *ps += '}';
     }
     *ps += "], \"chunks\": [";
     fFirst = true;

@@ -57,10 +57,15 @@ bool ReadPathList(const std::string& strList, bool fNulSeparated, std::vector<st
   bool fOk = true;
   const int iErr = ForEachRecord(fd, fNulSeparated ? '\0' : '\n', CB_PATH_MAX,
                                  [&](std::string_view svPath, uint64_t iPath, bool fTooLong) {
-                                   if (fTooLong) {
+                                   // No path holds a NUL byte: the system would open what
+                                   // stands before it.
+                                   const std::string strWrong =
+                                       fTooLong ? "longer than " + std::to_string(CB_PATH_MAX) + " bytes"
+                                       : svPath.find('\0') != std::string_view::npos ? "with a NUL byte"
+                                                                                       : "";
+                                   if (!strWrong.empty()) {
                                      *pstrDiag += "zorvi-dump: " + strName + ":" + std::to_string(iPath) +
-                                                  ": a path longer than " + std::to_string(CB_PATH_MAX) +
-                                                  " bytes, left out\n";
+                                                  ": a path " + strWrong + ", left out\n";
                                      fOk = false;
                                    } else if (!svPath.empty()) {
                                      prgPaths->emplace_back(svPath);

@@ -75,16 +75,22 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   if (hFile && run.fHash) res.strSha256 = Sha256Hex({HpSpan(hpFile, hpFile.cbImage)});
   if (lr == LOAD_CORRUPT) res.strReason = CorruptReason(hpFile, hpFile.cbImage);
   if (lr == LOAD_CANNOT_OPEN)
-    CannotOpenCause(item.strPath, item.kind == ITEM_BAD_FOLDER, iLoadErrno, &res.strErrno, &res.strReason);
+    CannotOpenCause(item.strPath, item.kind, iLoadErrno, &res.strErrno, &res.strReason);
 
   const DWORD cEntries = lr == LOAD_LOADED ? load.cEntries : 0;
-  const FILEREPORT file{item.strPath, res.status, cEntries, &res, item.kind == ITEM_BAD_FOLDER};
-  if (run.fReports) run.pwriter->FileStart(&strOut, file);
-  if (run.fCountChunks)
-    for (DWORD ndx = 0; ndx < cEntries; ++ndx) {
+  // The entries counted are those reported; whether the selection leaves
+  // any is known before the report begins.
+  bool fSomeSelected = run.psel == nullptr;
+  if (run.fCountChunks || run.psel)
+    for (DWORD ndx = 0; ndx < cEntries && (run.fCountChunks || !fSomeSelected); ++ndx) {
       const DWORD ckid = tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)));
-      if (!run.psel || run.psel->Selects(ndx, ckid)) ++(*pCounts)[ckid];
+      if (run.psel && !run.psel->Selects(ndx, ckid)) continue;
+      fSomeSelected = true;
+      if (run.fCountChunks) ++(*pCounts)[ckid];
     }
+  FILEREPORT file{item.strPath, res.status, cEntries, &res, item.kind == ITEM_BAD_FOLDER};
+  file.fNoneSelected = cEntries && !fSomeSelected;
+  if (run.fReports) run.pwriter->FileStart(&strOut, file);
   if (run.fReports) {
     ReportEntries(*run.ppool, *run.pwriter, hpFile, file, run.psel, cEntries, &strOut,
                   [&](std::string* ps) { run.pout->Piece(iItem, ps); });

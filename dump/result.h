@@ -11,8 +11,9 @@ struct FILERESULT {
   FILESTATUS status = FILE_SKIPPED;  // skipped: found in a folder and no movie, so not reported
   uint64_t cbFile = 0;               // the file's size, when its image was loaded
   // Why a file failed. Corrupt: the first test of the check that failed and
-  // where, or "not a movie". Cannot open: the system's error text, or ours
-  // when the system gave none (strErrno then empty).
+  // where, identifiers in it as the file's bytes. Cannot open: the system's
+  // error text, or ours when the system gave none (strErrno then empty) or
+  // says too little (a folder named without -r, standard input closed).
   std::string strReason;
   std::string strErrno;  // cannot open: the error's name, as "ENOENT"
   std::string strSha256;  // with --hash, of a file whose image was loaded: 64 hexadecimal digits

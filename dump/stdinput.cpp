@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 namespace {
 constexpr uint64_t CB_LARGEST_IMAGE = 0xFFFFFFFEu;  // the largest size a 32-bit seek can give
+std::atomic<bool> g_fStdinClosed{false};
 
 // Reads standard input to its end into a new memory file; gives it, or -1.
 int GatherIntoMemory() {
@@ -37,7 +39,13 @@ int GatherIntoMemory() {
 }
 }  // namespace
 
+void NoteStandardInputClosed() { g_fStdinClosed = true; }
+
 HFILE OpenStandardInput() {
+  if (g_fStdinClosed) {
+    errno = EBADF;
+    return HFILE_ERROR;
+  }
   struct stat st;
   if (fstat(STDIN_FILENO, &st) != 0) return HFILE_ERROR;
   // Handles 0 to 2 are never a file's: the one read is a copy above them.

@@ -6,5 +6,9 @@
 // and reads as any file. A regular file (standard input redirected from
 // one) is read where it is; anything else (a pipe, say) is first read to
 // its end into memory of its own, at most 4 GiB - 2 bytes. Gives
-// HFILE_ERROR when it cannot be read.
+// HFILE_ERROR when it cannot be read, with errno EBADF when standard input
+// was closed at the start.
 HFILE OpenStandardInput();
+// Records that the program started with standard input closed: its number
+// is then held by /dev/null, which holds no movie.
+void NoteStandardInputClosed();

@@ -8,7 +8,8 @@
 #include "../movie/movie.h"
 #include "scan.h"
 
-void SummaryBuilder::AddFile(std::string_view strPath, FILESTATUS status, uint64_t cbFile) {
+void SummaryBuilder::AddFile(std::string_view strPath, FILESTATUS status, uint64_t cbFile, std::string_view strReason,
+                             std::string_view strErrno) {
   if (status == FILE_SKIPPED) {
     ++m_sum.cNotMovies;
     return;
@@ -17,7 +18,8 @@ void SummaryBuilder::AddFile(std::string_view strPath, FILESTATUS status, uint64
   if (status == FILE_CANNOT_OPEN) cbFile = 0;  // no image: nothing loaded
   m_sum.cbLoaded += cbFile;
   if (status == FILE_CORRUPT || status == FILE_CANNOT_OPEN)
-    m_sum.rgBad.push_back(SUMMARYFILE{std::string(strPath), status, cbFile});
+    m_sum.rgBad.push_back(
+        SUMMARYFILE{std::string(strPath), status, cbFile, std::string(strReason), std::string(strErrno)});
   if (status == FILE_CANNOT_OPEN) return;
   // Largest first; a file equal to one kept goes after it, as it came later.
   std::vector<SUMMARYFILE>& rg = m_sum.rgLargest;
@@ -28,14 +30,20 @@ void SummaryBuilder::AddFile(std::string_view strPath, FILESTATUS status, uint64
   if (rg.size() > C_LARGEST) rg.pop_back();
 }
 
-void SummaryBuilder::AddBadFolder(std::string_view strPath) {
+void SummaryBuilder::AddBadFolder(std::string_view strPath, std::string_view strReason, std::string_view strErrno) {
   ++m_sum.cBadFolders;
-  m_sum.rgBad.push_back(SUMMARYFILE{std::string(strPath), FILE_CANNOT_OPEN, 0});
+  m_sum.rgBad.push_back(
+      SUMMARYFILE{std::string(strPath), FILE_CANNOT_OPEN, 0, std::string(strReason), std::string(strErrno)});
 }
 
 void SummaryBuilder::AddPassedOver(uint64_t cNotMovies, uint64_t cNotRegular) {
   m_sum.cNotMovies += cNotMovies;
   m_sum.cNotRegular += cNotRegular;
+}
+
+bool SummaryBuilder::Holds(uint64_t cbFile, uint64_t cNotMovies, uint64_t cNotRegular) const {
+  return cbFile <= UINT64_MAX - m_sum.cbLoaded && cNotMovies <= UINT64_MAX - m_sum.cNotMovies &&
+         cNotRegular <= UINT64_MAX - m_sum.cNotRegular;
 }
 
 void SummaryBuilder::AddChunks(DWORD ckid, uint64_t c) { m_mapChunks[ckid] += c; }
@@ -53,8 +61,9 @@ DUMPSUMMARY MakeSummary(const std::vector<DUMPITEM>& rgItems, const std::vector<
                         const std::vector<CHUNKCOUNTS>& rgCounts, const SCANTALLY& tally) {
   SummaryBuilder builder;
   for (size_t i = 0; i < rgItems.size(); ++i) {
-    if (rgItems[i].kind == ITEM_BAD_FOLDER) builder.AddBadFolder(rgItems[i].strPath);
-    else builder.AddFile(rgItems[i].strPath, rgResults[i].status, rgResults[i].cbFile);
+    const FILERESULT& res = rgResults[i];
+    if (rgItems[i].kind == ITEM_BAD_FOLDER) builder.AddBadFolder(rgItems[i].strPath, res.strReason, res.strErrno);
+    else builder.AddFile(rgItems[i].strPath, res.status, res.cbFile, res.strReason, res.strErrno);
   }
   builder.AddPassedOver(0, tally.cNotRegular);
   for (const CHUNKCOUNTS& map : rgCounts)

@@ -26,6 +26,10 @@ struct SUMMARYFILE {
   std::string strPath;  // as given or found, any bytes
   FILESTATUS status;
   uint64_t cbFile;
+  // A bad one: why, as FILERESULT gives it (the check's test, or the
+  // error's text and its name).
+  std::string strReason = {};
+  std::string strErrno = {};
 };
 struct DUMPSUMMARY {
   uint64_t rgcFiles[C_FILESTATUS] = {};  // by FILESTATUS; the skipped ones not counted, nor the folders
@@ -41,11 +45,16 @@ struct DUMPSUMMARY {
 // Gathers the summary from the files in their order.
 class SummaryBuilder {
  public:
-  // A file, with its size when its image was loaded (0 otherwise).
-  void AddFile(std::string_view strPath, FILESTATUS status, uint64_t cbFile);
-  void AddBadFolder(std::string_view strPath);
+  // A file, with its size when its image was loaded (0 otherwise), and for
+  // a bad one why it failed.
+  void AddFile(std::string_view strPath, FILESTATUS status, uint64_t cbFile, std::string_view strReason = {},
+               std::string_view strErrno = {});
+  void AddBadFolder(std::string_view strPath, std::string_view strReason = {}, std::string_view strErrno = {});
   void AddPassedOver(uint64_t cNotMovies, uint64_t cNotRegular);
   void AddChunks(DWORD ckid, uint64_t c);
+  // True when adding cbFile bytes loaded and the counts passed over keeps
+  // every sum below 2^64.
+  bool Holds(uint64_t cbFile, uint64_t cNotMovies, uint64_t cNotRegular) const;
   DUMPSUMMARY Finish();
 
  private:

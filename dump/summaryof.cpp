@@ -26,6 +26,7 @@
 namespace {
 constexpr size_t CB_LINE_MAX = 1024u * 1024 * 1024;  // far above the line of the largest movie
 constexpr int C_BAD_LINES_TOLD = 10;                // of each input; the rest only counted
+constexpr uint64_t CB_FILE_MAX = 0xFFFFFFFEu;         // the largest file a run loads, as the schema gives it
 
 // Standard base64, padded, as "file_bytes" holds a path that is no UTF-8.
 bool DecodeBase64(std::string_view sv, std::string* ps) {
@@ -70,6 +71,7 @@ struct FILELINE {
   FILESTATUS status = FILE_SKIPPED;
   uint64_t cbFile = 0;
   bool fFolder = false;
+  std::string strReason, strErrno;  // a bad file: why, in the bytes the run had ("reason" or "error", "errno")
   CHUNKCOUNTS mapChunks;
 };
 
@@ -126,7 +128,19 @@ bool ReadFileMember(JsonReader* pjr, const std::string& strKey, FILELINE* pfl) {
     pfl->fStatus = true;
     return true;
   }
-  if (strKey == "size") return pjr->Null() || pjr->Uint(&pfl->cbFile);  // null: never read
+  if (strKey == "size") {
+    if (pjr->Null()) return true;  // never read
+    if (!pjr->Uint(&pfl->cbFile)) return false;
+    return pfl->cbFile <= CB_FILE_MAX || pjr->Fail("a \"size\" past " + std::to_string(CB_FILE_MAX));
+  }
+  if (strKey == "reason" || strKey == "error" || strKey == "errno") {
+    if (strKey == "errno" && pjr->Null()) return true;
+    std::string str;
+    if (!pjr->String(&str)) return false;
+    if (!EncodeCp1252(str, strKey == "errno" ? &pfl->strErrno : &pfl->strReason))
+      return pjr->Fail("a \"" + strKey + "\" of Windows-1252 characters expected");
+    return true;
+  }
   if (strKey == "folder") return pjr->Bool(&pfl->fFolder);
   if (strKey == "entries") {
     pfl->mapChunks.clear();
@@ -163,6 +177,12 @@ bool AddJsonLine(std::string_view svLine, SummaryBuilder* pbuilder, bool* pfBad,
     *pstrError = jr.Error();
     return false;
   }
+  // A loaded or corrupt file's size counts toward the bytes loaded.
+  const uint64_t cbLoaded = fl.status == FILE_LOADED || fl.status == FILE_CORRUPT ? fl.cbFile : 0;
+  if (!pbuilder->Holds(cbLoaded, cNotMovies, cNotRegular)) {
+    *pstrError = "its counts would take the sums past 2^64 - 1";
+    return false;
+  }
   if (fSummary && !fl.fFile && !fl.fStatus) {
     pbuilder->AddPassedOver(cNotMovies, cNotRegular);
     return true;
@@ -171,8 +191,8 @@ bool AddJsonLine(std::string_view svLine, SummaryBuilder* pbuilder, bool* pfBad,
     *pstrError = "neither a file object with \"file\" and \"status\" nor a summary object";
     return false;
   }
-  if (fl.fFolder) pbuilder->AddBadFolder(fl.strFile);
-  else pbuilder->AddFile(fl.strFile, fl.status, fl.cbFile);
+  if (fl.fFolder) pbuilder->AddBadFolder(fl.strFile, fl.strReason, fl.strErrno);
+  else pbuilder->AddFile(fl.strFile, fl.status, fl.cbFile, fl.strReason, fl.strErrno);
   if (fl.status == FILE_LOADED)
     for (const auto& [ckid, c] : fl.mapChunks) pbuilder->AddChunks(ckid, c);
   if (fl.status != FILE_LOADED) *pfBad = true;

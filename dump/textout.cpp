@@ -1,4 +1,5 @@
-// The output for people: each file's path and outcome, then for each
+// The output for people: each file's path and outcome (for a bad file, why,
+// as the JSON output gives it), then for each
 // contents entry its seven report lines, numbered, so that every line keeps
 // its place; then the summary. File text and names are shown through the
 // visible forms, so no control character reaches the terminal.
@@ -28,10 +29,9 @@ class TextWriter final : public ReportWriter {
       *ps += ", ";
       *ps += std::to_string(file.cEntries);
       *ps += file.cEntries == 1 ? " entry" : " entries";
-    } else if (file.status == FILE_CORRUPT) {
-      *ps += " (";
-      *ps += FileMessage(file.strPath, file.status);
-      *ps += ")";
+    } else if (file.pres && !file.pres->strReason.empty()) {
+      *ps += ": ";
+      *ps += VisibleText(file.pres->strReason);
     }
     *ps += '\n';
   }
@@ -77,7 +77,9 @@ class TextWriter final : public ReportWriter {
       *ps += "Corrupt or unreadable:\n";
       for (const SUMMARYFILE& file : sum.rgBad) {
         const std::string strStatus = StatusText(file.status);
-        *ps += "  " + strStatus + std::string(13 - strStatus.size(), ' ') + VisibleDiskName(file.strPath) + "\n";
+        *ps += "  " + strStatus + std::string(13 - strStatus.size(), ' ') + VisibleDiskName(file.strPath);
+        if (!file.strReason.empty()) *ps += ": " + VisibleText(file.strReason);
+        *ps += "\n";
       }
     }
     if (!sum.rgChunks.empty()) {

@@ -21,6 +21,7 @@ struct FILEREPORT {
   DWORD cEntries;            // its contents entries (0 unless it loaded)
   const FILERESULT* pres = nullptr;  // its size, why it failed, its digest
   bool fFolder = false;      // a folder that could not be read, reported as a file that cannot be opened
+  bool fNoneSelected = false;  // it has entries, but --id or --index reports none of them
 };
 
 // One contents entry and its report.

@@ -83,7 +83,7 @@ TEST_F(CollectionTest, MoviesFoundByContent) {
   EXPECT_EQ(FileLines(r.strOut), (std::vector<std::string>{
                                      Path("a/b/deep.bin") + ": loaded, 3 entries",
                                      Path("a/movie.dat") + ": loaded, 4 entries",
-                                     Path("z/bad") + ": corrupt (Reconvert the Movie)",
+                                     Path("z/bad") + ": corrupt: RIFF size field 0x3 is neither the file's size 0x54 nor 8 bytes less",
                                  }));
 }
 
@@ -91,8 +91,8 @@ TEST_F(CollectionTest, ExtensionTakesNamesWhateverTheirContent) {
   const DUMPOUT r = DumpArgs({"-r", "--ext", m_strRoot + "/"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(FileLines(r.strOut), (std::vector<std::string>{
-                                     Path("c/Upper.RVK") + ": corrupt (Reconvert the Movie)",
-                                     Path("c/empty.rvk") + ": corrupt (Reconvert the Movie)",
+                                     Path("c/Upper.RVK") + ": corrupt: the file's 5 bytes cannot hold a table of contents",
+                                     Path("c/empty.rvk") + ": corrupt: the file's 0 bytes cannot hold a table of contents",
                                  }));
 }
 
@@ -120,19 +120,19 @@ TEST_F(CollectionTest, UnreadableFolderAndFileReported) {
   EXPECT_NE(rSum.strOut.find("Summary: 4 files, "), std::string::npos) << rSum.strOut;
   EXPECT_NE(rSum.strOut.find("  cannot open          1\n"), std::string::npos);
   EXPECT_NE(rSum.strOut.find("  bad folders          1\n"), std::string::npos);
-  EXPECT_NE(rSum.strOut.find("  cannot open  " + Path("locked") + "\n"), std::string::npos);
+  EXPECT_NE(rSum.strOut.find("  cannot open  " + Path("locked") + ": Permission denied\n"), std::string::npos);
 }
 
 TEST_F(CollectionTest, FileOperandsReportedWhateverTheirContent) {
   // With -r, a file named on the command line is still reported as such.
   const DUMPOUT r = DumpArgs({"-r", Path("notes.txt"), Path("a")});
   EXPECT_EQ(FileLines(r.strOut), (std::vector<std::string>{
-                                     Path("notes.txt") + ": corrupt (Reconvert the Movie)",
+                                     Path("notes.txt") + ": corrupt: the file's 17 bytes cannot hold a table of contents",
                                      Path("a") + "/b/deep.bin: loaded, 3 entries",
                                      Path("a") + "/movie.dat: loaded, 4 entries",
                                  }));
-  // A folder named as a file is no file.
-  EXPECT_EQ(DumpArgs({Path("a")}).strOut, Path("a") + ": cannot open\n");
+  // A folder named as a file is no file: the reason says how to walk it.
+  EXPECT_EQ(DumpArgs({Path("a")}).strOut, Path("a") + ": cannot open: a folder (use -r to walk it)\n");
 }
 
 TEST_F(CollectionTest, Summary) {
@@ -155,7 +155,7 @@ TEST_F(CollectionTest, Summary) {
                       "  not regular          4\n"  // a/loop, out, link.rvk, c/fifo.rvk
                       "  bad folders          0\n"
                       "Corrupt or unreadable:\n"
-                      "  corrupt      " + Path("z/bad") + "\n"
+                      "  corrupt      " + Path("z/bad") + ": RIFF size field 0x3 is neither the file's size 0x54 nor 8 bytes less\n"
                       "Chunks by identifier:\n"
                       "  \"cftc\"          2\n"
                       "  \"mcnm\"          1\n"
@@ -174,7 +174,7 @@ TEST_F(CollectionTest, Summary) {
             "{\"summary\": {\"files\": 3, \"loaded\": 2, \"corrupt\": 1, \"cannot open\": 0, \"not movies\": 3, "
             "\"not regular\": 4, \"bad folders\": 0, \"bytes\": " +
                 std::to_string(cbDeep + cbMovie + cbBad) + ", \"bad\": [{\"file\": \"" + Path("z/bad") +
-                "\", \"status\": \"corrupt\"}]");
+                "\", \"status\": \"corrupt\", \"reason\": \"RIFF size field 0x3 is neither the file's size 0x54 nor 8 bytes less\"}]");
   EXPECT_NE(rgLines[3].find("\"chunks\": [{\"id\": \"cftc\", \"count\": 2}, {\"id\": \"mcnm\", \"count\": 1}, "),
             std::string::npos);
   EXPECT_NE(rgLines[3].find("{\"file\": \"" + Path("z/bad") + "\", \"size\": " + std::to_string(cbBad) + "}]}}"),

@@ -74,7 +74,7 @@ TEST_F(DumpTest, CsvRowsOfEntriesAndOfFilesWithout) {
                 strGood + ",loaded,1,\"ver \",version,12,72,id:len:pos=ver :12:72,Convertor Version,"
                           "Version Number: 104,,,,,\r\n" +
                 strEmpty + ",loaded,,,,,,,,,,,,,\r\n" +
-                "\"" + strBroken + "\",corrupt,,,,,,,,,,,,,not a movie\r\n" +
+                "\"" + strBroken + "\",corrupt,,,,,,,,,,,,,the file's 4 bytes cannot hold a table of contents\r\n" +
                 Path("missing") + ",cannot open,,,,,,,,,,,,,ENOENT: No such file or directory\r\n");
 }
 
@@ -147,7 +147,9 @@ TEST_F(DumpTest, SelectionInEveryFormatAndTheSummary) {
       const size_t i = s.find(",loaded,");
       if (i != std::string::npos) strCsv += s.substr(i + 8, s.find(',', i + 8) - i - 8) + " ";
     }
-    EXPECT_EQ(strCsv + "|", c.strIndexes) << rgArgs[1];
+    // A file the selection leaves no entry keeps its one row, the entry's
+    // columns empty, as JSON keeps its object.
+    EXPECT_EQ(strCsv + "|", c.strIndexes == "|" ? " |" : c.strIndexes) << rgArgs[1];
   }
 }
 
@@ -214,6 +216,25 @@ TEST_F(DumpTest, FilesFromListsOneALineOrNulSeparated) {
   const DUMPOUT rNul = DumpArgs({"-0", "--files-from", Path("nul"), "--summary-only"});
   EXPECT_EQ(rNul.rc, 0) << rNul.strErr;
   EXPECT_NE(rNul.strOut.find("Summary: 2 files, "), std::string::npos) << rNul.strOut;
+
+  // A line that can be no path is left out with the list and its number
+  // told, and the run ends with 1: one with a NUL byte (the system would
+  // open what stands before it), one past the longest path taken.
+  Put("cut/me", mb::BuildChunks({}));
+  const struct {
+    std::string strLine, strWhy;
+  } rgBadLines[] = {
+      {Path("cut/me") + std::string(1, '\0') + "dia.rvk", "a path with a NUL byte"},
+      {std::string(65537, 'x'), "a path longer than 65536 bytes"},
+  };
+  for (const auto& c : rgBadLines) {
+    const std::string s = strA + "\n" + c.strLine + "\n" + strC + "\n";
+    Put("bad-lines", Bytes(s.begin(), s.end()));
+    const DUMPOUT rLine = DumpArgs({"--files-from", Path("bad-lines"), "--summary-only"});
+    EXPECT_EQ(rLine.rc, 1) << c.strWhy;
+    EXPECT_EQ(rLine.strErr, "zorvi-dump: " + Path("bad-lines") + ":2: " + c.strWhy + ", left out\n");
+    EXPECT_TRUE(rLine.strOut.starts_with("Summary: 2 files, ")) << rLine.strOut;
+  }
 
   // A list that cannot be read is told, and the run ends with 1; the rest is reported.
   const DUMPOUT rBad = DumpArgs({"--files-from", Path("no-list"), strA});

@@ -153,12 +153,17 @@ TEST_F(DumpTest, CheckEdgeCases) {
   Bytes bTiny = movie(80, -1);
   bTiny.resize(24);
   mb::PokeLE32(bTiny, 4, 16);
-  // The check does not read the RIFF identifier: without it a movie whose
-  // table fits still loads, and only a corrupt one is "not a movie".
+  // The check does not read the RIFF identifier nor the one at offset 12:
+  // without them a movie whose table fits still loads, and a corrupt one
+  // is told the test that failed, as any other.
   Bytes bNoRiffSound = movie(88, -1);
   bNoRiffSound[0] = 'X';
   Bytes bNoRiff = bNoRiffSound;
   bNoRiff[5] = 1;
+  Bytes bRifx = moved(0x9000);
+  bRifx[3] = 'X';
+  Bytes bUpperCftc = movie(80, 17);
+  for (int i = 0; i < 4; ++i) bUpperCftc[12 + i] = bUpperCftc[24 + i] = "CFTC"[i];  // as entry 0 lists it
   struct {
     const char* pszName;
     Bytes b;
@@ -183,9 +188,12 @@ TEST_F(DumpTest, CheckEdgeCases) {
       {"entry-cut", bEntryCut, "corrupt", "entry 0 at 0x18: the entry runs past the end of the file (0x1e)"},
       {"tiny", bTiny, "corrupt", "the file's 24 bytes cannot hold a table of contents"},
       {"no-riff-sound", bNoRiffSound, "loaded", nullptr},
-      {"no-riff", bNoRiff, "corrupt", "not a movie"},
-      {"short", Bytes{'R', 'I', 'F', 'F', 16, 0, 0, 0}, "corrupt", "not a movie"},
-      {"empty", Bytes{}, "corrupt", "not a movie"},
+      {"no-riff", bNoRiff, "corrupt", "RIFF size field 0x158 is neither the file's size 0x58 nor 8 bytes less"},
+      {"rifx", bRifx, "corrupt", "entry 1 at 0x28: position 0x9000 past the end of the file (0x58)"},
+      {"upper-cftc", bUpperCftc, "corrupt",
+       "entry 1 at 0x28: the chunk at position 0x48 with size field 0x11 ends past the end of the file (0x58)"},
+      {"short", Bytes{'R', 'I', 'F', 'F', 16, 0, 0, 0}, "corrupt", "the file's 8 bytes cannot hold a table of contents"},
+      {"empty", Bytes{}, "corrupt", "the file's 0 bytes cannot hold a table of contents"},
   };
   std::vector<std::string> rgArgs{"--json"};
   for (auto& c : rgCases) rgArgs.push_back(Put(c.pszName, c.b));
@@ -205,6 +213,43 @@ TEST_F(DumpTest, CheckEdgeCases) {
     } else {
       EXPECT_EQ(rgLines[i].find("\"reason\""), std::string::npos) << rgLines[i];
     }
+  }
+}
+
+// The identifier bytes of a reason are the file's until each writer shows
+// them once, in its own way: the JSON output decodes them as it decodes all
+// file text and escapes a control character \u00XX; the text and the CSV
+// show them as their report lines do.
+TEST_F(DumpTest, ReasonBytesShownOnceByEachWriter) {
+  auto listing = [](std::string strListed) {
+    mb::Movie m;
+    Chunk c{"qzcf", Bytes(8, 0)};
+    c.listedId = std::move(strListed);
+    m.chunks = {c};
+    return mb::Build(m);
+  };
+  const std::string strBefore = "entry 1 at 0x28: the chunk at position 0x48 is \"qzcf\", the entry lists \"q";
+  const struct {
+    const char* pszName;
+    std::string strListed;
+    std::string strJson, strText;  // what stands for the second byte
+  } rgCases[] = {
+      {"thorn", std::string("q\xfe" "cr", 4), "\xc3\xbe", "\xc3\xbe"},
+      {"nul", std::string("q\0cr", 4), "\\u0000", "\\x00"},
+      {"tab", std::string("q\tcr", 4), "\\u0009", "\\x09"},
+  };
+  for (const auto& c : rgCases) {
+    const std::string strPath = Put(std::string(c.pszName) + ".rvk", listing(c.strListed));
+    std::string strJsonReason;
+    JsonAppendCp1252(&strJsonReason, strBefore);
+    const DUMPOUT rJson = DumpArgs({"--json", strPath});
+    EXPECT_NE(rJson.strOut.find("\"reason\": \"" + strJsonReason + c.strJson + "cr\\\"\""), std::string::npos)
+        << rJson.strOut;
+    EXPECT_EQ(DumpArgs({strPath}).strOut, strPath + ": corrupt: " + strBefore + c.strText + "cr\"\n");
+    const DUMPOUT rCsv = DumpArgs({"--csv", strPath});
+    std::string strField = strBefore + c.strText + "cr\"";
+    for (size_t i = 0; (i = strField.find('"', i)) != std::string::npos; i += 2) strField.insert(i, 1, '"');
+    EXPECT_EQ(SplitLines(rCsv.strOut).at(1), strPath + ",corrupt,,,,,,,,,,,,,\"" + strField + "\"\r") << c.pszName;
   }
 }
 
@@ -232,7 +277,7 @@ TEST_F(DumpTest, FilesThatCannotBeOpened) {
   const std::vector<std::string> rgLines = SplitLines(r.strOut);
   ASSERT_EQ(rgLines.size(), 4u);
   // The system's error, or for the FIFO none.
-  const std::string rgstrCause[] = {"\"EISDIR\", \"error\": \"Is a directory\"", "null, \"error\": \"not a regular file\"", "",
+  const std::string rgstrCause[] = {"\"EISDIR\", \"error\": \"a folder (use -r to walk it)\"", "null, \"error\": \"not a regular file\"", "",
                                     "\"ENOENT\", \"error\": \"No such file or directory\""};
   for (int i : {0, 1, 3}) {
     const std::string& strPath = i == 0 ? strFolder : i == 1 ? strFifo : strMissing;
@@ -241,7 +286,7 @@ TEST_F(DumpTest, FilesThatCannotBeOpened) {
                               ", \"schema_version\": 1}");
   }
   EXPECT_NE(rgLines[2].find("\"status\": \"loaded\""), std::string::npos);
-  EXPECT_EQ(DumpArgs({strMissing}).strOut, strMissing + ": cannot open\n");
+  EXPECT_EQ(DumpArgs({strMissing}).strOut, strMissing + ": cannot open: No such file or directory\n");
 }
 
 // A read that comes up short, or fails, is no image of the file: the one
@@ -334,7 +379,7 @@ TEST_F(DumpTest, PathsOfAnyBytes) {
   EXPECT_EQ(rText.strOut, m_strRoot + "/caf\xc3\xa9-\\xff-\\x1b.rvk: loaded, 1 entry\n  [0] \"cftc\"\n"
                           "      0  id:len:pos=cftc:44:12\n      1  Table of Contents\n      2  Chunks in file: 1\n"
                           "      3    Dibs in file: 0\n      4  File Size >> Estimated Mem Size\n      5    0kb >> 0kb\n\n" +
-                          m_strRoot + "/caf\xc3\xa9-\\xff-\\x1b.rvkx: cannot open\n");
+                          m_strRoot + "/caf\xc3\xa9-\\xff-\\x1b.rvkx: cannot open: No such file or directory\n");
 }
 
 TEST(JsonText, Base64OfTheStandardVectors) {

@@ -25,6 +25,12 @@ bool ExpectAgreement(const std::vector<BYTE>& b, const std::string& strWhat) {
   const bool fCorrupt = CurruptFile(hp, static_cast<DWORD>(b.size())) != 0;
   const std::string strReason = CorruptReason(hp, static_cast<DWORD>(b.size()));
   EXPECT_EQ(fCorrupt, !strReason.empty()) << strWhat << ": " << strReason;
+  // Every image the check judges is told the test that failed, whatever its header.
+  if (fCorrupt) {
+    EXPECT_TRUE(strReason.starts_with("entry ") || strReason.starts_with("RIFF size field ") ||
+                strReason.ends_with(" bytes cannot hold a table of contents"))
+        << strWhat << ": " << strReason;
+  }
   return fCorrupt;
 }
 

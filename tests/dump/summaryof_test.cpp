@@ -85,8 +85,10 @@ TEST_F(DumpTest, SummaryOfKeepsPathsAndCountsGoodFilesOnly) {
       "{\"file\": \"a\", \"status\": \"loaded\", \"size\": 100, \"entries\": [{\"id\": \"snd \"}, {\"id\": \"SND \", "
       "\"lines\": [\"x\"]}, {\"index\": 2, \"id\": \"s \\u0081\xe2\x82\xac\"}]}\n"
       "\n"
-      "{\"file\": \"\xef\xbf\xbd\", \"file_bytes\": \"/40=\", \"status\": \"corrupt\", \"size\": 100, \"entries\": []}\n"
-      "{\"status\": \"cannot open\", \"file\": \"gone\", \"size\": 7, \"unknown\": {\"deep\": [1, 2.5e3, null]}}\n"
+      "{\"file\": \"\xef\xbf\xbd\", \"file_bytes\": \"/40=\", \"status\": \"corrupt\", \"size\": 100, \"entries\": [], "
+      "\"reason\": \"the entry lists \\\"q\\u00fe\\u0000r\\\"\"}\n"
+      "{\"status\": \"cannot open\", \"file\": \"gone\", \"size\": 7, \"unknown\": {\"deep\": [1, 2.5e3, null]}, "
+      "\"errno\": \"ENOENT\", \"error\": \"No such file or directory\"}\n"
       "{\"file\": \"dir\", \"status\": \"cannot open\", \"folder\": true, \"entries\": []}\n";
   Put("in.jsonl", Bytes(strLines.begin(), strLines.end()));
   const DUMPOUT r = DumpArgs({"--summary-of", Path("in.jsonl")});
@@ -101,8 +103,9 @@ TEST_F(DumpTest, SummaryOfKeepsPathsAndCountsGoodFilesOnly) {
             "  not regular          0\n"
             "  bad folders          1\n"
             "Corrupt or unreadable:\n"
-            "  corrupt      \\xff\\x8d\n"  // the bytes of "file_bytes"
-            "  cannot open  gone\n"
+            // the bytes of "file_bytes"; the reasons decoded back into the bytes they were
+            "  corrupt      \\xff\\x8d: the entry lists \"q\xc3\xbe\\x00r\"\n"
+            "  cannot open  gone: No such file or directory\n"
             "  cannot open  dir\n"
             "Chunks by identifier:\n"
             "  \"snd \"          2\n"
@@ -142,6 +145,10 @@ TEST_F(DumpTest, SummaryOfTellsDamagedLinesAndCountsNothingOfThem) {
       {"{\"file\": \"x\", \"status\": \"loaded\", \"z\": " + std::string(100, '[') + std::string(100, ']') + "}",
        "nested too deep at byte 103"},
       {"{\"file\": \"unended", "a string without its end at byte 17"},
+      // No file a run loads is that large.
+      {"{\"file\": \"x\", \"status\": \"loaded\", \"size\": 4294967295}", "a \"size\" past 4294967294 at byte 52"},
+      {"{\"file\": \"x\", \"status\": \"corrupt\", \"reason\": \"\\u4e00\"}",
+       "a \"reason\" of Windows-1252 characters expected at byte 53"},
   };
   for (const auto& c : rgCases) {
     const std::string strIn = strGood + "\n" + c.strLine + "\n" + strGood;
@@ -153,6 +160,16 @@ TEST_F(DumpTest, SummaryOfTellsDamagedLinesAndCountsNothingOfThem) {
     EXPECT_TRUE(r.strOut.starts_with("Summary: 2 files, 10 bytes loaded\n")) << c.strLine << "\n" << r.strOut;
     EXPECT_NE(r.strOut.find("  \"snd \"          2\n"), std::string::npos) << c.strLine;
   }
+  // A count that would take a sum past 2^64 - 1 damages its line.
+  const std::string strWrap = "{\"summary\": {\"not movies\": 18446744073709551615}}\n"
+                              "{\"summary\": {\"not movies\": 1, \"not regular\": 1}}\n";
+  Put("wrap.jsonl", Bytes(strWrap.begin(), strWrap.end()));
+  const DUMPOUT rWrap = DumpArgs({"--summary-of", Path("wrap.jsonl")});
+  EXPECT_EQ(rWrap.rc, 1);
+  EXPECT_EQ(rWrap.strErr, "zorvi-dump: " + Path("wrap.jsonl") +
+                              ":2: no line of zorvi-dump --json: its counts would take the sums past 2^64 - 1\n");
+  EXPECT_NE(rWrap.strOut.find("  not movies  18446744073709551615\n  not regular          0\n"), std::string::npos)
+      << rWrap.strOut;
   // Past ten damaged lines in an input, the rest are only counted.
   std::string strMany;
   for (int i = 0; i < 25; ++i) strMany += "junk\n";

@@ -35,6 +35,13 @@ sed -n 2p "$work/out" | grep -q '"status": "loaded"' || fail "a corrupt file sto
 # Standard input closed: the movie must not take its place as descriptor 0.
 "$dump" "$samples/sound.rvk" <&- >"$work/out" 2>"$work/err"
 [ $? -eq 0 ] && grep -q ': loaded, ' "$work/out" || fail "a movie with standard input closed did not load"
+# "-" with standard input closed: it says so, never a corrupt empty movie
+# read from what holds descriptor 0.
+"$dump" --json - <&- >"$work/out" 2>"$work/err"
+[ $? -eq 1 ] && grep -q '"status": "cannot open", .*"errno": "EBADF", "error": "standard input is closed"' "$work/out" ||
+  fail "- with standard input closed: $(cat "$work/out")"
+"$dump" - <&- >"$work/out" 2>"$work/err"
+[ "$(cat "$work/out")" = "-: cannot open: standard input is closed" ] || fail "- with standard input closed, text"
 # Standard output closed: a write error, never output into a movie's descriptor.
 "$dump" "$samples/sound.rvk" >&- 2>"$work/err"
 [ $? -eq 1 ] && grep -q '^zorvi-dump: cannot write the output' "$work/err" || fail "closed standard output not reported"
