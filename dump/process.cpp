@@ -79,13 +79,15 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
 
   const DWORD cEntries = lr == LOAD_LOADED ? load.cEntries : 0;
   const FILEREPORT file{item.strPath, res.status, cEntries, &res, item.kind == ITEM_BAD_FOLDER};
-  if (run.fReports) run.pwriter->FileStart(&strOut, file);
+  // Each file alone: its line once the image is gone, without its entries.
+  const bool fEntries = run.fReports && !run.pwriter->Mode().fFilesOnly;
+  if (fEntries) run.pwriter->FileStart(&strOut, file);
   if (run.fCountChunks)
     for (DWORD ndx = 0; ndx < cEntries; ++ndx) {
       const DWORD ckid = tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)));
       if (!run.psel || run.psel->Selects(ndx, ckid)) ++(*pCounts)[ckid];
     }
-  if (run.fReports) {
+  if (fEntries) {
     ReportEntries(*run.ppool, *run.pwriter, hpFile, file, run.psel, cEntries, &strOut,
                   [&](std::string* ps) { run.pout->Piece(iItem, ps); });
   }
@@ -97,7 +99,10 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     ReleaseFileImage(&hFile);
   }
   hold.Resize(0);
-  if (run.fReports) run.pwriter->FileEnd(&strOut, file);
+  if (fEntries) run.pwriter->FileEnd(&strOut, file);
+  if (run.fReports && !fEntries) run.pwriter->FileOnly(&strOut, file);
+  if (run.fReports)
+    if (const std::string strDiag = run.pwriter->FileDiagnostic(file); !strDiag.empty()) run.pout->Diagnostic(strDiag);
   run.pout->Done(iItem, &strOut);
   return res;
 }

@@ -18,6 +18,29 @@ std::string Number(uint64_t n, int cchWidth) {
   return sz;
 }
 
+// "HASH  NAME" as sha256sum prints it: a name with a backslash, a line feed
+// or a carriage return escaped, the line then led by a backslash, so that
+// sha256sum -c reads the name back; on a terminal, a name with any control
+// character shown through the visible forms instead.
+void AppendSumLine(std::string* ps, std::string_view strHash, std::string_view strPath, bool fTerminal) {
+  std::string strName;
+  if (fTerminal) {
+    strName = VisibleDiskName(strPath);
+  } else {
+    for (const char ch : strPath) {
+      if (ch == '\\') strName += "\\\\";
+      else if (ch == '\n') strName += "\\n";
+      else if (ch == '\r') strName += "\\r";
+      else strName += ch;
+    }
+  }
+  if (strName != strPath) *ps += '\\';
+  *ps += strHash;
+  *ps += "  ";
+  *ps += strName;
+  *ps += '\n';
+}
+
 class TextWriter final : public ReportWriter {
  public:
   void FileStart(std::string* ps, const FILEREPORT& file) const override {
@@ -34,6 +57,8 @@ class TextWriter final : public ReportWriter {
       *ps += ")";
     }
     *ps += '\n';
+    if (!file.pres || file.pres->strSha256.empty()) return;
+    *ps += "  sha256 " + file.pres->strSha256 + "\n";
   }
 
   void Entry(std::string* ps, const ENTRYREPORT& entry) const override {
@@ -93,6 +118,36 @@ class TextWriter final : public ReportWriter {
       for (const SUMMARYFILE& file : sum.rgLargest)
         *ps += "  " + Number(file.cbFile, 12) + "  " + VisibleDiskName(file.strPath) + "\n";
     }
+    if (!sum.rgPassed.empty()) {
+      *ps += "Passed over:\n";
+      for (const PASSEDFILE& file : sum.rgPassed)
+        *ps += "  " + std::string(PassedKindText(file.kind)) + "  " + VisibleDiskName(file.strPath) + "\n";
+    }
+  }
+
+  bool ShowsDigest() const override { return true; }
+
+  // With the digest, the line sha256sum prints for the file; otherwise
+  // "PATH: STATUS, N entries, SIZE bytes", a reason after a colon.
+  void FileOnly(std::string* ps, const FILEREPORT& file) const override {
+    if (Mode().fHash) {
+      if (file.pres && !file.pres->strSha256.empty()) AppendSumLine(ps, file.pres->strSha256, file.strPath, Mode().fTerminal);
+      return;
+    }
+    *ps += VisibleDiskName(file.strPath) + ": " + StatusText(file.status);
+    if (file.status == FILE_LOADED) *ps += ", " + std::to_string(file.cEntries) + (file.cEntries == 1 ? " entry" : " entries");
+    if (file.pres && file.status != FILE_CANNOT_OPEN) *ps += ", " + std::to_string(file.pres->cbFile) + " bytes";
+    if (file.pres && !file.pres->strReason.empty()) *ps += ": " + VisibleDiskName(file.pres->strReason);
+    *ps += '\n';
+  }
+
+  // A file that has no digest has no line of sha256sum's: it is told on
+  // standard error, as sha256sum tells a file it cannot read.
+  std::string FileDiagnostic(const FILEREPORT& file) const override {
+    if (!Mode().fFilesOnly || !Mode().fHash || (file.pres && !file.pres->strSha256.empty())) return {};
+    std::string str = "zorvi-dump: " + VisibleDiskName(file.strPath) + ": " + StatusText(file.status);
+    if (file.pres && !file.pres->strReason.empty()) str += ": " + VisibleDiskName(file.pres->strReason);
+    return str + "\n";
   }
 };
 

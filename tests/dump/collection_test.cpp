@@ -166,7 +166,16 @@ TEST_F(CollectionTest, Summary) {
                       "Largest movies:\n" +
                           "  " + num(cbDeep, 12) + "  " + Path("a/b/deep.bin") + "\n" +
                           "  " + num(cbMovie, 12) + "  " + Path("a/movie.dat") + "\n" +
-                          "  " + num(cbBad, 12) + "  " + Path("z/bad") + "\n");
+                          "  " + num(cbBad, 12) + "  " + Path("z/bad") + "\n" +
+                          // What was passed over, named in the order of the walk.
+                          "Passed over:\n"
+                          "  not regular  " + Path("a/loop") + "\n"
+                          "  not a movie  " + Path("c/Upper.RVK") + "\n"
+                          "  not a movie  " + Path("c/empty.rvk") + "\n"
+                          "  not regular  " + Path("c/fifo.rvk") + "\n"
+                          "  not regular  " + Path("link.rvk") + "\n"
+                          "  not a movie  " + Path("notes.txt") + "\n"
+                          "  not regular  " + Path("out") + "\n");
   const DUMPOUT rJson = DumpArgs({"-r", "--json", "--summary", m_strRoot});
   const std::vector<std::string> rgLines = SplitLines(rJson.strOut);
   ASSERT_EQ(rgLines.size(), 4u);
@@ -177,15 +186,20 @@ TEST_F(CollectionTest, Summary) {
                 "\", \"status\": \"corrupt\"}]");
   EXPECT_NE(rgLines[3].find("\"chunks\": [{\"id\": \"cftc\", \"count\": 2}, {\"id\": \"mcnm\", \"count\": 1}, "),
             std::string::npos);
-  EXPECT_NE(rgLines[3].find("{\"file\": \"" + Path("z/bad") + "\", \"size\": " + std::to_string(cbBad) + "}]}}"),
+  EXPECT_NE(rgLines[3].find("{\"file\": \"" + Path("z/bad") + "\", \"size\": " + std::to_string(cbBad) +
+                            "}], \"passed over\": [{\"file\": \"" + Path("a/loop") + "\", \"why\": \"not regular\"}, "),
             std::string::npos);
+  EXPECT_NE(rgLines[3].find("{\"file\": \"" + Path("out") + "\", \"why\": \"not regular\"}]}}"), std::string::npos);
 }
 
 TEST_F(CollectionTest, SummaryOfNothingFound) {
   const DUMPOUT r = DumpArgs({"-r", "--summary-only", "--json", Path("c")});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.strOut, "{\"summary\": {\"files\": 0, \"loaded\": 0, \"corrupt\": 0, \"cannot open\": 0, \"not movies\": 2, "
-                      "\"not regular\": 1, \"bad folders\": 0, \"bytes\": 0, \"bad\": [], \"chunks\": [], \"largest\": []}}\n");
+                      "\"not regular\": 1, \"bad folders\": 0, \"bytes\": 0, \"bad\": [], \"chunks\": [], \"largest\": [], "
+                      "\"passed over\": [{\"file\": \"" + Path("c/Upper.RVK") + "\", \"why\": \"not a movie\"}, {\"file\": \"" +
+                          Path("c/empty.rvk") + "\", \"why\": \"not a movie\"}, {\"file\": \"" + Path("c/fifo.rvk") +
+                          "\", \"why\": \"not regular\"}]}}\n");
   // With --ext, the entries named *.rvk that are no regular files are counted; nothing else is passed over.
   const DUMPOUT rExt = DumpArgs({"-r", "--ext", "--summary-only", m_strRoot});
   EXPECT_NE(rExt.strOut.find("  not movies           0\n  not regular          2\n"), std::string::npos) << rExt.strOut;

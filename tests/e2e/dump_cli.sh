@@ -110,7 +110,9 @@ echo "not a movie" >"$work/tree/notes.txt"
 ln -s .. "$work/tree/a/b/up"
 expect_rc 1 timeout 30 "$dump" -r --summary "$work/tree"
 grep -q "^$work/tree/a/b/first: loaded" "$work/out" || fail "movie by content"
-grep -q "notes.txt" "$work/out" && fail "a file that is no movie was reported"
+grep -q "notes.txt: " "$work/out" && fail "a file that is no movie was reported"
+grep -qx "  not a movie  $work/tree/notes.txt" "$work/out" || fail "a file that is no movie not named as passed over"
+grep -qx "  not regular  $work/tree/a/b/up" "$work/out" || fail "a link not named as passed over"
 grep -q '^Summary: 3 files' "$work/out" || fail "summary"
 "$dump" -r --json --jobs 1 "$work/tree" >"$work/one" 2>/dev/null
 "$dump" -r --json --jobs 9 "$work/tree" >"$work/many" 2>/dev/null
