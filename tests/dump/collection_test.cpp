@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <random>
+#include <sstream>
 
 #include <atomic>
 #include <chrono>
@@ -190,6 +191,43 @@ TEST_F(CollectionTest, Summary) {
                             "}], \"passed over\": [{\"file\": \"" + Path("a/loop") + "\", \"why\": \"not regular\"}, "),
             std::string::npos);
   EXPECT_NE(rgLines[3].find("{\"file\": \"" + Path("out") + "\", \"why\": \"not regular\"}]}}"), std::string::npos);
+}
+
+// The JSON Lines of a run with its summary carry the paths passed over, so
+// that summing them up names them as the run does.
+TEST_F(CollectionTest, SummaryOfNamesWhatWasPassedOver) {
+  const DUMPOUT rRun = DumpArgs({"-r", "--summary-only", m_strRoot});
+  const std::string strJsonl = DumpArgs({"-r", "--json", "--summary", m_strRoot}).strOut;
+  const DUMPOUT rOf = DumpArgs({"--summary-of", Put("run.jsonl", Bytes(strJsonl.begin(), strJsonl.end()))});
+  EXPECT_NE(rRun.strOut.find("Passed over:\n  not regular  " + Path("a/loop") + "\n"), std::string::npos) << rRun.strOut;
+  EXPECT_EQ(rOf.strOut, rRun.strOut);
+}
+
+// --files-only: a line or an object per file, its entries counted; --hash
+// in the text output: under the file's line, its digest.
+TEST_F(CollectionTest, FilesOnlyAndDigestInText) {
+  const uint64_t cbMovie = std::filesystem::file_size(Path("a/movie.dat"));
+  const uint64_t cbBad = std::filesystem::file_size(Path("z/bad"));
+  const DUMPOUT r = DumpArgs({"-r", "--files-only", m_strRoot});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(SplitLines(r.strOut), (std::vector<std::string>{
+                                      Path("a/b/deep.bin") + ": loaded, 3 entries, " +
+                                          std::to_string(std::filesystem::file_size(Path("a/b/deep.bin"))) + " bytes",
+                                      Path("a/movie.dat") + ": loaded, 4 entries, " + std::to_string(cbMovie) + " bytes",
+                                      Path("z/bad") + ": corrupt, " + std::to_string(cbBad) +
+                                          " bytes: RIFF size field 0x3 is neither the file's size 0x" +
+                                          (std::stringstream() << std::hex << cbBad).str() + " nor 8 bytes less",
+                                  }));
+  const std::string strHash = DumpArgs({"--files-only", "--hash", Path("a/movie.dat")}).strOut.substr(0, 64);
+  const DUMPOUT rJson = DumpArgs({"--json", "--files-only", "--hash", Path("a/movie.dat")});
+  EXPECT_EQ(rJson.strOut, "{\"file\": \"" + Path("a/movie.dat") + "\", \"status\": \"loaded\", \"message\": \"\", "
+                          "\"entry_count\": 4, \"size\": " + std::to_string(cbMovie) + ", \"sha256\": \"" + strHash +
+                          "\", \"schema_version\": 1}\n");
+  const std::vector<std::string> rgText = SplitLines(DumpArgs({"--hash", Path("a/movie.dat")}).strOut);
+  ASSERT_GE(rgText.size(), 3u);
+  EXPECT_EQ(rgText[0], Path("a/movie.dat") + ": loaded, 4 entries");
+  EXPECT_EQ(rgText[1], "  sha256 " + strHash);
+  EXPECT_EQ(rgText[2], "  [0] \"cftc\"");
 }
 
 TEST_F(CollectionTest, SummaryOfNothingFound) {
