@@ -33,11 +33,12 @@ bool HasMovieExtension(std::string_view strPath);
 bool IsMovieHeader(const BYTE* pb, size_t cb);
 constexpr size_t CB_MOVIE_SNIFF = 16;
 
-// What a scan passed over, and what it could not read besides folders.
+// An entry of a folder passed over as neither folder nor regular file.
 struct NOTREGULAR {
   size_t iItem;         // the index of the item it comes before in the order of paths
   std::string strPath;  // as found, any bytes
 };
+// What a scan passed over, and what it could not read besides folders.
 struct SCANTALLY {
   uint64_t cNotRegular = 0;      // entries of folders neither folder nor regular file (with fExt, named *.rvk)
   bool fListUnreadable = false;  // a list of paths could not be read
