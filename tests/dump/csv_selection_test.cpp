@@ -202,6 +202,7 @@ TEST(DumpCommandLine, NewOptionsThatMakeNoSense) {
       {{"--summary-of", "-r", "x"}, "--summary-of sums up earlier runs: give -r, --id and --index to them"},
       {{"--summary-of", "--id", "snd", "x"}, "--summary-of sums up earlier runs: give -r, --id and --index to them"},
       {{"--summary-of"}, "no file given"},
+      {{"--files-only", "--summary-only", "x"}, "--files-only reports files, --summary-only and --summary-of only sum them up"},
       {{"-0"}, "no file given"},
   };
   for (const auto& c : rgCases) {
