@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::string_view k_svHeader =
     "file,status,index,id,kind,length,position,line0,line1,line2,line3,line4,line5,line6,reason\r\n";
+// With --files-only, one row per file.
+constexpr std::string_view k_svFilesHeader = "file,status,entries,size,reason\r\n";
 
 void AppendField(std::string* ps, std::string_view sv) {
   const bool fQuote = sv.find_first_of(",\"\r\n") != std::string_view::npos ||
@@ -54,7 +56,10 @@ void AppendFileColumns(std::string* ps, const FILEREPORT& file) {
 
 class CsvWriter final : public ReportWriter {
  public:
-  void RunStart(std::string* ps) const override { ps->append(k_svHeader); }
+  void RunStart(std::string* ps) const override {
+    ps->append(Mode().fFilesOnly ? k_svFilesHeader : k_svHeader);
+    if (Mode().fHash) ps->insert(ps->size() - 2, ",sha256");
+  }
 
   void FileStart(std::string*, const FILEREPORT&) const override {}
 
@@ -75,7 +80,8 @@ class CsvWriter final : public ReportWriter {
       *ps += ',';
       AppendField(ps, VisibleText(svLine));
     }
-    *ps += ",\r\n";  // no reason: the entry was reported
+    *ps += ',';  // no reason: the entry was reported
+    RowEnd(ps, *entry.pfile);
   }
 
   std::string_view EntrySeparator() const override { return {}; }
@@ -87,10 +93,31 @@ class CsvWriter final : public ReportWriter {
     *ps += ",,,,,,,,,,,,";
     *ps += ',';
     AppendField(ps, VisibleText(Reason(file)));
-    *ps += "\r\n";
+    RowEnd(ps, file);
   }
 
   void Summary(std::string*, const DUMPSUMMARY&) const override {}
+
+  bool ShowsDigest() const override { return true; }
+
+  // The row of a file alone: its entries counted, its size (none for a
+  // file never read), its reason.
+  void FileOnly(std::string* ps, const FILEREPORT& file) const override {
+    AppendFileColumns(ps, file);
+    *ps += ',' + std::to_string(file.cEntries) + ',';
+    if (file.pres && file.status != FILE_CANNOT_OPEN) *ps += std::to_string(file.pres->cbFile);
+    *ps += ',';
+    AppendField(ps, VisibleText(Reason(file)));
+    RowEnd(ps, file);
+  }
+
+ private:
+  // The end of a row: with --hash, the file's digest (empty for a file
+  // never read), then CR LF.
+  void RowEnd(std::string* ps, const FILEREPORT& file) const {
+    if (Mode().fHash) *ps += ',' + (file.pres ? file.pres->strSha256 : std::string());
+    *ps += "\r\n";
+  }
 };
 
 }  // namespace

@@ -53,16 +53,34 @@ void AppendReasonMembers(std::string* ps, FILESTATUS status, std::string_view st
   }
 }
 
+// The members of a file object before its entries: `{"file": ..., "status": ..., "message": ...`.
+void AppendFileHead(std::string* ps, const FILEREPORT& file) {
+  *ps += '{';
+  AppendFile(ps, file.strPath);
+  *ps += ", \"status\": \"";
+  *ps += StatusText(file.status);
+  *ps += "\", \"message\": \"";
+  JsonAppendDiskName(ps, FileMessage(file.strPath, file.status));
+  *ps += file.fFolder ? "\", \"folder\": true" : "\"";
+}
+
+// The members after its entries, and the end of the line.
+void AppendFileTail(std::string* ps, const FILEREPORT& file) {
+  if (const FILERESULT* pres = file.pres) {
+    // The size of a file never read is not known.
+    *ps += ", \"size\": ";
+    *ps += file.status == FILE_CANNOT_OPEN ? "null" : std::to_string(pres->cbFile);
+    if (!pres->strSha256.empty()) AppendTextMember(ps, "sha256", pres->strSha256);
+    AppendReasonMembers(ps, file.status, pres->strReason, pres->strErrno);
+  }
+  *ps += ", \"schema_version\": " + std::to_string(SCHEMA_VERSION) + "}\n";
+}
+
 class JsonWriter final : public ReportWriter {
  public:
   void FileStart(std::string* ps, const FILEREPORT& file) const override {
-    *ps += '{';
-    AppendFile(ps, file.strPath);
-    *ps += ", \"status\": \"";
-    *ps += StatusText(file.status);
-    *ps += "\", \"message\": \"";
-    JsonAppendDiskName(ps, FileMessage(file.strPath, file.status));
-    *ps += file.fFolder ? "\", \"folder\": true, \"entries\": [" : "\", \"entries\": [";
+    AppendFileHead(ps, file);
+    *ps += ", \"entries\": [";
   }
 
   void Entry(std::string* ps, const ENTRYREPORT& entry) const override {
@@ -97,14 +115,14 @@ class JsonWriter final : public ReportWriter {
 
   void FileEnd(std::string* ps, const FILEREPORT& file) const override {
     *ps += ']';
-    if (const FILERESULT* pres = file.pres) {
-      // The size of a file never read is not known.
-      *ps += ", \"size\": ";
-      *ps += file.status == FILE_CANNOT_OPEN ? "null" : std::to_string(pres->cbFile);
-      if (!pres->strSha256.empty()) AppendTextMember(ps, "sha256", pres->strSha256);
-      AppendReasonMembers(ps, file.status, pres->strReason, pres->strErrno);
-    }
-    *ps += ", \"schema_version\": " + std::to_string(SCHEMA_VERSION) + "}\n";
+    AppendFileTail(ps, file);
+  }
+
+  // The object without "entries": their count in "entry_count".
+  void FileOnly(std::string* ps, const FILEREPORT& file) const override {
+    AppendFileHead(ps, file);
+    *ps += ", \"entry_count\": " + std::to_string(file.cEntries);
+    AppendFileTail(ps, file);
   }
 
   bool ShowsFields() const override { return true; }
@@ -149,6 +167,15 @@ class JsonWriter final : public ReportWriter {
       fFirst = false;
       AppendFile(ps, file.strPath);
       *ps += ", \"size\": " + std::to_string(file.cbFile) + "}";
+    }
+    *ps += "], \"passed over\": [";
+    fFirst = true;
+    for (const PASSEDFILE& file : sum.rgPassed) {
+      *ps += fFirst ? "{" : ", {";
+      fFirst = false;
+      AppendFile(ps, file.strPath);
+      AppendTextMember(ps, "why", PassedKindText(file.kind));
+      *ps += "}";
     }
     *ps += "]}}\n";
   }

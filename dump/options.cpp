@@ -17,7 +17,10 @@ const char szDumpUsage[] =
     "the movie on standard input.\n"
     "\n"
     "  --json            print JSON Lines: one object per file\n"
-    "      --hash        with --json, give the SHA-256 digest of each file\n"
+    "      --hash        give the SHA-256 digest of each file; in the text output of\n"
+    "                    --files-only, the lines of sha256sum, for sha256sum -c\n"
+    "      --files-only  one line, object or row per file, without its entries: its\n"
+    "                    status, reason, size, count of entries (and digest)\n"
     "      --schema      print the JSON Schema of the --json output and exit\n"
     "  --csv             print CSV: a header row, then one row per entry\n"
     "  -r, --recursive   walk the folders named and report every movie found in\n"
@@ -104,6 +107,7 @@ std::string Conflict(const DUMPOPTIONS& opt) {
   for (const std::string& s : opt.rgFilesFrom) cStdin += s == "-";
   if (cStdin > 1) return "standard input can be read only once";
   if (opt.pfnMakeWriter == MakeCsvWriter && opt.fSummary) return "the CSV output has no summary";
+  if (opt.fFilesOnly && opt.fSummaryOnly) return "--files-only reports files, --summary-only and --summary-of only sum them up";
   if (opt.fSummaryOf && (opt.fRecursive || !opt.sel.All()))
     return "--summary-of sums up earlier runs: give -r, --id and --index to them";
   const EXTRACTOPTIONS& ex = opt.extract;
@@ -153,6 +157,7 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--version") return ARGS_VERSION;
       if (sv == "--schema") return ARGS_SCHEMA;
       if (sv == "--hash") { pOpt->fHash = true; continue; }
+      if (sv == "--files-only") { pOpt->fFilesOnly = true; continue; }
       if (const MakeWriterFn pfn = FormatOption(sv)) { pOpt->pfnMakeWriter = pfn; continue; }
       if (sv == "--recursive") { pOpt->fRecursive = true; continue; }
       if (sv == "--ext") { pOpt->fExt = true; continue; }

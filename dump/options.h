@@ -17,6 +17,7 @@ struct DUMPOPTIONS {
   bool fSummaryOnly = false;  // the summary alone, no reports
   bool fQuiet = false;        // no progress line
   bool fHash = false;         // the SHA-256 digest of each file, where the output shows it
+  bool fFilesOnly = false;    // one line, object or row per file, without its entries
   int cJobs = 0;              // workers; 0 = one per core
   EXTRACTOPTIONS extract;    // --extract DIR and the options that go with it
   uint64_t cbMaxMemory = 0;   // the bytes of file images held at once; 0 = the default

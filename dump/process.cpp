@@ -90,8 +90,10 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     }
   FILEREPORT file{item.strPath, res.status, cEntries, &res, item.kind == ITEM_BAD_FOLDER};
   file.fNoneSelected = cEntries && !fSomeSelected;
-  if (run.fReports) run.pwriter->FileStart(&strOut, file);
-  if (run.fReports) {
+  // Each file alone: its line once the image is gone, without its entries.
+  const bool fEntries = run.fReports && !run.pwriter->Mode().fFilesOnly;
+  if (fEntries) run.pwriter->FileStart(&strOut, file);
+  if (fEntries) {
     ReportEntries(*run.ppool, *run.pwriter, hpFile, file, run.psel, cEntries, &strOut,
                   [&](std::string* ps) { run.pout->Piece(iItem, ps); });
   }
@@ -103,7 +105,10 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     ReleaseFileImage(&hFile);
   }
   hold.Resize(0);
-  if (run.fReports) run.pwriter->FileEnd(&strOut, file);
+  if (fEntries) run.pwriter->FileEnd(&strOut, file);
+  if (run.fReports && !fEntries) run.pwriter->FileOnly(&strOut, file);
+  if (run.fReports)
+    if (const std::string strDiag = run.pwriter->FileDiagnostic(file); !strDiag.empty()) run.pout->Diagnostic(strDiag);
   run.pout->Done(iItem, &strOut);
   return res;
 }

@@ -46,14 +46,16 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   if (!strScanDiag.empty()) out.Diagnostic(strScanDiag);
 
   const std::unique_ptr<ReportWriter> pwriter = opt.pfnMakeWriter();
+  const bool fReports = !opt.fSummaryOnly;
+  pwriter->SetMode({opt.fFilesOnly, opt.fHash && fReports && pwriter->ShowsDigest(), isatty(fdOut) != 0});
   WorkPool pool(cWorkers);
   MemoryBudget budget(opt.cbMaxMemory ? opt.cbMaxMemory : DefaultMemoryBudget());
   for (const DUMPITEM& item : rgItems) budget.Ask(item.cbSize);
   ITEMRUN run;
   run.pwriter = pwriter.get();
-  run.fReports = !opt.fSummaryOnly;
+  run.fReports = fReports;
   run.fCountChunks = opt.fSummary;
-  run.fHash = opt.fHash && run.fReports && pwriter->ShowsDigest();
+  run.fHash = pwriter->Mode().fHash;
   run.psel = opt.sel.All() ? nullptr : &opt.sel;
   run.ppool = &pool;
   run.pout = &out;

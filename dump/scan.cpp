@@ -60,6 +60,7 @@ struct FOLDERREAD {
   ino_t ino = 0;
   int iErr = 0;  // why it could not be read, whole or to its end
   uint64_t cNotRegular = 0;  // entries that are neither folders nor regular files, passed over
+  std::vector<std::string> rgNotRegular;  // their paths, with --summary
   std::vector<DUMPITEM> rgItems;
   std::vector<std::string> rgSubfolders;
 };
@@ -100,7 +101,9 @@ void ReadFolder(const DUMPOPTIONS& opt, FOLDERREAD* pf) {
     }
     if (pde->d_type != DT_REG && pde->d_type != DT_UNKNOWN) {
       // Links, FIFOs, devices and sockets are no movies: passed over, and counted.
-      if (!opt.fExt || HasMovieExtension(pszName)) ++pf->cNotRegular;
+      if (opt.fExt && !HasMovieExtension(pszName)) continue;
+      ++pf->cNotRegular;
+      if (opt.fSummary) pf->rgNotRegular.push_back(JoinPath(pf->strPath, pszName));
       continue;
     }
     if (opt.fExt && pde->d_type == DT_REG && !HasMovieExtension(pszName)) continue;
@@ -122,6 +125,7 @@ void ReadFolder(const DUMPOPTIONS& opt, FOLDERREAD* pf) {
       }
     } else if (!opt.fExt || HasMovieExtension(pszName)) {
       ++pf->cNotRegular;  // of unknown kind in the folder, and no regular file
+      if (opt.fSummary) pf->rgNotRegular.push_back(std::move(strPath));
     }
   }
   closedir(pdir);
@@ -149,7 +153,7 @@ void ReadFolders(const DUMPOPTIONS& opt, std::vector<FOLDERREAD>* prg, size_t cT
 // is the same however its threads run.
 void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std::pair<dev_t, ino_t>>* psetSeen,
                 std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
-                uint64_t* pcNotRegular) {
+                uint64_t* pcNotRegular, std::vector<std::string>* prgNotRegular) {
   const size_t cThreads = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
   std::vector<FOLDERREAD> rgDepth(1);
   rgDepth[0].strPath = strRoot;
@@ -162,6 +166,7 @@ void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std
     for (FOLDERREAD& f : rgDepth) {
       if (f.fOpened && !psetSeen->insert({f.dev, f.ino}).second) continue;
       *pcNotRegular += f.cNotRegular;
+      for (std::string& str : f.rgNotRegular) prgNotRegular->push_back(std::move(str));
       if (f.iErr) {
         prgBad->emplace_back(f.strPath, f.iErr);
         prg->push_back(DUMPITEM{f.strPath, ITEM_BAD_FOLDER, 0});
@@ -192,9 +197,16 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
     if (opt.fRecursive && stat(strOperand.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       std::vector<DUMPITEM> rgFound;
       std::vector<std::pair<std::string, int>> rgBad;
-      ScanFolder(opt, strOperand, &setSeen, &rgFound, &rgBad, &tally.cNotRegular);
+      std::vector<std::string> rgNotRegular;
+      ScanFolder(opt, strOperand, &setSeen, &rgFound, &rgBad, &tally.cNotRegular, &rgNotRegular);
       std::sort(rgFound.begin(), rgFound.end(),
                 [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); });
+      std::sort(rgNotRegular.begin(), rgNotRegular.end(), PathLess);
+      for (std::string& str : rgNotRegular) {
+        const auto it = std::lower_bound(rgFound.begin(), rgFound.end(), str,
+                                         [](const DUMPITEM& item, const std::string& s) { return PathLess(item.strPath, s); });
+        tally.rgNotRegular.push_back(NOTREGULAR{prgItems->size() + static_cast<size_t>(it - rgFound.begin()), std::move(str)});
+      }
       std::sort(rgBad.begin(), rgBad.end(), [](const auto& a, const auto& b) { return PathLess(a.first, b.first); });
       for (const auto& [strPath, iErr] : rgBad) FolderDiag(pstrDiag, strPath, iErr);
       for (DUMPITEM& item : rgFound) {

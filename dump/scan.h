@@ -33,10 +33,16 @@ bool HasMovieExtension(std::string_view strPath);
 bool IsMovieHeader(const BYTE* pb, size_t cb);
 constexpr size_t CB_MOVIE_SNIFF = 16;
 
+// An entry of a folder passed over as neither folder nor regular file.
+struct NOTREGULAR {
+  size_t iItem;         // the index of the item it comes before in the order of paths
+  std::string strPath;  // as found, any bytes
+};
 // What a scan passed over, and what it could not read besides folders.
 struct SCANTALLY {
   uint64_t cNotRegular = 0;      // entries of folders neither folder nor regular file (with fExt, named *.rvk)
   bool fListUnreadable = false;  // a list of paths could not be read
+  std::vector<NOTREGULAR> rgNotRegular;  // with --summary, those entries, in the order of the items
 };
 
 // Appends the items of the operands, those of the command line and then

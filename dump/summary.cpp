@@ -1,6 +1,6 @@
 // The summary, gathered file by file. The largest movies are kept as they
 // come, never more than C_LARGEST, so that a summary of millions of files
-// holds only its bad paths.
+// holds only its bad paths and those passed over.
 #include "summary.h"
 
 #include <algorithm>
@@ -8,10 +8,17 @@
 #include "../movie/movie.h"
 #include "scan.h"
 
+namespace {
+constexpr const char* k_rgszPassedKind[] = {"not a movie", "not regular"};
+}  // namespace
+
+const char* PassedKindText(PASSEDKIND kind) { return k_rgszPassedKind[kind]; }
+
 void SummaryBuilder::AddFile(std::string_view strPath, FILESTATUS status, uint64_t cbFile, std::string_view strReason,
                              std::string_view strErrno) {
   if (status == FILE_SKIPPED) {
     ++m_sum.cNotMovies;
+    AddPassedOverPath(strPath, PASSED_NOT_MOVIE);
     return;
   }
   ++m_sum.rgcFiles[status];
@@ -46,6 +53,10 @@ bool SummaryBuilder::Holds(uint64_t cbFile, uint64_t cNotMovies, uint64_t cNotRe
          cNotRegular <= UINT64_MAX - m_sum.cNotRegular;
 }
 
+void SummaryBuilder::AddPassedOverPath(std::string_view strPath, PASSEDKIND kind) {
+  m_sum.rgPassed.push_back(PASSEDFILE{std::string(strPath), kind});
+}
+
 void SummaryBuilder::AddChunks(DWORD ckid, uint64_t c) { m_mapChunks[ckid] += c; }
 
 DUMPSUMMARY SummaryBuilder::Finish() {
@@ -60,11 +71,18 @@ DUMPSUMMARY SummaryBuilder::Finish() {
 DUMPSUMMARY MakeSummary(const std::vector<DUMPITEM>& rgItems, const std::vector<FILERESULT>& rgResults,
                         const std::vector<CHUNKCOUNTS>& rgCounts, const SCANTALLY& tally) {
   SummaryBuilder builder;
+  size_t iNotRegular = 0;  // the entries passed over go before the item they come before
+  const auto addNotRegularBefore = [&](size_t iItem) {
+    for (; iNotRegular < tally.rgNotRegular.size() && tally.rgNotRegular[iNotRegular].iItem <= iItem; ++iNotRegular)
+      builder.AddPassedOverPath(tally.rgNotRegular[iNotRegular].strPath, PASSED_NOT_REGULAR);
+  };
   for (size_t i = 0; i < rgItems.size(); ++i) {
+    addNotRegularBefore(i);
     const FILERESULT& res = rgResults[i];
     if (rgItems[i].kind == ITEM_BAD_FOLDER) builder.AddBadFolder(rgItems[i].strPath, res.strReason, res.strErrno);
     else builder.AddFile(rgItems[i].strPath, res.status, res.cbFile, res.strReason, res.strErrno);
   }
+  addNotRegularBefore(SIZE_MAX);
   builder.AddPassedOver(0, tally.cNotRegular);
   for (const CHUNKCOUNTS& map : rgCounts)
     for (const auto& [ckid, c] : map) builder.AddChunks(ckid, c);

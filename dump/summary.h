@@ -31,6 +31,16 @@ struct SUMMARYFILE {
   std::string strReason = {};
   std::string strErrno = {};
 };
+// A path passed over in folders walked: a file whose content is no movie,
+// or an entry that is neither folder nor regular file.
+enum PASSEDKIND { PASSED_NOT_MOVIE, PASSED_NOT_REGULAR };
+struct PASSEDFILE {
+  std::string strPath;  // as found, any bytes
+  PASSEDKIND kind;
+};
+// The name of a kind as the summary shows it: "not a movie", "not regular".
+const char* PassedKindText(PASSEDKIND kind);
+
 struct DUMPSUMMARY {
   uint64_t rgcFiles[C_FILESTATUS] = {};  // by FILESTATUS; the skipped ones not counted, nor the folders
   uint64_t cNotMovies = 0;               // files found in folders that are no movies by their content
@@ -40,17 +50,21 @@ struct DUMPSUMMARY {
   std::vector<SUMMARYFILE> rgBad;        // the files corrupt or unreadable and the folders unreadable, in order
   std::vector<std::pair<DWORD, uint64_t>> rgChunks;  // the most frequent first, then by identifier
   std::vector<SUMMARYFILE> rgLargest;    // at most C_LARGEST, largest first; of equal sizes the earlier first
+  std::vector<PASSEDFILE> rgPassed;      // the paths counted in cNotMovies and cNotRegular, in the walk's order
 };
 
 // Gathers the summary from the files in their order.
 class SummaryBuilder {
  public:
   // A file, with its size when its image was loaded (0 otherwise), and for
-  // a bad one why it failed.
+  // a bad one why it failed; a file skipped is counted and listed as no
+  // movie.
   void AddFile(std::string_view strPath, FILESTATUS status, uint64_t cbFile, std::string_view strReason = {},
                std::string_view strErrno = {});
   void AddBadFolder(std::string_view strPath, std::string_view strReason = {}, std::string_view strErrno = {});
   void AddPassedOver(uint64_t cNotMovies, uint64_t cNotRegular);
+  // Lists a path passed over, which AddPassedOver or AddFile counts.
+  void AddPassedOverPath(std::string_view strPath, PASSEDKIND kind);
   void AddChunks(DWORD ckid, uint64_t c);
   // True when adding cbFile bytes loaded and the counts passed over keeps
   // every sum below 2^64.

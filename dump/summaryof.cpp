@@ -149,11 +149,31 @@ bool ReadFileMember(JsonReader* pjr, const std::string& strKey, FILELINE* pfl) {
   return pjr->Skip();
 }
 
-// The counts of a summary object that no file object carries.
-bool ReadSummary(JsonReader* pjr, uint64_t* pcNotMovies, uint64_t* pcNotRegular) {
+// A path of "passed over": its "file" (or "file_bytes") and "why".
+bool ReadPassed(JsonReader* pjr, std::vector<PASSEDFILE>* prg) {
+  FILELINE fl;  // its path only
+  std::string strWhy;
+  const bool fOk = pjr->Object([&](const std::string& strKey) {
+    if (strKey == "why") return pjr->String(&strWhy);
+    if (strKey == "file" || strKey == "file_bytes") return ReadFileMember(pjr, strKey, &fl);
+    return pjr->Skip();
+  });
+  if (!fOk) return false;
+  for (PASSEDKIND kind : {PASSED_NOT_MOVIE, PASSED_NOT_REGULAR})
+    if (fl.fFile && strWhy == PassedKindText(kind)) {
+      prg->push_back(PASSEDFILE{fl.strFile, kind});
+      return true;
+    }
+  return pjr->Fail("a path passed over without its \"file\" and \"why\"");
+}
+
+// What a summary object holds that no file object carries: the counts of
+// what was passed over, and its paths.
+bool ReadSummary(JsonReader* pjr, uint64_t* pcNotMovies, uint64_t* pcNotRegular, std::vector<PASSEDFILE>* prgPassed) {
   return pjr->Object([&](const std::string& strKey) {
     if (strKey == "not movies") return pjr->Uint(pcNotMovies);
     if (strKey == "not regular") return pjr->Uint(pcNotRegular);
+    if (strKey == "passed over") return pjr->Array([&] { return ReadPassed(pjr, prgPassed); });
     return pjr->Skip();
   });
 }
@@ -166,10 +186,11 @@ bool AddJsonLine(std::string_view svLine, SummaryBuilder* pbuilder, bool* pfBad,
   FILELINE fl;
   bool fSummary = false;
   uint64_t cNotMovies = 0, cNotRegular = 0;
+  std::vector<PASSEDFILE> rgPassed;
   const bool fOk = jr.Object([&](const std::string& strKey) {
     if (strKey == "summary") {
       fSummary = true;
-      return ReadSummary(&jr, &cNotMovies, &cNotRegular);
+      return ReadSummary(&jr, &cNotMovies, &cNotRegular, &rgPassed);
     }
     return ReadFileMember(&jr, strKey, &fl);
   }) && jr.AtEnd();
@@ -185,6 +206,7 @@ bool AddJsonLine(std::string_view svLine, SummaryBuilder* pbuilder, bool* pfBad,
   }
   if (fSummary && !fl.fFile && !fl.fStatus) {
     pbuilder->AddPassedOver(cNotMovies, cNotRegular);
+    for (const PASSEDFILE& passed : rgPassed) pbuilder->AddPassedOverPath(passed.strPath, passed.kind);
     return true;
   }
   if (!fl.fFile || !fl.fStatus || fSummary) {

@@ -19,21 +19,47 @@ std::string Number(uint64_t n, int cchWidth) {
   return sz;
 }
 
+// "HASH  NAME" as sha256sum prints it: a name with a backslash, a line feed
+// or a carriage return escaped, the line then led by a backslash, so that
+// sha256sum -c reads the name back; on a terminal, a name with any control
+// character shown through the visible forms instead.
+void AppendSumLine(std::string* ps, std::string_view strHash, std::string_view strPath, bool fTerminal) {
+  std::string strName;
+  if (fTerminal) {
+    strName = VisibleDiskName(strPath);
+  } else {
+    for (const char ch : strPath) {
+      if (ch == '\\') strName += "\\\\";
+      else if (ch == '\n') strName += "\\n";
+      else if (ch == '\r') strName += "\\r";
+      else strName += ch;
+    }
+  }
+  if (strName != strPath) *ps += '\\';
+  *ps += strHash;
+  *ps += "  ";
+  *ps += strName;
+  *ps += '\n';
+}
+
+// What became of a file: "loaded, 20 entries" (with fSize ", 7226 bytes"
+// after it, for a file that was read), or for a bad one its status and why,
+// "corrupt: entry 4 at 0x58: ...".
+std::string Outcome(const FILEREPORT& file, bool fSize) {
+  std::string str = StatusText(file.status);
+  if (file.status == FILE_LOADED) str += ", " + std::to_string(file.cEntries) + (file.cEntries == 1 ? " entry" : " entries");
+  if (fSize && file.pres && file.status != FILE_CANNOT_OPEN) str += ", " + std::to_string(file.pres->cbFile) + " bytes";
+  if (file.status != FILE_LOADED && file.pres && !file.pres->strReason.empty()) str += ": " + VisibleText(file.pres->strReason);
+  return str;
+}
+
 class TextWriter final : public ReportWriter {
  public:
   void FileStart(std::string* ps, const FILEREPORT& file) const override {
-    *ps += VisibleDiskName(file.strPath);
-    *ps += ": ";
-    *ps += StatusText(file.status);
-    if (file.status == FILE_LOADED) {
-      *ps += ", ";
-      *ps += std::to_string(file.cEntries);
-      *ps += file.cEntries == 1 ? " entry" : " entries";
-    } else if (file.pres && !file.pres->strReason.empty()) {
-      *ps += ": ";
-      *ps += VisibleText(file.pres->strReason);
-    }
+    *ps += VisibleDiskName(file.strPath) + ": " + Outcome(file, false);
     *ps += '\n';
+    if (!file.pres || file.pres->strSha256.empty()) return;
+    *ps += "  sha256 " + file.pres->strSha256 + "\n";
   }
 
   void Entry(std::string* ps, const ENTRYREPORT& entry) const override {
@@ -95,6 +121,30 @@ class TextWriter final : public ReportWriter {
       for (const SUMMARYFILE& file : sum.rgLargest)
         *ps += "  " + Number(file.cbFile, 12) + "  " + VisibleDiskName(file.strPath) + "\n";
     }
+    if (!sum.rgPassed.empty()) {
+      *ps += "Passed over:\n";
+      for (const PASSEDFILE& file : sum.rgPassed)
+        *ps += "  " + std::string(PassedKindText(file.kind)) + "  " + VisibleDiskName(file.strPath) + "\n";
+    }
+  }
+
+  bool ShowsDigest() const override { return true; }
+
+  // With the digest, the line sha256sum prints for the file; otherwise
+  // "PATH: STATUS, N entries, SIZE bytes", a reason after a colon.
+  void FileOnly(std::string* ps, const FILEREPORT& file) const override {
+    if (Mode().fHash) {
+      if (file.pres && !file.pres->strSha256.empty()) AppendSumLine(ps, file.pres->strSha256, file.strPath, Mode().fTerminal);
+      return;
+    }
+    *ps += VisibleDiskName(file.strPath) + ": " + Outcome(file, true) + "\n";
+  }
+
+  // A file that has no digest has no line of sha256sum's: it is told on
+  // standard error, as sha256sum tells a file it cannot read.
+  std::string FileDiagnostic(const FILEREPORT& file) const override {
+    if (!Mode().fFilesOnly || !Mode().fHash || (file.pres && !file.pres->strSha256.empty())) return {};
+    return "zorvi-dump: " + VisibleDiskName(file.strPath) + ": " + Outcome(file, false) + "\n";
   }
 };
 

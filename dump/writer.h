@@ -1,9 +1,9 @@
 // An output format: what a run writes for each file, for each of its
 // contents entries and for the summary, appended to a string. The writer
-// is chosen once, at the start, and the workers share it, so it keeps no
-// state of its own. A new format is one class implementing this in a file
-// of its own, its maker named in formats.h, and the option that chooses it
-// in options.cpp.
+// is chosen once, at the start, and given the run's mode; the workers share
+// it, so it keeps no state of its own. A new format is one class
+// implementing this in a file of its own, its maker named in formats.h, and
+// the option that chooses it in options.cpp.
 #pragma once
 #include <array>
 #include <string>
@@ -37,9 +37,18 @@ struct ENTRYREPORT {
   const FIELDSINK* psink = nullptr;  // its fields and findings, when the writer shows them
 };
 
+// What a run asks of every format, fixed before any output is made.
+struct WRITERMODE {
+  bool fFilesOnly = false;  // each file alone (FileOnly), without its entries
+  bool fHash = false;       // each file's digest, where its image was loaded
+  bool fTerminal = false;   // the output is a terminal
+};
+
 class ReportWriter {
  public:
   virtual ~ReportWriter() = default;
+  void SetMode(const WRITERMODE& mode) { m_mode = mode; }
+  const WRITERMODE& Mode() const { return m_mode; }
   // What comes before every file (a header row, say).
   virtual void RunStart(std::string* /*ps*/) const {}
   virtual void FileStart(std::string* ps, const FILEREPORT& file) const = 0;
@@ -53,4 +62,16 @@ class ReportWriter {
   virtual bool ShowsDigest() const { return false; }
   // The summary, after every file.
   virtual void Summary(std::string* ps, const DUMPSUMMARY& sum) const = 0;
+  // With fFilesOnly, in place of FileStart, the entries and FileEnd: the
+  // file alone, its path, status, reason, size, entry count and digest. A
+  // format without a form of its own gives its start and end.
+  virtual void FileOnly(std::string* ps, const FILEREPORT& file) const {
+    FileStart(ps, file);
+    FileEnd(ps, file);
+  }
+  // What the output leaves out about a file and standard error tells; "" for none.
+  virtual std::string FileDiagnostic(const FILEREPORT& /*file*/) const { return {}; }
+
+ private:
+  WRITERMODE m_mode;
 };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <random>
+#include <sstream>
 
 #include <atomic>
 #include <chrono>
@@ -166,7 +167,16 @@ TEST_F(CollectionTest, Summary) {
                       "Largest movies:\n" +
                           "  " + num(cbDeep, 12) + "  " + Path("a/b/deep.bin") + "\n" +
                           "  " + num(cbMovie, 12) + "  " + Path("a/movie.dat") + "\n" +
-                          "  " + num(cbBad, 12) + "  " + Path("z/bad") + "\n");
+                          "  " + num(cbBad, 12) + "  " + Path("z/bad") + "\n" +
+                          // What was passed over, named in the order of the walk.
+                          "Passed over:\n"
+                          "  not regular  " + Path("a/loop") + "\n"
+                          "  not a movie  " + Path("c/Upper.RVK") + "\n"
+                          "  not a movie  " + Path("c/empty.rvk") + "\n"
+                          "  not regular  " + Path("c/fifo.rvk") + "\n"
+                          "  not regular  " + Path("link.rvk") + "\n"
+                          "  not a movie  " + Path("notes.txt") + "\n"
+                          "  not regular  " + Path("out") + "\n");
   const DUMPOUT rJson = DumpArgs({"-r", "--json", "--summary", m_strRoot});
   const std::vector<std::string> rgLines = SplitLines(rJson.strOut);
   ASSERT_EQ(rgLines.size(), 4u);
@@ -177,15 +187,57 @@ TEST_F(CollectionTest, Summary) {
                 "\", \"status\": \"corrupt\", \"reason\": \"RIFF size field 0x3 is neither the file's size 0x54 nor 8 bytes less\"}]");
   EXPECT_NE(rgLines[3].find("\"chunks\": [{\"id\": \"cftc\", \"count\": 2}, {\"id\": \"mcnm\", \"count\": 1}, "),
             std::string::npos);
-  EXPECT_NE(rgLines[3].find("{\"file\": \"" + Path("z/bad") + "\", \"size\": " + std::to_string(cbBad) + "}]}}"),
+  EXPECT_NE(rgLines[3].find("{\"file\": \"" + Path("z/bad") + "\", \"size\": " + std::to_string(cbBad) +
+                            "}], \"passed over\": [{\"file\": \"" + Path("a/loop") + "\", \"why\": \"not regular\"}, "),
             std::string::npos);
+  EXPECT_NE(rgLines[3].find("{\"file\": \"" + Path("out") + "\", \"why\": \"not regular\"}]}}"), std::string::npos);
+}
+
+// The JSON Lines of a run with its summary carry the paths passed over, so
+// that summing them up names them as the run does.
+TEST_F(CollectionTest, SummaryOfNamesWhatWasPassedOver) {
+  const DUMPOUT rRun = DumpArgs({"-r", "--summary-only", m_strRoot});
+  const std::string strJsonl = DumpArgs({"-r", "--json", "--summary", m_strRoot}).strOut;
+  const DUMPOUT rOf = DumpArgs({"--summary-of", Put("run.jsonl", Bytes(strJsonl.begin(), strJsonl.end()))});
+  EXPECT_NE(rRun.strOut.find("Passed over:\n  not regular  " + Path("a/loop") + "\n"), std::string::npos) << rRun.strOut;
+  EXPECT_EQ(rOf.strOut, rRun.strOut);
+}
+
+// --files-only: a line or an object per file, its entries counted; --hash
+// in the text output: under the file's line, its digest.
+TEST_F(CollectionTest, FilesOnlyAndDigestInText) {
+  const uint64_t cbMovie = std::filesystem::file_size(Path("a/movie.dat"));
+  const uint64_t cbBad = std::filesystem::file_size(Path("z/bad"));
+  const DUMPOUT r = DumpArgs({"-r", "--files-only", m_strRoot});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(SplitLines(r.strOut), (std::vector<std::string>{
+                                      Path("a/b/deep.bin") + ": loaded, 3 entries, " +
+                                          std::to_string(std::filesystem::file_size(Path("a/b/deep.bin"))) + " bytes",
+                                      Path("a/movie.dat") + ": loaded, 4 entries, " + std::to_string(cbMovie) + " bytes",
+                                      Path("z/bad") + ": corrupt, " + std::to_string(cbBad) +
+                                          " bytes: RIFF size field 0x3 is neither the file's size 0x" +
+                                          (std::stringstream() << std::hex << cbBad).str() + " nor 8 bytes less",
+                                  }));
+  const std::string strHash = DumpArgs({"--files-only", "--hash", Path("a/movie.dat")}).strOut.substr(0, 64);
+  const DUMPOUT rJson = DumpArgs({"--json", "--files-only", "--hash", Path("a/movie.dat")});
+  EXPECT_EQ(rJson.strOut, "{\"file\": \"" + Path("a/movie.dat") + "\", \"status\": \"loaded\", \"message\": \"\", "
+                          "\"entry_count\": 4, \"size\": " + std::to_string(cbMovie) + ", \"sha256\": \"" + strHash +
+                          "\", \"schema_version\": 1}\n");
+  const std::vector<std::string> rgText = SplitLines(DumpArgs({"--hash", Path("a/movie.dat")}).strOut);
+  ASSERT_GE(rgText.size(), 3u);
+  EXPECT_EQ(rgText[0], Path("a/movie.dat") + ": loaded, 4 entries");
+  EXPECT_EQ(rgText[1], "  sha256 " + strHash);
+  EXPECT_EQ(rgText[2], "  [0] \"cftc\"");
 }
 
 TEST_F(CollectionTest, SummaryOfNothingFound) {
   const DUMPOUT r = DumpArgs({"-r", "--summary-only", "--json", Path("c")});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.strOut, "{\"summary\": {\"files\": 0, \"loaded\": 0, \"corrupt\": 0, \"cannot open\": 0, \"not movies\": 2, "
-                      "\"not regular\": 1, \"bad folders\": 0, \"bytes\": 0, \"bad\": [], \"chunks\": [], \"largest\": []}}\n");
+                      "\"not regular\": 1, \"bad folders\": 0, \"bytes\": 0, \"bad\": [], \"chunks\": [], \"largest\": [], "
+                      "\"passed over\": [{\"file\": \"" + Path("c/Upper.RVK") + "\", \"why\": \"not a movie\"}, {\"file\": \"" +
+                          Path("c/empty.rvk") + "\", \"why\": \"not a movie\"}, {\"file\": \"" + Path("c/fifo.rvk") +
+                          "\", \"why\": \"not regular\"}]}}\n");
   // With --ext, the entries named *.rvk that are no regular files are counted; nothing else is passed over.
   const DUMPOUT rExt = DumpArgs({"-r", "--ext", "--summary-only", m_strRoot});
   EXPECT_NE(rExt.strOut.find("  not movies           0\n  not regular          2\n"), std::string::npos) << rExt.strOut;

@@ -4,6 +4,7 @@
 // lines that make no sense.
 #include <fcntl.h>
 
+#include "dump/sha256.h"
 #include "dump_fixture.h"
 
 namespace {
@@ -76,6 +77,35 @@ TEST_F(DumpTest, CsvRowsOfEntriesAndOfFilesWithout) {
                 strEmpty + ",loaded,,,,,,,,,,,,,\r\n" +
                 "\"" + strBroken + "\",corrupt,,,,,,,,,,,,,the file's 4 bytes cannot hold a table of contents\r\n" +
                 Path("missing") + ",cannot open,,,,,,,,,,,,,ENOENT: No such file or directory\r\n");
+}
+
+// --hash gives the rows a last column, the digest, empty for a file never
+// read; --files-only gives one row per file.
+TEST_F(DumpTest, CsvDigestColumnAndRowsOfFilesAlone) {
+  const Bytes bGood = mb::BuildChunks({{"ver ", {4, 1, 0, 0}}});
+  const std::string strGood = Put("good.rvk", bGood);
+  const std::string strBroken = Put("bro,ken.rvk", Bytes{'R', 'I', 'F', 'F'});
+  const std::string strGoodHash = Sha256Hex({bGood});
+  const std::string strBrokenHash = Sha256Hex({Bytes{'R', 'I', 'F', 'F'}});
+  const DUMPOUT r = DumpArgs({"--csv", "--hash", strGood, strBroken, Path("missing")});
+  EXPECT_EQ(r.rc, 1);
+  const std::vector<std::string> rg = SplitLines(r.strOut);
+  ASSERT_EQ(rg.size(), 5u) << r.strOut;
+  EXPECT_EQ(rg[0], std::string(k_szHeader, sizeof k_szHeader - 3) + ",sha256\r");
+  EXPECT_TRUE(rg[1].starts_with(strGood + ",loaded,0,cftc,") && rg[1].ends_with(",," + strGoodHash + "\r")) << rg[1];
+  EXPECT_TRUE(rg[2].starts_with(strGood + ",loaded,1,") && rg[2].ends_with(",," + strGoodHash + "\r")) << rg[2];
+  EXPECT_EQ(rg[3], "\"" + strBroken + "\",corrupt,,,,,,,,,,,,,the file's 4 bytes cannot hold a table of contents," + strBrokenHash + "\r");
+  EXPECT_EQ(rg[4], Path("missing") + ",cannot open,,,,,,,,,,,,,ENOENT: No such file or directory,\r");
+
+  const DUMPOUT rFiles = DumpArgs({"--csv", "--files-only", strGood, strBroken, Path("missing")});
+  EXPECT_EQ(rFiles.rc, 1);
+  EXPECT_EQ(rFiles.strOut, "file,status,entries,size,reason\r\n" + strGood + ",loaded,2," +
+                               std::to_string(bGood.size()) + ",\r\n\"" + strBroken + "\",corrupt,0,4,the file's 4 bytes cannot hold a table of contents\r\n" +
+                               Path("missing") + ",cannot open,0,,ENOENT: No such file or directory\r\n");
+  const DUMPOUT rHash = DumpArgs({"--csv", "--files-only", "--hash", strGood, Path("missing")});
+  EXPECT_EQ(rHash.strOut, "file,status,entries,size,reason,sha256\r\n" + strGood + ",loaded,2," +
+                              std::to_string(bGood.size()) + ",," + strGoodHash + "\r\n" + Path("missing") +
+                              ",cannot open,0,,ENOENT: No such file or directory,\r\n");
 }
 
 TEST_F(DumpTest, CsvHeaderAloneWithoutFilesAndNoSummary) {
@@ -174,6 +204,7 @@ TEST(DumpCommandLine, NewOptionsThatMakeNoSense) {
       {{"--summary-of", "-r", "x"}, "--summary-of sums up earlier runs: give -r, --id and --index to them"},
       {{"--summary-of", "--id", "snd", "x"}, "--summary-of sums up earlier runs: give -r, --id and --index to them"},
       {{"--summary-of"}, "no file given"},
+      {{"--files-only", "--summary-only", "x"}, "--files-only reports files, --summary-only and --summary-of only sum them up"},
       {{"-0"}, "no file given"},
   };
   for (const auto& c : rgCases) {

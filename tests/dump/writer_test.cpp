@@ -6,6 +6,7 @@
 #include "dump/slices.h"
 #include "dump/summary.h"
 #include "dump/writer.h"
+#include "dump/formats.h"
 #include "dump_fixture.h"
 
 namespace {
@@ -27,6 +28,10 @@ class TraceWriter final : public ReportWriter {
   }
   void Summary(std::string* ps, const DUMPSUMMARY& sum) const override {
     *ps += "summary " + std::to_string(sum.rgcFiles[FILE_LOADED]) + " " + std::to_string(sum.rgcFiles[FILE_CORRUPT]);
+    *ps += "\n";
+  }
+  void FileOnly(std::string* ps, const FILEREPORT& file) const override {
+    FileStart(ps, file);
     *ps += "\n";
   }
 };
@@ -59,6 +64,77 @@ TEST_F(DumpTest, WriterGetsEveryEntryInOrderWithSeparators) {
     EXPECT_TRUE(ReadBack(fdOut) == strWant) << cJobs << " jobs";
     EXPECT_EQ(ReadBack(fdErr), "");
   }
+}
+
+// With --files-only, each file is one call, after its image is released,
+// and no entry is reported.
+TEST_F(DumpTest, FilesOnlyWriterGetsEachFileAlone) {
+  const std::string strLarge = Put("large.rvk", mb::BuildChunks(std::vector<mb::Chunk>(3 * C_SLICE_ENTRIES, {"junk", {1}})));
+  const std::string strCorrupt = Put("corrupt.rvk", mb::Bytes{'R', 'I', 'F', 'F'});
+  DUMPOPTIONS opt;
+  opt.pfnMakeWriter = MakeTraceWriter;
+  opt.fFilesOnly = true;
+  opt.fSummary = true;
+  opt.rgOperands = {strLarge, strCorrupt, Path("missing")};
+  std::vector<DUMPITEM> rgItems;
+  std::string strDiag;
+  ScanOperands(opt, &rgItems, &strDiag);
+  for (int cJobs : {1, 8}) {
+    opt.cJobs = cJobs;
+    const int fdOut = memfd_create("out", 0);
+    const int fdErr = memfd_create("err", 0);
+    EXPECT_EQ(RunDump(opt, rgItems, fdOut, fdErr, strDiag), 1);
+    EXPECT_EQ(ReadBack(fdOut), "<large.rvk loaded " + std::to_string(3 * C_SLICE_ENTRIES + 1) +
+                                   ">\n<corrupt.rvk corrupt 0>\n<missing cannot open 0>\nsummary 1 1\n")
+        << cJobs << " jobs";
+    EXPECT_EQ(ReadBack(fdErr), "");
+  }
+}
+
+// The text output's lines with --files-only --hash are those of sha256sum:
+// a name with a backslash, a line feed or a carriage return escaped and its
+// line led by a backslash; on a terminal, a name with control characters
+// is shown through the visible forms. A file without a digest has no line:
+// standard error tells it.
+TEST(DumpWriter, FilesOnlyHashLinesOfSha256sum) {
+  const std::string strHash(64, 'a');
+  const struct {
+    std::string strPath;
+    bool fTerminal;
+    std::string strLine;
+  } rgCases[] = {
+      {"plain name.rvk", false, strHash + "  plain name.rvk\n"},
+      {"back\\slash", false, "\\" + strHash + "  back\\\\slash\n"},
+      {"line\nfeed\r", false, "\\" + strHash + "  line\\nfeed\\r\n"},
+      {"esc\x1b[1m\xff", false, strHash + "  esc\x1b[1m\xff\n"},
+      {"esc\x1b[1m", true, "\\" + strHash + "  esc\\x1b[1m\n"},
+      {"plain", true, strHash + "  plain\n"},
+  };
+  const std::unique_ptr<ReportWriter> pwriter = MakeTextWriter();
+  for (const auto& c : rgCases) {
+    pwriter->SetMode({true, true, c.fTerminal});
+    FILERESULT res;
+    res.status = FILE_CORRUPT;
+    res.strSha256 = strHash;
+    const FILEREPORT file{c.strPath, FILE_CORRUPT, 0, &res};
+    std::string str;
+    pwriter->FileOnly(&str, file);
+    EXPECT_EQ(str, c.strLine) << c.strPath;
+    EXPECT_EQ(pwriter->FileDiagnostic(file), "");
+  }
+  FILERESULT res;
+  res.status = FILE_CANNOT_OPEN;
+  res.strReason = "Permission denied";
+  const FILEREPORT file{"locked\x1b", FILE_CANNOT_OPEN, 0, &res};
+  std::string str;
+  pwriter->FileOnly(&str, file);
+  EXPECT_EQ(str, "");
+  EXPECT_EQ(pwriter->FileDiagnostic(file), "zorvi-dump: locked\\x1b: cannot open: Permission denied\n");
+  // Without the digest, the line for people, and nothing on standard error.
+  pwriter->SetMode({true, false, false});
+  pwriter->FileOnly(&str, file);
+  EXPECT_EQ(str, "locked\\x1b: cannot open: Permission denied\n");
+  EXPECT_EQ(pwriter->FileDiagnostic(file), "");
 }
 
 }  // namespace

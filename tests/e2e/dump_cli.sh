@@ -94,6 +94,30 @@ expect_rc 0 "$dump" --json --hash "$samples/sound.rvk"
 grep -q "\"sha256\": \"$(sha256sum <"$samples/sound.rvk" | cut -c1-64)\"" "$work/out" || fail "--hash"
 expect_rc 0 "$dump" --json "$samples/sound.rvk"
 grep -q '"sha256"' "$work/out" && fail "a digest without --hash"
+# --files-only --hash: the lines of sha256sum, names with a backslash, a
+# line feed or a carriage return escaped as it escapes them, which
+# sha256sum -c checks; a file that cannot be read has no line, and is told
+# on standard error.
+mkdir -p "$work/sums"
+for name in plain.rvk 'back\slash.rvk' $'line\nfeed.rvk' $'carriage\rreturn.rvk' $'esc\033[1m.rvk' 'sp  ace.rvk'; do
+  cp "$samples/sound.rvk" "$work/sums/$name"
+done
+cp "$samples/broken.rvk" "$work/sums/broken.rvk"
+sums=("$work/sums/"*)
+"$dump" --files-only --hash "${sums[@]}" >"$work/got" 2>"$work/err"
+[ $? -eq 1 ] || fail "--files-only --hash with a corrupt movie did not end with 1"
+sha256sum "${sums[@]}" >"$work/want"
+cmp -s "$work/want" "$work/got" || { fail "--files-only --hash is not what sha256sum prints"; diff "$work/want" "$work/got"; }
+[ -s "$work/err" ] && fail "--files-only --hash told something: $(cat "$work/err")"
+sha256sum -c --quiet "$work/got" || fail "sha256sum -c does not check the lines of --files-only --hash"
+"$dump" -r --files-only --hash "$work/sums" >"$work/got" 2>/dev/null
+[ "$(wc -l <"$work/got")" -eq 7 ] && sha256sum -c --quiet "$work/got" || fail "sha256sum -c after -r --files-only --hash"
+printf 'x' >>"$work/sums/plain.rvk"
+sha256sum -c --quiet "$work/got" >/dev/null 2>&1 && fail "sha256sum -c passed a changed file"
+expect_rc 1 "$dump" --files-only --hash "$work/sums/plain.rvk" "$work/nosuch"
+[ "$(wc -l <"$work/out")" -eq 1 ] || fail "a file that cannot be read has a line of sha256sum's"
+grep -qx "zorvi-dump: $work/nosuch: cannot open: No such file or directory" "$work/err" || fail "the unread file not told"
+rm -rf "$work/sums"
 # --schema: the schema in the repository, byte for byte.
 expect_rc 0 "$dump" --schema
 cmp -s "$work/out" "$(dirname "${BASH_SOURCE[0]}")/../../docs/zorvi-dump.schema.json" || fail "--schema"
@@ -117,7 +141,9 @@ echo "not a movie" >"$work/tree/notes.txt"
 ln -s .. "$work/tree/a/b/up"
 expect_rc 1 timeout 30 "$dump" -r --summary "$work/tree"
 grep -q "^$work/tree/a/b/first: loaded" "$work/out" || fail "movie by content"
-grep -q "notes.txt" "$work/out" && fail "a file that is no movie was reported"
+grep -q "notes.txt: " "$work/out" && fail "a file that is no movie was reported"
+grep -qx "  not a movie  $work/tree/notes.txt" "$work/out" || fail "a file that is no movie not named as passed over"
+grep -qx "  not regular  $work/tree/a/b/up" "$work/out" || fail "a link not named as passed over"
 grep -q '^Summary: 3 files' "$work/out" || fail "summary"
 "$dump" -r --json --jobs 1 "$work/tree" >"$work/one" 2>/dev/null
 "$dump" -r --json --jobs 9 "$work/tree" >"$work/many" 2>/dev/null

@@ -2,7 +2,8 @@
 # The output of zorvi-dump --json, on the sample movies, on generated movies
 # of every kind of chunk (cut short, listed twice, corrupt in every way the
 # check knows), on the fuzz corpus and on files that cannot be opened, is
-# valid against the schema that zorvi-dump --schema prints.
+# valid against the schema that zorvi-dump --schema prints; so is that of
+# --files-only.
 set -u
 dump=${ZORVI_BIN:?}/zorvi-dump
 tools=${ZORVI_TOOLS:?}
@@ -24,6 +25,11 @@ mkfifo "$work/fifo"
 "$dump" --json --hash --summary "$samples"/*.rvk "$work/movies"/* "$work/missing" "$work" "$work/fifo" \
   >"$work/files.jsonl" 2>/dev/null
 [ $? -eq 1 ] || fail "the run did not end with 1"
+# The same files alone, one object each, without their entries.
+"$dump" --json --files-only --hash --summary "$samples"/*.rvk "$work/movies"/* "$work/missing" "$work" "$work/fifo" \
+  >"$work/files-only.jsonl" 2>/dev/null
+[ "$(grep -c '"entry_count": ' "$work/files-only.jsonl")" -eq "$(grep -c '"entries": ' "$work/files.jsonl")" ] ||
+  fail "--files-only did not give one object per file"
 "$dump" -r --json --summary-only "$work/movies" >"$work/summary.jsonl" 2>/dev/null
 "$dump" -r --json --jobs 3 "$work/movies" >"$work/found.jsonl" 2>/dev/null
 # A walk that meets a folder it cannot read (run as nobody when root, who
@@ -39,6 +45,7 @@ as=()
 "${as[@]}" "$dump" -r --json --summary "$work/walk" >"$work/walk.jsonl" 2>/dev/null
 grep -q '"folder": true' "$work/walk.jsonl" || fail "no unreadable folder was met"
 grep -q '"bad folders": 1' "$work/walk.jsonl" || fail "the unreadable folder was not counted"
+grep -q '"passed over": \[{"file": ' "$work/walk.jsonl" || fail "no path passed over was named"
 grep -q '"file_bytes"' "$work/files.jsonl" || fail "no path that is not UTF-8 was tried"
 for kind in toc version mac_name config cast_records score time_codes font_map tiles labels script_commands \
   sound bitmap palette styled_text picture score_cast_member string_table unknown; do
@@ -48,7 +55,7 @@ done
 grep -q '"problems": \["' "$work/files.jsonl" || fail "no entry with problems"
 
 python3 "$here/validate_json.py" "$work/schema.json" "$work/files.jsonl" "$work/summary.jsonl" "$work/found.jsonl" \
-  "$work/walk.jsonl" ||
+  "$work/walk.jsonl" "$work/files-only.jsonl" ||
   fail "output not valid against the schema"
 
 [ "$failures" -eq 0 ] && echo "all passed"
