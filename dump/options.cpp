@@ -22,7 +22,7 @@ const char szDumpUsage[] =
     "  --csv             print CSV: a header row, then one row per entry\n"
     "  -r, --recursive   walk the folders named and report every movie found in\n"
     "                    them, known by its content (symbolic links are not followed)\n"
-    "      --ext         in folders, take only names ending in .rvk (any case),\n"
+    "      --ext         with -r, take only names ending in .rvk (any case),\n"
     "                    whatever their content\n"
     "      --summary     after the reports, sum up the files, chunks and largest movies\n"
     "      --summary-only  print the summary alone\n"
@@ -30,7 +30,8 @@ const char szDumpUsage[] =
     "      --id ID,...   report only the entries of these identifiers (snd,dib)\n"
     "      --index N[-M],...  report only the entries of these indexes\n"
     "      --files-from LIST  also report the paths listed in LIST, one a line\n"
-    "                    (- standard input)\n"
+    "                    (- standard input); with -r its folders are walked\n"
+    "                    and its files taken by content, as in a walk\n"
     "  -0, --null        the paths in LIST end in NUL bytes (find -print0)\n"
     "      --extract DIR write each movie's chunks as files into DIR/MOVIE/, with\n"
     "                    manifest.json; sounds as WAV, bitmaps as BMP, pictures as\n"
@@ -50,8 +51,8 @@ const char szDumpUsage[] =
     "the movies found in a folder in the order of their paths.\n"
     "\n"
     "Exit status: 0 when every file loaded, 1 when any file was corrupt or could\n"
-    "not be opened (or the output or an extracted file could not be written), 2\n"
-    "for a usage error.\n";
+    "not be opened (or the output or an extracted file could not be written; a\n"
+    "reader that went away ends the run without a word), 2 for a usage error.\n";
 
 namespace {
 // The options that choose an output format other than text.
@@ -104,6 +105,7 @@ std::string Conflict(const DUMPOPTIONS& opt) {
   for (const std::string& s : opt.rgFilesFrom) cStdin += s == "-";
   if (cStdin > 1) return "standard input can be read only once";
   if (opt.pfnMakeWriter == MakeCsvWriter && opt.fSummary) return "the CSV output has no summary";
+  if (opt.fExt && !opt.fRecursive) return "--ext chooses files in folders: it goes with -r";
   if (opt.fSummaryOf && (opt.fRecursive || !opt.sel.All()))
     return "--summary-of sums up earlier runs: give -r, --id and --index to them";
   const EXTRACTOPTIONS& ex = opt.extract;
@@ -153,7 +155,14 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--version") return ARGS_VERSION;
       if (sv == "--schema") return ARGS_SCHEMA;
       if (sv == "--hash") { pOpt->fHash = true; continue; }
-      if (const MakeWriterFn pfn = FormatOption(sv)) { pOpt->pfnMakeWriter = pfn; continue; }
+      if (const MakeWriterFn pfn = FormatOption(sv)) {
+        if (pOpt->pfnMakeWriter != MakeTextWriter && pOpt->pfnMakeWriter != pfn) {
+          *pstrError = "--json and --csv cannot go together: choose one output";
+          return ARGS_USAGE;
+        }
+        pOpt->pfnMakeWriter = pfn;
+        continue;
+      }
       if (sv == "--recursive") { pOpt->fRecursive = true; continue; }
       if (sv == "--ext") { pOpt->fExt = true; continue; }
       if (sv == "--summary") { pOpt->fSummary = true; continue; }
