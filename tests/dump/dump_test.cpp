@@ -438,6 +438,55 @@ TEST_F(DumpTest, OutputThatCannotBeWritten) {
   std::signal(SIGPIPE, prevSigpipe);
 }
 
+// What the manual says of bounds: a file of 4 GiB - 1 byte is too large
+// (EFBIG) as is one of 4 GiB; a list line of 65,536 bytes is a path, one of
+// 65,537 is left out and told.
+TEST_F(DumpTest, BoundsOfFilesAndListLines) {
+  for (const off_t cb : {off_t{0xFFFFFFFF}, off_t{0x100000000}}) {
+    const std::string strHuge = Put("huge", {});
+    ASSERT_EQ(truncate(strHuge.c_str(), cb), 0);
+    const DUMPOUT r = DumpArgs({"--json", strHuge});
+    EXPECT_NE(r.strOut.find("\"errno\": \"EFBIG\""), std::string::npos) << cb << ": " << r.strOut;
+  }
+  const std::string strMovie = Put("m.rvk", mb::BuildChunks({{"XXXX", mb::NamedData("")}}));
+  Put("list", mb::Bytes());
+  FILE* pf = std::fopen(Path("list").c_str(), "w");
+  ASSERT_NE(pf, nullptr);
+  std::fprintf(pf, "%s\n%s\n%s\n", std::string(65536, 'a').c_str(), std::string(65537, 'b').c_str(), strMovie.c_str());
+  std::fclose(pf);
+  const DUMPOUT r = DumpArgs({"--files-from", Path("list")});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.strOut.find(std::string(65536, 'a') + ": cannot open"), std::string::npos);
+  EXPECT_EQ(r.strOut.find("bbb"), std::string::npos);
+  EXPECT_NE(r.strOut.find(strMovie + ": loaded"), std::string::npos);
+  EXPECT_NE(r.strErr.find(":2: a path longer than 65536 bytes, left out"), std::string::npos) << r.strErr;
+}
+
+// A second table-of-contents entry is summed up from its own chunk, the
+// file taken to begin 12 bytes before it: "riff_size" is the 32 bits 8
+// bytes before that chunk.
+TEST_F(DumpTest, SecondTableOfContentsReadsBeforeItsChunk) {
+  Bytes data = mb::NamedData("");
+  data.resize(data.size() + 16);  // room for the 32 bits read before the second table
+  Bytes b = mb::BuildChunks({{"XXXX", data}, {"cftc", mb::NamedData("")}});
+  const HPBYTE hp = HpImage(b.data(), static_cast<DWORD>(b.size()));
+  const DWORD dwPos = EntryPosition(EntryAt(hp, 2));
+  mb::PokeLE32(b, dwPos - 8, 0x12345678);
+  const DUMPOUT r = DumpArgs({"--json", "--index", "2", Put("two.rvk", b)});
+  ASSERT_EQ(r.rc, 0) << r.strOut;
+  EXPECT_NE(r.strOut.find("\"riff_size\": 305419896"), std::string::npos) << r.strOut;
+}
+
+// --extract DIR where DIR is a symbolic link: the link is followed.
+TEST_F(DumpTest, ExtractFolderMayBeALink) {
+  const std::string strMovie = Put("m.rvk", mb::BuildChunks({{"XXXX", mb::NamedData("")}}));
+  std::filesystem::create_directory(Path("target"));
+  std::filesystem::create_directory_symlink(Path("target"), Path("out"));
+  const DUMPOUT r = DumpArgs({"--summary-only", "--extract", Path("out"), strMovie});
+  EXPECT_EQ(r.rc, 0) << r.strErr;
+  EXPECT_TRUE(std::filesystem::exists(Path("target/m.rvk/manifest.json")));
+}
+
 TEST(DumpCommandLine, OptionsAndOperands) {
   DUMPOPTIONS opt;
   std::string strError;
