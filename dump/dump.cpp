@@ -20,9 +20,13 @@
 #include "summaryof.h"
 
 namespace {
-// The answer to --help or --version: a text that cannot be written (a full
-// disk, a closed pipe) is a failure, not a success.
-int Answer(int fd, std::string_view str) { return WriteText(fd, str) ? EXIT_ALL_LOADED : EXIT_SOME_BAD; }
+// The answer to --help, --version or --schema: a text that cannot be
+// written (a full disk, a closed pipe) is a failure, told as a run tells it.
+int Answer(int fdOut, int fdErr, std::string_view str) {
+  if (WriteText(fdOut, str)) return EXIT_ALL_LOADED;
+  WriteText(fdErr, OutputWriteFailure(errno));
+  return EXIT_SOME_BAD;
+}
 
 // A program started with standard input, output or error closed would get
 // those numbers for the movie files it opens: a file on descriptor 0 is no
@@ -46,13 +50,14 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
   std::string strError;
   switch (ParseDumpArgs(argc, argv, &opt, &strError)) {
     case ARGS_HELP:
-      return Answer(fdOut, szDumpUsage);
+      return Answer(fdOut, fdErr, szDumpUsage);
     case ARGS_VERSION:
-      return Answer(fdOut, std::string("zorvi-dump ") + szZorviVersion + "\n");
+      return Answer(fdOut, fdErr, std::string("zorvi-dump ") + szZorviVersion + "\n");
     case ARGS_SCHEMA:
-      return Answer(fdOut, szDumpSchema);
+      return Answer(fdOut, fdErr, szDumpSchema);
     case ARGS_USAGE:
-      WriteText(fdErr, "zorvi-dump: " + strError + "\n" + szDumpUsage);
+      // The one line that says what is wrong, not the whole help over it.
+      WriteText(fdErr, "zorvi-dump: " + strError + "\nTry 'zorvi-dump --help'.\n");
       return EXIT_USAGE;
     case ARGS_RUN:
       break;
@@ -67,8 +72,9 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
 
 int DumpMain(int argc, char** argv) {
   HoldStandardDescriptors();
-  // A reader that went away (zorvi-dump ... | head) is a failed write with
-  // its message and status, not a death without a word.
+  // A reader that went away (zorvi-dump ... | head) is a failed write that
+  // ends the run with status 1, no death by the signal mid-way through an
+  // extraction.
   std::signal(SIGPIPE, SIG_IGN);
   return DumpToFds(argc, argv, 1, 2);
 }

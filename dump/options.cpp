@@ -25,7 +25,7 @@ const char szDumpUsage[] =
     "  --csv             print CSV: a header row, then one row per entry\n"
     "  -r, --recursive   walk the folders named and report every movie found in\n"
     "                    them, known by its content (symbolic links are not followed)\n"
-    "      --ext         in folders, take only names ending in .rvk (any case),\n"
+    "      --ext         with -r, take only names ending in .rvk (any case),\n"
     "                    whatever their content\n"
     "      --summary     after the reports, sum up the files, chunks and largest movies\n"
     "      --summary-only  print the summary alone\n"
@@ -33,7 +33,8 @@ const char szDumpUsage[] =
     "      --id ID,...   report only the entries of these identifiers (snd,dib)\n"
     "      --index N[-M],...  report only the entries of these indexes\n"
     "      --files-from LIST  also report the paths listed in LIST, one a line\n"
-    "                    (- standard input)\n"
+    "                    (- standard input); with -r its folders are walked\n"
+    "                    and its files taken by content, as in a walk\n"
     "  -0, --null        the paths in LIST end in NUL bytes (find -print0)\n"
     "      --extract DIR write each movie's chunks as files into DIR/MOVIE/, with\n"
     "                    manifest.json; sounds as WAV, bitmaps as BMP, pictures as\n"
@@ -53,8 +54,8 @@ const char szDumpUsage[] =
     "the movies found in a folder in the order of their paths.\n"
     "\n"
     "Exit status: 0 when every file loaded, 1 when any file was corrupt or could\n"
-    "not be opened (or the output or an extracted file could not be written), 2\n"
-    "for a usage error.\n";
+    "not be opened (or the output or an extracted file could not be written; a\n"
+    "reader that went away ends the run without a word), 2 for a usage error.\n";
 
 namespace {
 // The options that choose an output format other than text.
@@ -108,6 +109,7 @@ std::string Conflict(const DUMPOPTIONS& opt) {
   if (cStdin > 1) return "standard input can be read only once";
   if (opt.pfnMakeWriter == MakeCsvWriter && opt.fSummary) return "the CSV output has no summary";
   if (opt.fFilesOnly && opt.fSummaryOnly) return "--files-only reports files, --summary-only and --summary-of only sum them up";
+  if (opt.fExt && !opt.fRecursive) return "--ext chooses files in folders: it goes with -r";
   if (opt.fSummaryOf && (opt.fRecursive || !opt.sel.All()))
     return "--summary-of sums up earlier runs: give -r, --id and --index to them";
   const EXTRACTOPTIONS& ex = opt.extract;
@@ -158,7 +160,14 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--schema") return ARGS_SCHEMA;
       if (sv == "--hash") { pOpt->fHash = true; continue; }
       if (sv == "--files-only") { pOpt->fFilesOnly = true; continue; }
-      if (const MakeWriterFn pfn = FormatOption(sv)) { pOpt->pfnMakeWriter = pfn; continue; }
+      if (const MakeWriterFn pfn = FormatOption(sv)) {
+        if (pOpt->pfnMakeWriter != MakeTextWriter && pOpt->pfnMakeWriter != pfn) {
+          *pstrError = "--json and --csv cannot go together: choose one output";
+          return ARGS_USAGE;
+        }
+        pOpt->pfnMakeWriter = pfn;
+        continue;
+      }
       if (sv == "--recursive") { pOpt->fRecursive = true; continue; }
       if (sv == "--ext") { pOpt->fExt = true; continue; }
       if (sv == "--summary") { pOpt->fSummary = true; continue; }

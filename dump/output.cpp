@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -26,10 +27,16 @@ bool WriteText(int fd, std::string_view str) {
   while (!str.empty()) {
     const ssize_t n = write(fd, str.data(), str.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
     if (n <= 0) return false;
     str.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+std::string OutputWriteFailure(int iErr) {
+  if (iErr == EPIPE) return "";
+  return std::string("zorvi-dump: cannot write the output: ") + std::strerror(iErr) + "\n";
 }
 
 struct OrderedOutput::STATE {

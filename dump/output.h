@@ -12,8 +12,12 @@
 #include <string_view>
 
 // Writes all of str to fd, again after an interruption; gives whether all
-// of it was written.
+// of it was written (when not, errno says why).
 bool WriteText(int fd, std::string_view str);
+// The message for a failed write of the output, of errno iErr: none when
+// the reader went away (zorvi-dump ... | head), which ends a run quietly as
+// it ends grep; any other failure, a full disk first, is told.
+std::string OutputWriteFailure(int iErr);
 
 class OrderedOutput {
  public:

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 #include "budget.h"
@@ -29,7 +28,7 @@ constexpr size_t CB_HOLD_FINISHED = 32 * 1024 * 1024;
 
 int EndOfOutput(OrderedOutput* pout, bool fSomeBad) {
   if (const int iError = pout->WriteError()) {
-    pout->Diagnostic(std::string("zorvi-dump: cannot write the output: ") + std::strerror(iError) + "\n");
+    pout->Diagnostic(OutputWriteFailure(iError));
     return EXIT_SOME_BAD;
   }
   return fSomeBad ? EXIT_SOME_BAD : EXIT_ALL_LOADED;

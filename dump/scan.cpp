@@ -192,9 +192,15 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
                   SCANTALLY* ptally) {
   SCANTALLY tally;
   std::set<std::pair<dev_t, ino_t>> setSeen;
-  const auto add = [&](const std::string& strOperand) {
+  // With fRecursive a list stands for a walk (find -type f -print0): its
+  // regular files are taken as the walk takes the files it finds.
+  const auto add = [&](const std::string& strOperand, bool fListed) {
     struct stat st;
-    if (opt.fRecursive && stat(strOperand.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool fStat = opt.fRecursive && stat(strOperand.c_str(), &st) == 0;
+    if (fStat && fListed && S_ISREG(st.st_mode)) {
+      if (!opt.fExt || HasMovieExtension(strOperand))
+        prgItems->push_back(DUMPITEM{strOperand, opt.fExt ? ITEM_FOUND_EXT : ITEM_FOUND, static_cast<uint64_t>(st.st_size)});
+    } else if (fStat && S_ISDIR(st.st_mode)) {
       std::vector<DUMPITEM> rgFound;
       std::vector<std::pair<std::string, int>> rgBad;
       std::vector<std::string> rgNotRegular;
@@ -223,13 +229,13 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       const bool fRegular = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
       prgItems->push_back(DUMPITEM{strOperand, ITEM_STDIN, fRegular ? static_cast<uint64_t>(st.st_size) : 0});
     } else {
-      add(strOperand);
+      add(strOperand, false);
     }
   }
   for (const std::string& strList : opt.rgFilesFrom) {
     std::vector<std::string> rgPaths;
     if (!ReadPathList(strList, opt.fNulSeparated, &rgPaths, pstrDiag)) tally.fListUnreadable = true;
-    for (const std::string& strPath : rgPaths) add(strPath);
+    for (const std::string& strPath : rgPaths) add(strPath, true);
   }
   if (ptally) *ptally = tally;
 }

@@ -50,6 +50,16 @@ if [ "${1:-}" != "--no-clang" ]; then
   need_cmd soxi sox
   need_cmd identify imagemagick
 fi
+# The test of the README's recipe for an archive across machines runs it
+# with GNU parallel; as root it is installed here (without it the test runs
+# the shards with xargs -0 -P instead).
+if [ "$(id -u)" -eq 0 ] && ! command -v parallel >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; then
+  { DEBIAN_FRONTEND=noninteractive apt-get install -y -qq parallel ||
+    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq parallel; }; } >/dev/null 2>&1 ||
+    echo "zorvi: apt-get install parallel failed" >&2
+fi
+command -v parallel >/dev/null 2>&1 ||
+  echo "zorvi: GNU parallel (Debian package parallel) is missing; the recipe test uses xargs -0 -P" >&2
 if [ "${ZORVI_NEED_BENCH:-0}" = 1 ]; then
   need_file /usr/include/benchmark/benchmark.h libbenchmark-dev
 fi

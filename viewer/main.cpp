@@ -1,10 +1,13 @@
 // zorvi: the viewer of converted movie files, in a terminal.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "platform/version.h"
 #include "viewer.h"
 
@@ -21,15 +24,19 @@ constexpr char k_szUsage[] =
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n";
 
-// Writes the text and ends: 0 when it all reached the output, 1 when not
-// (a full disk, a closed pipe).
+// Writes the text and ends: 0 when it all reached the output, 1 when not,
+// said on standard error (a full disk; a closed pipe without a word).
 int AnswerAndEnd(const char* psz) {
+  errno = 0;
   const bool fWritten = std::fputs(psz, stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
-  return fWritten ? 0 : 1;
+  if (fWritten) return 0;
+  if (errno != EPIPE) std::fprintf(stderr, "zorvi: cannot write the output: %s\n", std::strerror(errno ? errno : EIO));
+  return 1;
 }
 
-int UsageError(const char* pszArg) {
-  std::fprintf(stderr, "zorvi: %s\n%s", pszArg, k_szUsage);
+// The one line of what is wrong, and where the help is.
+int UsageError(const std::string& strWhy) {
+  std::fprintf(stderr, "zorvi: %s\nTry 'zorvi --help'.\n", strWhy.c_str());
   return 2;
 }
 }  // namespace
@@ -49,7 +56,7 @@ int main(int argc, char** argv) {
         std::snprintf(szVersion, sizeof szVersion, "zorvi %s\n", szZorviVersion);
         return AnswerAndEnd(szVersion);
       } else {
-        return UsageError("unknown option; see the usage below");
+        return UsageError("unknown option '" + VisibleDiskName(pszArg) + "'");
       }
       continue;
     }

@@ -1,9 +1,11 @@
 // The batch reporter on files named one by one: statuses and messages, the
 // exact report lines in JSON, the escaping of file text and names, exit
 // statuses and the command line.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <csignal>
 
 #include "dump/jsontext.h"
 #include "dump/loadimage.h"
@@ -416,34 +418,118 @@ TEST_F(DumpTest, OneBadFileNeverStopsTheOthers) {
     EXPECT_NE(rgLines[i].find(std::string("\"status\": \"") + rgszStatusWanted[i] + "\""), std::string::npos) << i;
 }
 
+// A usage error is its one line and the hint to the help, never the help.
 TEST(DumpCommandLine, UsageHelpAndVersion) {
   struct {
     std::vector<std::string> rgArgs;
     int rc;
+    const char* pszError;  // the line of a usage error
   } rgCases[] = {
-      {{}, 2},
-      {{"-r"}, 2},
-      {{"--frobnicate", "x"}, 2},
-      {{"-x", "x"}, 2},
-      {{"--jobs", "0", "x"}, 2},
-      {{"-j", "many", "x"}, 2},
-      {{"--jobs=257", "x"}, 2},
-      {{"--jobs"}, 2},
-      {{"--help"}, 0},
-      {{"-h"}, 0},
-      {{"--version"}, 0},
+      {{}, 2, "no file given"},
+      {{"-r"}, 2, "no folder given"},
+      {{"--frobnicate", "x"}, 2, "unknown option '--frobnicate'"},
+      {{"-x", "x"}, 2, "unknown option '-x'"},
+      {{"--jobs", "0", "x"}, 2, "the number of jobs must be a number from 1 to 256"},
+      {{"-j", "many", "x"}, 2, "the number of jobs must be a number from 1 to 256"},
+      {{"--jobs=257", "x"}, 2, "the number of jobs must be a number from 1 to 256"},
+      {{"--jobs"}, 2, "the number of jobs must be a number from 1 to 256"},
+      {{"--csv", "--json", "x"}, 2, "--json and --csv cannot go together: choose one output"},
+      {{"--json", "-r", "--csv", "x"}, 2, "--json and --csv cannot go together: choose one output"},
+      {{"--ext", "x"}, 2, "--ext chooses files in folders: it goes with -r"},
+      {{"--json", "--json", "x"}, 1, nullptr},
+      {{"--help"}, 0, nullptr},
+      {{"-h"}, 0, nullptr},
+      {{"--version"}, 0, nullptr},
   };
   for (auto& c : rgCases) {
     const DUMPOUT r = DumpArgs(c.rgArgs);
     EXPECT_EQ(r.rc, c.rc) << testing::PrintToString(c.rgArgs);
     if (c.rc == 2) {
       EXPECT_EQ(r.strOut, "");
-      EXPECT_EQ(r.strErr.rfind("zorvi-dump: ", 0), 0u);
-      EXPECT_NE(r.strErr.find("Usage: zorvi-dump"), std::string::npos);
+      EXPECT_EQ(r.strErr, std::string("zorvi-dump: ") + c.pszError + "\nTry 'zorvi-dump --help'.\n");
     }
   }
   EXPECT_EQ(DumpArgs({"--help"}).strOut.rfind("Usage: zorvi-dump", 0), 0u);
   EXPECT_EQ(DumpArgs({"--version"}).strOut.rfind("zorvi-dump ", 0), 0u);
+}
+
+// Output that cannot be written: a full disk is told, for an answer as for
+// a run; a reader that went away ends the run without a word. Both exit 1.
+TEST_F(DumpTest, OutputThatCannotBeWritten) {
+  const std::string strMovie = Put("m.rvk", mb::BuildChunks({{"XXXX", mb::NamedData("")}}));
+  const struct {
+    std::vector<std::string> rgArgs;
+  } rgCases[] = {{{"--help"}}, {{"--version"}}, {{"--schema"}}, {{strMovie}}, {{"--json", "--summary", strMovie}}};
+  const auto prevSigpipe = std::signal(SIGPIPE, SIG_IGN);
+  for (const auto& c : rgCases) {
+    DUMPCALL full(c.rgArgs);
+    close(full.fdOut);
+    full.fdOut = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full.fdOut, 0);
+    const DUMPOUT rFull = full.Result(full.Run());
+    EXPECT_EQ(rFull.rc, 1) << c.rgArgs[0];
+    EXPECT_EQ(rFull.strErr, "zorvi-dump: cannot write the output: No space left on device\n") << c.rgArgs[0];
+
+    DUMPCALL gone(c.rgArgs);
+    int rgfd[2];
+    ASSERT_EQ(pipe2(rgfd, O_CLOEXEC), 0);
+    close(rgfd[0]);
+    close(gone.fdOut);
+    gone.fdOut = rgfd[1];
+    const DUMPOUT rGone = gone.Result(gone.Run());
+    EXPECT_EQ(rGone.rc, 1) << c.rgArgs[0];
+    EXPECT_EQ(rGone.strErr, "") << c.rgArgs[0];
+  }
+  std::signal(SIGPIPE, prevSigpipe);
+}
+
+// What the manual says of bounds: a file of 4 GiB - 1 byte is too large
+// (EFBIG) as is one of 4 GiB; a list line of 65,536 bytes is a path, one of
+// 65,537 is left out and told.
+TEST_F(DumpTest, BoundsOfFilesAndListLines) {
+  for (const off_t cb : {off_t{0xFFFFFFFF}, off_t{0x100000000}}) {
+    const std::string strHuge = Put("huge", {});
+    ASSERT_EQ(truncate(strHuge.c_str(), cb), 0);
+    const DUMPOUT r = DumpArgs({"--json", strHuge});
+    EXPECT_NE(r.strOut.find("\"errno\": \"EFBIG\""), std::string::npos) << cb << ": " << r.strOut;
+  }
+  const std::string strMovie = Put("m.rvk", mb::BuildChunks({{"XXXX", mb::NamedData("")}}));
+  Put("list", mb::Bytes());
+  FILE* pf = std::fopen(Path("list").c_str(), "w");
+  ASSERT_NE(pf, nullptr);
+  std::fprintf(pf, "%s\n%s\n%s\n", std::string(65536, 'a').c_str(), std::string(65537, 'b').c_str(), strMovie.c_str());
+  std::fclose(pf);
+  const DUMPOUT r = DumpArgs({"--files-from", Path("list")});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.strOut.find(std::string(65536, 'a') + ": cannot open"), std::string::npos);
+  EXPECT_EQ(r.strOut.find("bbb"), std::string::npos);
+  EXPECT_NE(r.strOut.find(strMovie + ": loaded"), std::string::npos);
+  EXPECT_NE(r.strErr.find(":2: a path longer than 65536 bytes, left out"), std::string::npos) << r.strErr;
+}
+
+// A second table-of-contents entry is summed up from its own chunk, the
+// file taken to begin 12 bytes before it: "riff_size" is the 32 bits 8
+// bytes before that chunk.
+TEST_F(DumpTest, SecondTableOfContentsReadsBeforeItsChunk) {
+  Bytes data = mb::NamedData("");
+  data.resize(data.size() + 16);  // room for the 32 bits read before the second table
+  Bytes b = mb::BuildChunks({{"XXXX", data}, {"cftc", mb::NamedData("")}});
+  const HPBYTE hp = HpImage(b.data(), static_cast<DWORD>(b.size()));
+  const DWORD dwPos = EntryPosition(EntryAt(hp, 2));
+  mb::PokeLE32(b, dwPos - 8, 0x12345678);
+  const DUMPOUT r = DumpArgs({"--json", "--index", "2", Put("two.rvk", b)});
+  ASSERT_EQ(r.rc, 0) << r.strOut;
+  EXPECT_NE(r.strOut.find("\"riff_size\": 305419896"), std::string::npos) << r.strOut;
+}
+
+// --extract DIR where DIR is a symbolic link: the link is followed.
+TEST_F(DumpTest, ExtractFolderMayBeALink) {
+  const std::string strMovie = Put("m.rvk", mb::BuildChunks({{"XXXX", mb::NamedData("")}}));
+  std::filesystem::create_directory(Path("target"));
+  std::filesystem::create_directory_symlink(Path("target"), Path("out"));
+  const DUMPOUT r = DumpArgs({"--summary-only", "--extract", Path("out"), strMovie});
+  EXPECT_EQ(r.rc, 0) << r.strErr;
+  EXPECT_TRUE(std::filesystem::exists(Path("target/m.rvk/manifest.json")));
 }
 
 TEST(DumpCommandLine, OptionsAndOperands) {

@@ -68,8 +68,8 @@ find "$work/list" -type f -print0 | "$dump" -0 --files-from - --summary-only >"$
   fail "a full disk not reported"
 "$dump" --csv "$samples/big.rvk" "$samples/big.rvk" "$samples/big.rvk" 2>"$work/err" | head -c 10 >/dev/null
 rc=${PIPESTATUS[0]}
-[ "$rc" -eq 1 ] && grep -q '^zorvi-dump: cannot write the output: Broken pipe$' "$work/err" ||
-  fail "a closed pipe gave $rc and '$(cat "$work/err")'"
+[ "$rc" -eq 1 ] && [ ! -s "$work/err" ] || fail "a closed pipe gave $rc and '$(cat "$work/err")'"
+"$dump" --json "$samples/sound.rvk" >"$work/err"
 "$dump" --summary-of - <"$work/err" >/dev/full 2>"$work/err2"
 [ $? -eq 1 ] && grep -q 'cannot write the output' "$work/err2" || fail "--summary-of to a full disk"
 
@@ -126,11 +126,14 @@ expect_rc 0 "$dump" --help
 grep -q '^Usage: zorvi-dump' "$work/out" || fail "--help"
 expect_rc 0 "$dump" --version
 grep -q '^zorvi-dump [0-9]' "$work/out" || fail "--version"
-for args in "" "--bogus x" "-j 0 x" "--jobs"; do
+# A usage error: its one line and the hint to the help, not the help.
+for args in "" "--bogus x" "-j 0 x" "--jobs" "--csv --json x" "--ext x"; do
   # shellcheck disable=SC2086
   expect_rc 2 "$dump" $args
-  grep -q '^Usage: zorvi-dump' "$work/err" || fail "usage text for '$args'"
+  [ "$(wc -l <"$work/err")" -eq 2 ] && grep -q '^zorvi-dump: ' "$work/err" &&
+    [ "$(tail -1 "$work/err")" = "Try 'zorvi-dump --help'." ] || fail "usage error for '$args': $(cat "$work/err")"
 done
+"$dump" --bogus 2>&1 | grep -q "^zorvi-dump: unknown option '--bogus'$" || fail "--bogus not named"
 
 # A folder: movies by content, a link loop, the summary, one worker or many.
 mkdir -p "$work/tree/a/b" "$work/tree/c"
