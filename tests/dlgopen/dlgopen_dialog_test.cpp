@@ -13,23 +13,12 @@
 #include "platform/headless.h"
 #include "platform/text.h"
 #include "platform/ui/ui.h"
+#include "tests/dlgopen/dlgsteps.h"
 #include "tests/files/tmptree.h"
 
 namespace {
 
 constexpr DWORD flagsViewer = 0x00094000;  // OF_EXIST, beep if missing, "&Open"
-
-// The steps of a test, run one at a time whenever the dialog waits for
-// input; each gets the dialog. When they are used up the idle hook ends the
-// modal loop, so a test never hangs.
-std::vector<std::function<void(HWND)>> s_rgStep;
-size_t s_iStep;
-
-BOOL RunNextStep() {
-  if (s_iStep >= s_rgStep.size()) return FALSE;
-  s_rgStep[s_iStep++](ui::ActiveDialog());
-  return TRUE;
-}
 
 std::string ItemText(HWND hDlg, int id, int i) {
   const LONG cch = SendDlgItemMessage(hDlg, id, LB_GETTEXTLEN, static_cast<WORD>(i), 0);
@@ -53,8 +42,6 @@ std::string Text(HWND hDlg, int id) {
   return ach;
 }
 
-void SelectAllName(HWND hDlg) { SendDlgItemMessage(hDlg, 101, EM_SETSEL, 0, MAKELONG(0, 0xFFFF)); }
-
 // Selects the list item of that text as the user would, so that the dialog
 // hears of it; false when the list holds no such item.
 bool ChooseItem(HWND hDlg, int id, const char* pszItem) {
@@ -64,14 +51,6 @@ bool ChooseItem(HWND hDlg, int id, const char* pszItem) {
   SendDlgItemMessage(hDlg, id, LB_SETCURSEL, static_cast<WORD>(i), 0);
   SendMessage(hDlg, WM_COMMAND, static_cast<WORD>(id), MAKELONG(GetDlgItem(hDlg, id), LBN_SELCHANGE));
   return true;
-}
-
-// Replaces the name field's text by typing, as a user who selected it all.
-void TypeName(HWND hDlg, const char* psz) {
-  SetFocus(GetDlgItem(hDlg, 101));
-  SelectAllName(hDlg);
-  HeadlessKey(VK_DELETE);
-  HeadlessType(psz);
 }
 
 class DlgOpenTest : public TempTreeTest {
@@ -251,16 +230,38 @@ TEST_F(DlgOpenTest, DrivesAAndC) {
     EXPECT_EQ(Text(hDlg, 104), Root() + "/sub");
     EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"inner.rvk"});
     EXPECT_EQ(Text(hDlg, 101), "A:");
+    // Emptied, so that only a new listing fills them again.
+    SendDlgItemMessage(hDlg, 102, LB_RESETCONTENT, 0, 0);
+    SendDlgItemMessage(hDlg, 103, LB_RESETCONTENT, 0, 0);
     TypeName(hDlg, "C:");
     HeadlessKey(VK_RETURN);
   });
   Step([&](HWND hDlg) {
+    EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1) << "C: relists without a beep";
+    EXPECT_EQ(Text(hDlg, 101), "*.rvk");
     EXPECT_EQ(Cwd(), Root() + "/sub");
     EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"inner.rvk"});
     EXPECT_EQ(Items(hDlg, 103), (std::vector<std::string>{"[-c-]", "[..]"}));
     HeadlessKey(VK_ESCAPE);
   });
   EXPECT_EQ(Run(), 0);
+}
+
+// A separator after a typed name is taken off: media\ is the file
+// media.rvk, not a folder media.
+TEST_F(DlgOpenTest, ATrailingSeparatorOnANameIsRemoved) {
+  MakeFile("media.rvk");
+  for (const char* psz : {"media\\", "media/", "MEDIA.RVK\\"}) {
+    SCOPED_TRACE(psz);
+    s_rgStep.clear();
+    s_iStep = 0;
+    Step([&](HWND hDlg) {
+      TypeName(hDlg, psz);
+      HeadlessKey(VK_RETURN);
+    });
+    EXPECT_GT(Run(), 0);
+    EXPECT_EQ(std::string(m_szBuf), Root() + "/media.rvk");
+  }
 }
 
 TEST_F(DlgOpenTest, TheRootHasNoParentEntry) {
