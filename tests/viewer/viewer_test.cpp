@@ -388,6 +388,22 @@ TEST_F(Viewer, NameFieldShowsTheLastChosenPath) {
   EXPECT_EQ(std::string(szBuf), path);
 }
 
+// A movie whose name is no UTF-8 (a PC code page's café) loads by the name
+// the open-file dialog shows for it, and the UTF-8 café beside it by its
+// own: two names, two movies.
+TEST_F(Viewer, AMovieNamedInAPcCodePageLoadsByTheNameShown) {
+  Write("caf\xE9.rvk", Three());
+  Write("caf\xC3\xA9.rvk", mb::BuildChunks({{"YYYY", mb::NamedData("")}}));
+  Open("caf\\xe9.rvk");
+  EXPECT_TRUE(s_rgBox.empty());
+  EXPECT_EQ(Count(), 3);
+  EXPECT_TRUE(Title().ends_with("/caf\\xe9.rvk")) << Title();
+  EXPECT_TRUE(OnScreen("caf\\xe9.rvk")) << HeadlessScreenText();
+  Open("caf\xE9.rvk");  // café typed in the program's characters
+  EXPECT_EQ(Count(), 2);
+  EXPECT_TRUE(Title().ends_with("/caf\xE9.rvk")) << Title();
+}
+
 TEST_F(Viewer, EmptyTableOfContents) {
   mb::Movie m;
   m.listCftc = false;
