@@ -179,8 +179,9 @@ int HexByteAt(std::string_view s, size_t i) {
   const auto [p, ec] = std::from_chars(s.data() + i, s.data() + i + 2, n, 16);
   return ec == std::errc() && p == s.data() + i + 2 ? static_cast<int>(n) : -1;
 }
-}  // namespace
 
+// The length of the escape that starts at s[i]: 4 for "\x" and two hex
+// digits, 2 for "\\", 0 where none starts.
 size_t NameEscapeLength(std::string_view s, size_t i) {
   if (i + 1 >= s.size() || s[i] != '\\') return 0;
   if (s[i + 1] == '\\') return 2;
@@ -188,6 +189,7 @@ size_t NameEscapeLength(std::string_view s, size_t i) {
   // the system.
   return s[i + 1] == 'x' && HexByteAt(s, i + 2) > 0 ? 4 : 0;
 }
+}  // namespace
 
 size_t NextPathSeparator(std::string_view s, size_t i) {
   while (i < s.size()) {

@@ -42,8 +42,9 @@ bool IsUtf8(std::string_view bytes);
 bool DiskToProgramName(std::string_view utf8, std::string* pOut);
 
 // A disk name that the program's characters cannot carry plainly is held
-// escaped, one escape per byte: "\x" and two hex digits stand for one byte
-// of the disk name, and in such a name each backslash is written "\\", so
+// escaped, one escape per byte: "\x" (a small x) and two hex digits of
+// either case stand for one byte of the disk name ("\x00" for none: no name
+// holds the byte 0), and in such a name each backslash is written "\\", so
 // that a backslash there always begins an escape and a real "\x41" in a
 // name (shown "\\x41") is never read as a byte. EscapedDiskName writes
 // every name that way: each byte of a control character, of a character
@@ -54,10 +55,6 @@ std::string EscapedDiskName(std::string_view utf8, std::string_view svReserved);
 // The disk name of a program name: its escapes read back into the bytes
 // they stand for, the other characters as UTF-8.
 std::string ProgramToDiskName(std::string_view cp1252);
-// The length of the escape that starts at s[i]: 4 for "\x" and two hex
-// digits (of either case; "\x00" is none, no name holding the byte 0), 2
-// for "\\", 0 where none starts.
-size_t NameEscapeLength(std::string_view s, size_t i);
 // Program paths: '/' and each '\' that begins no escape separate folders.
 // The offset of the first separator at or after i (i standing at the start
 // of a character or an escape), or s.size() when there is none; and the
