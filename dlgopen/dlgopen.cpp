@@ -11,6 +11,9 @@
 #include "dlgopen/dlgopen.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "platform/text.h"
 
 namespace {
 
@@ -55,7 +58,12 @@ BOOL FAppend(LPSTR pchDest, size_t cb, LPCSTR sz) {
   return TRUE;
 }
 
-BOOL FSeparator(char ch) { return ch == '/' || ch == '\\'; }
+// Whether the text of cch characters ends in a folder separator: '/' or a
+// '\' that ends no escape of a name ("\\" is a backslash in a name, not
+// a separator).
+BOOL FEndsInSeparator(LPCSTR sz, size_t cch) {
+  return cch > 0 && LastPathSeparator(std::string_view(sz, cch)) == cch - 1;
+}
 
 // Whether the separator at the end of the cch characters of sz is the
 // root's own ("\" or "C:\"): without it the text would name nothing or the
@@ -94,7 +102,7 @@ void DlgOkCommand(HWND hwnd) {
   const size_t cch = std::strlen(szFileName);
   if (cch > 0) {
     const char chLast = szFileName[cch - 1];
-    if (FSeparator(chLast)) {
+    if (FEndsInSeparator(szFileName, cch)) {
       if (!FRootSeparator(szFileName, cch)) szFileName[cch - 1] = '\0';
     } else if (chLast == ':') {
       if (cch + 2 + std::strlen(szExt) >= static_cast<size_t>(cchDlgName)) {
@@ -154,7 +162,7 @@ void DlgListSelect(HWND hwnd, int idList) {
   DlgDirSelect(hwnd, szFileName, idList);
   const size_t cch = std::strlen(szFileName);
   if (cch > 0) {
-    if (FSeparator(szFileName[cch - 1]))
+    if (FEndsInSeparator(szFileName, cch))
       szFileName[cch - 1] = '\0';
     else if (szFileName[cch - 1] == ':')
       FAppend(szFileName, cchDlgName, ".");
@@ -244,9 +252,8 @@ void AddExt(LPSTR pch, LPCSTR ext) {
   // Whether the name already has an extension is a question about its last
   // component: the dots of a relative prefix ("..\") or of a directory
   // ("SUB.D\FOO") do not count, nor the leading dots of the name itself.
-  LPCSTR pName = pch;
-  for (LPCSTR p = pch; *p != '\0'; ++p)
-    if (FSeparator(*p)) pName = p + 1;
+  const size_t iSep = LastPathSeparator(pch);
+  LPCSTR pName = iSep == std::string_view::npos ? pch : pch + iSep + 1;
   while (*pName == '.') ++pName;
   if (std::strchr(pName, '.') != nullptr) return;
   FAppend(pch, cchDlgName, acExt);  // refused when the name buffer cannot take it whole
@@ -258,14 +265,9 @@ LPSTR FillListBox(HWND hDlg, LPSTR pFile) {
   size_t iEnd = 0;
   while (pFile[iEnd] != '\0' && pFile[iEnd] != ';') ++iEnd;
   const BOOL fSeveral = pFile[iEnd] == ';';
-  size_t iSep = iEnd;  // iEnd: no separator
-  for (size_t i = iEnd; i > 0; --i) {
-    if (FSeparator(pFile[i - 1])) {
-      iSep = i - 1;
-      break;
-    }
-  }
-  const BOOL fSep = iSep != iEnd;
+  const size_t iLastSep = LastPathSeparator(std::string_view(pFile, iEnd));
+  const BOOL fSep = iLastSep != std::string_view::npos;
+  const size_t iSep = fSep ? iLastSep : iEnd;
   // The directory part: the text before the separator, or the root with its
   // separator ("\*.rvk", "C:\*.rvk").
   const size_t cchDir = fSep && FRootSeparator(pFile, iSep + 1) ? iSep + 1 : iSep;
@@ -278,9 +280,7 @@ LPSTR FillListBox(HWND hDlg, LPSTR pFile) {
   if (fSeveral) {
     size_t cch;
     for (LPCSTR p = pSpec; (p = NextSpec(p, &cch)) != nullptr; p += cch) {
-      if (cch >= sizeof(ach)) return nullptr;
-      for (size_t i = 0; i < cch; ++i)
-        if (FSeparator(p[i])) return nullptr;
+      if (cch >= sizeof(ach) || LastPathSeparator(std::string_view(p, cch)) != std::string_view::npos) return nullptr;
     }
   }
 

@@ -3,6 +3,8 @@
 #include "text.h"
 
 #include <array>
+#include <charconv>
+#include <system_error>
 
 namespace {
 // 0x80 to 0x9F; 0 marks the five bytes the code page leaves undefined.
@@ -151,10 +153,76 @@ bool DiskToProgramName(std::string_view utf8, std::string* pOut) {
   return fOk;
 }
 
+std::string EscapedDiskName(std::string_view utf8, std::string_view svReserved) {
+  std::string s;
+  s.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t iStart = i;
+    const long c = DecodeUtf8(utf8, i);
+    const int b = c < 0 || IsControlCodePoint(static_cast<char32_t>(c)) ? -1 : Cp1252ByteOf(static_cast<char32_t>(c));
+    if (b == '\\') {
+      s += "\\\\";
+    } else if (b < 0 || (b < 0x80 && svReserved.find(static_cast<char>(b)) != std::string_view::npos)) {
+      for (size_t k = iStart; k < i; ++k) AppendHexByte(s, static_cast<BYTE>(utf8[k]));
+    } else {
+      s += static_cast<char>(b);
+    }
+  }
+  return s;
+}
+
+namespace {
+// The byte that the two hex digits at s[i] write, or -1.
+int HexByteAt(std::string_view s, size_t i) {
+  if (i + 2 > s.size()) return -1;
+  unsigned n = 0;
+  const auto [p, ec] = std::from_chars(s.data() + i, s.data() + i + 2, n, 16);
+  return ec == std::errc() && p == s.data() + i + 2 ? static_cast<int>(n) : -1;
+}
+
+// The length of the escape that starts at s[i]: 4 for "\x" and two hex
+// digits, 2 for "\\", 0 where none starts.
+size_t NameEscapeLength(std::string_view s, size_t i) {
+  if (i + 1 >= s.size() || s[i] != '\\') return 0;
+  if (s[i + 1] == '\\') return 2;
+  // No name holds the byte 0, which would end the name early on its way to
+  // the system.
+  return s[i + 1] == 'x' && HexByteAt(s, i + 2) > 0 ? 4 : 0;
+}
+}  // namespace
+
+size_t NextPathSeparator(std::string_view s, size_t i) {
+  while (i < s.size()) {
+    const size_t cchEscape = NameEscapeLength(s, i);
+    if (cchEscape > 0)
+      i += cchEscape;
+    else if (s[i] == '/' || s[i] == '\\')
+      return i;
+    else
+      ++i;
+  }
+  return s.size();
+}
+
+size_t LastPathSeparator(std::string_view s) {
+  size_t iLast = std::string_view::npos;
+  for (size_t i = NextPathSeparator(s, 0); i < s.size(); i = NextPathSeparator(s, i + 1)) iLast = i;
+  return iLast;
+}
+
 std::string ProgramToDiskName(std::string_view cp1252) {
   std::string s;
   s.reserve(cp1252.size());
-  for (char ch : cp1252) AppendUtf8(s, Cp1252CodePoint(static_cast<BYTE>(ch)));
+  for (size_t i = 0; i < cp1252.size();) {
+    const size_t cchEscape = NameEscapeLength(cp1252, i);
+    if (cchEscape == 4)
+      s += static_cast<char>(HexByteAt(cp1252, i + 2));
+    else if (cchEscape == 2)
+      s += '\\';
+    else
+      AppendUtf8(s, Cp1252CodePoint(static_cast<BYTE>(cp1252[i])));
+    i += cchEscape > 0 ? cchEscape : 1;
+  }
   return s;
 }
 

@@ -40,7 +40,27 @@ bool IsUtf8(std::string_view bytes);
 // Windows-1252 cannot hold; *pOut then holds the name with each such
 // character replaced by '?', for showing only.
 bool DiskToProgramName(std::string_view utf8, std::string* pOut);
+
+// A disk name that the program's characters cannot carry plainly is held
+// escaped, one escape per byte: "\x" (a small x) and two hex digits of
+// either case stand for one byte of the disk name ("\x00" for none: no name
+// holds the byte 0), and in such a name each backslash is written "\\", so
+// that a backslash there always begins an escape and a real "\x41" in a
+// name (shown "\\x41") is never read as a byte. EscapedDiskName writes
+// every name that way: each byte of a control character, of a character
+// Windows-1252 cannot hold, of no valid UTF-8 sequence, or of one of the
+// ASCII characters in svReserved as "\xNN" (small hex digits), each
+// backslash as "\\", the rest as its Windows-1252 character.
+std::string EscapedDiskName(std::string_view utf8, std::string_view svReserved);
+// The disk name of a program name: its escapes read back into the bytes
+// they stand for, the other characters as UTF-8.
 std::string ProgramToDiskName(std::string_view cp1252);
+// Program paths: '/' and each '\' that begins no escape separate folders.
+// The offset of the first separator at or after i (i standing at the start
+// of a character or an escape), or s.size() when there is none; and the
+// offset of the last separator, or std::string_view::npos.
+size_t NextPathSeparator(std::string_view s, size_t i);
+size_t LastPathSeparator(std::string_view s);
 
 // Windows-1252 upper-casing of one character and of a text in place.
 BYTE Cp1252Upper(BYTE b);

@@ -21,10 +21,10 @@ BOOL CommandLinePathName(const char* pszDiskPath, LPSTR lpszPath, int cb) {
     if (chdir(strDir.c_str()) != 0) return FALSE;
   }
   const std::string_view diskName = iSlash == std::string_view::npos ? path : path.substr(iSlash + 1);
-  // A name the lists would show marked (a wildcard, a '\', a drive-like ':')
-  // would name something else to the existence test.
-  std::string strName;
-  if (diskName.empty() || !dosname::ListName(diskName, dosname::Kind::File, &strName)) return FALSE;
+  // The name as the lists show it, escaped where a wildcard, a '\' or a
+  // drive-like ':' would otherwise name something else to the existence test.
+  if (diskName.empty()) return FALSE;
+  const std::string strName = dosname::ListName(diskName, dosname::Kind::File);
   OFSTRUCT of;
   if (OpenFile(strName.c_str(), &of, OF_EXIST) == HFILE_ERROR) return FALSE;
   const size_t cch = std::strlen(of.szPathName);

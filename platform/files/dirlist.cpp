@@ -2,8 +2,8 @@
 // DlgDirSelect, on the one drive C:. Directories show as "[name]", with
 // "[..]" below the root, the drive as "[-c-]", and ordinary files by name;
 // names starting with '.' are hidden, as hidden files are on the platform.
-// A name the program cannot name shows marked with '?' (dosname::ListName)
-// and selecting it gives no name.
+// Every name shows as the program names it (dosname::ListName): plainly,
+// or escaped where it must be, so that choosing it gives that entry.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,8 +35,8 @@ bool IsRoot(const std::string& strDir) {
 // root. *piLast gets the offset of the part after it; *pDirDisk the
 // directory on disk, "" when there is no directory part.
 bool SplitSpec(std::string_view spec, std::string* pDirDisk, size_t* piLast) {
-  size_t iSep = spec.size();
-  while (iSep > 0 && !dosname::IsSeparator(spec[iSep - 1])) --iSep;
+  const size_t iLastSep = LastPathSeparator(spec);
+  const size_t iSep = iLastSep == std::string_view::npos ? 0 : iLastSep + 1;
   *piLast = iSep;
   pDirDisk->clear();
   if (iSep == 0) return true;
@@ -60,7 +60,6 @@ LONG DirAddEntries(HWND hwndList, LPCSTR lpSpec, UINT uFileType) {
 
   std::vector<std::string> rgFiles, rgDirs;
   if (const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(strDir.c_str()), closedir); dir) {
-    std::string strName;
     while (const dirent* pde = readdir(dir.get())) {
       const std::string_view diskName = pde->d_name;
       if (diskName.empty() || diskName[0] == '.') continue;  // ".", ".." and hidden names
@@ -68,11 +67,11 @@ LONG DirAddEntries(HWND hwndList, LPCSTR lpSpec, UINT uFileType) {
       if (stat((strDir + '/' + pde->d_name).c_str(), &st) != 0) continue;
       if (S_ISDIR(st.st_mode)) {
         if (!(uFileType & DDL_DIRECTORY)) continue;
-        dosname::ListName(diskName, dosname::Kind::Dir, &strName);
+        const std::string strName = dosname::ListName(diskName, dosname::Kind::Dir);
         if (dosname::MatchSpec(spec, strName)) rgDirs.push_back('[' + strName + ']');
       } else if (S_ISREG(st.st_mode)) {
         if (uFileType & DDL_EXCLUSIVE) continue;
-        dosname::ListName(diskName, dosname::Kind::File, &strName);
+        const std::string strName = dosname::ListName(diskName, dosname::Kind::File);
         if (dosname::MatchSpec(spec, strName)) rgFiles.push_back(strName);
       }
     }
@@ -143,9 +142,9 @@ BOOL DlgDirSelect(HWND hDlg, LPSTR lpString, int nIDListBox) {
   } else {
     strOut = strItem;
   }
-  // A marked entry, or one too long for the buffer, gives no name: it is
-  // never handed on in a form that could name another file.
-  if (dosname::HasWildcard(strOut) || strOut.size() >= cchSelectMax) strOut.clear();
+  // An entry too long for the buffer gives no name: it is never handed on
+  // cut, in a form that could name another file.
+  if (strOut.size() >= cchSelectMax) strOut.clear();
   std::memcpy(lpString, strOut.c_str(), strOut.size() + 1);
   return fDirOrDrive;
 }

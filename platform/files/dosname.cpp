@@ -96,6 +96,8 @@ std::string Join(const std::string& strDir, std::string_view name) {
 WORD FindComponent(const std::string& strDir, std::string_view comp, Kind kind, std::string* pName) {
   const WORD errMissing = kind == Kind::Dir ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND;
   const std::string strExact = ProgramToDiskName(comp);
+  // Escapes that read back into a '/', "." or ".." name no entry.
+  if (strExact.find('/') != std::string::npos || strExact == "." || strExact == "..") return errMissing;
   if (IsKind(Join(strDir, strExact), kind)) {
     *pName = strExact;
     return ERR_NONE;
@@ -103,12 +105,10 @@ WORD FindComponent(const std::string& strDir, std::string_view comp, Kind kind, 
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(strDir.empty() ? "." : strDir.c_str()), closedir);
   if (!dir) return ERR_PATH_NOT_FOUND;
   int cFound = 0;
-  std::string strProgram;
   while (const dirent* pde = readdir(dir.get())) {
     const std::string_view diskName = pde->d_name;
     if (diskName == "." || diskName == "..") continue;
-    if (!DiskToProgramName(diskName, &strProgram)) continue;
-    if (!EqualNoCase(strProgram, comp)) continue;
+    if (!EqualNoCase(ListName(diskName, kind), comp)) continue;
     if (!IsKind(Join(strDir, diskName), kind)) continue;
     if (++cFound > 1) return errMissing;  // differs only in case from another: no guess
     *pName = std::string(diskName);
@@ -121,14 +121,12 @@ WORD FindComponent(const std::string& strDir, std::string_view comp, Kind kind, 
 WORD FindOnDisk(std::string_view path, Kind kind, std::string* pDisk) {
   if (path.empty() || HasWildcard(path)) return kind == Kind::Dir ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND;
   std::vector<std::string_view> rgComp;
-  size_t i = 0;
-  while (i < path.size()) {
-    size_t j = i;
-    while (j < path.size() && !IsSeparator(path[j])) ++j;
+  for (size_t i = 0; i < path.size();) {
+    const size_t j = NextPathSeparator(path, i);
     if (j > i) rgComp.push_back(path.substr(i, j - i));
     i = j + 1;
   }
-  std::string strDisk = IsSeparator(path[0]) ? "/" : "";
+  std::string strDisk = NextPathSeparator(path, 0) == 0 ? "/" : "";
   for (size_t k = 0; k < rgComp.size(); ++k) {
     const bool fLast = k + 1 == rgComp.size();
     const Kind kindHere = fLast ? kind : Kind::Dir;
@@ -149,26 +147,35 @@ WORD FindOnDisk(std::string_view path, Kind kind, std::string* pDisk) {
   return ERR_NONE;
 }
 
-bool ListName(std::string_view diskName, Kind kind, std::string* pOut) {
-  bool fNameable = DiskToProgramName(diskName, pOut);
-  std::string& s = *pOut;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char ch = s[i];
-    const bool fBad = ch == '*' || ch == '?' || ch == '\\' || (ch == ':' && (i == 1 || i + 1 == s.size())) ||
-                      (ch == '[' && i == 0 && kind == Kind::File);
-    if (fBad) {
-      s[i] = '?';
-      fNameable = false;
-    }
+std::string ListName(std::string_view diskName, Kind kind) {
+  std::string strPlain;
+  bool fPlain = DiskToProgramName(diskName, &strPlain);
+  for (size_t i = 0; fPlain && i < strPlain.size(); ++i) {
+    const char ch = strPlain[i];
+    fPlain = !IsControlCodePoint(Cp1252CodePoint(static_cast<BYTE>(ch))) && ch != '\\' && ch != '*' && ch != '?' &&
+             !(ch == ':' && (i == 1 || i + 1 == strPlain.size())) && !(ch == '[' && i == 0 && kind == Kind::File);
   }
-  return fNameable;
+  if (fPlain) return strPlain;
+  std::string strEscaped = EscapedDiskName(diskName, "*?:");
+  if (kind == Kind::File && strEscaped.starts_with('[')) strEscaped.replace(0, 1, "\\x5b");
+  return strEscaped;
+}
+
+std::string ProgramPath(std::string_view diskPath, Kind kindLast) {
+  std::string s;
+  for (size_t i = 0; i <= diskPath.size();) {
+    size_t j = diskPath.find('/', i);
+    if (j == std::string_view::npos) j = diskPath.size();
+    if (j > i) s += ListName(diskPath.substr(i, j - i), j == diskPath.size() ? kindLast : Kind::Dir);
+    if (j < diskPath.size()) s += '/';
+    i = j + 1;
+  }
+  return s;
 }
 
 std::string CurrentDirText() {
   std::unique_ptr<char, void (*)(void*)> pszCwd(getcwd(nullptr, 0), free);
-  std::string s;
-  if (pszCwd) DiskToProgramName(pszCwd.get(), &s);
-  return s;
+  return pszCwd ? ProgramPath(pszCwd.get(), Kind::Dir) : std::string();
 }
 
 }  // namespace dosname

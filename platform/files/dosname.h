@@ -1,7 +1,7 @@
 // Names and paths of the one drive C:, inside the file services: DOS-style
-// wildcards, the drive prefix, and the finding of a program path (Windows-1252,
-// '/' or '\' between components) on the disk (UTF-8). Private to
-// platform/files and its tests.
+// wildcards, the drive prefix, the names the lists show, and the finding of
+// a program path (Windows-1252, '/' or '\' between components) on the disk
+// (UTF-8). Private to platform/files and its tests.
 #pragma once
 #include <string>
 #include <string_view>
@@ -20,7 +20,6 @@ constexpr WORD ERR_INVALID_DRIVE = 15;
 // The drive number of C:, the only drive (0 = A).
 constexpr BYTE DRIVE_C = 2;
 
-constexpr bool IsSeparator(char ch) { return ch == '/' || ch == '\\'; }
 bool HasWildcard(std::string_view sz);
 
 // Takes a leading "C:" or "c:" off *pPath. False for a prefix naming any
@@ -39,7 +38,9 @@ bool MatchSpec(std::string_view spec, std::string_view name);
 // are neither.
 enum class Kind { Dir, File };
 
-// Finds the program path on the disk, one component at a time: a component
+// Finds the program path on the disk, one component at a time ('/' and '\'
+// separate them, but not a '\' that begins an escape of a name, see
+// EscapedDiskName), its escapes read back into bytes: a component
 // that does not exist as written is matched without regard to case, and
 // only when exactly one entry of the right kind matches (two names that
 // differ only in case are never guessed between). "." and ".." keep their
@@ -47,16 +48,21 @@ enum class Kind { Dir, File };
 // path in *pDisk, or a DOS error code. Wildcards never match anything.
 WORD FindOnDisk(std::string_view path, Kind kind, std::string* pDisk);
 
-// How a disk name shows in a list: its Windows-1252 form. False when the
-// program cannot name the entry (not valid UTF-8, a character Windows-1252
-// cannot hold, a '*', '?' or '\' in it, a ':' where a drive letter would
-// end, a ':' at its end, or for a file a leading '['); *pOut then holds the
-// name with each such character replaced by '?', so that it shows marked and
-// can never be chosen as a name.
-bool ListName(std::string_view diskName, Kind kind, std::string* pOut);
+// How a disk name shows in a list, and the name the program gives it: its
+// Windows-1252 form when that carries it plainly, otherwise the escaped
+// form of EscapedDiskName, with '*', '?' and ':' escaped too, and for a file
+// a leading '['. A name is escaped when it is not valid UTF-8, holds a
+// character Windows-1252 cannot hold, a control character, a '\', '*' or
+// '?', a ':' where a drive letter would end or at its end, or for a file a
+// leading '[' (the mark of a folder in a list). Either form names the entry
+// exactly: typed or chosen, it finds this entry and no other (FindOnDisk).
+std::string ListName(std::string_view diskName, Kind kind);
 
-// The current directory as the program sees it (Windows-1252; characters it
-// cannot hold shown as '?').
+// A disk path as the program names it: each component by ListName (the
+// last one of kindLast, the others folders), joined by '/'.
+std::string ProgramPath(std::string_view diskPath, Kind kindLast);
+
+// The current directory as the program names it.
 std::string CurrentDirText();
 
 }  // namespace dosname

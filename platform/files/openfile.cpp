@@ -4,11 +4,11 @@
 // that the program reports it as a file it cannot open. A name is found one
 // component at a time, as written or, where it does not exist as written,
 // without regard to case when exactly one entry matches
-// (dosname::FindOnDisk). The record receives the full path
-// in the program's characters, which is what _lopen later opens; a full path
-// that the record's 128 bytes cannot hold, or that holds a character the
-// program cannot name, makes the call fail: a path is never cut into
-// another file's name.
+// (dosname::FindOnDisk). The record receives the full path as the program
+// names it (each component as the lists show it, escaped where it must be),
+// which is what _lopen later opens; a full path that the record's 128 bytes
+// cannot hold makes the call fail: a path is never cut into another file's
+// name.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,10 +67,10 @@ HFILE OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpOF, UINT uStyle) {
   const WORD err = dosname::FindOnDisk(name, dosname::Kind::File, &strDisk);
   if (err != dosname::ERR_NONE) return Fail(lpOF, err);
 
-  std::string strFull, strProgram;
+  std::string strFull;
   if (!FullDiskPath(strDisk, &strFull)) return Fail(lpOF, dosname::ERR_PATH_NOT_FOUND);
-  if (!DiskToProgramName(strFull, &strProgram) || strProgram.size() >= sizeof(lpOF->szPathName))
-    return Fail(lpOF, dosname::ERR_PATH_NOT_FOUND);
+  const std::string strProgram = dosname::ProgramPath(strFull, dosname::Kind::File);
+  if (strProgram.size() >= sizeof(lpOF->szPathName)) return Fail(lpOF, dosname::ERR_PATH_NOT_FOUND);
 
   int fd;
   do {

@@ -13,23 +13,12 @@
 #include "platform/headless.h"
 #include "platform/text.h"
 #include "platform/ui/ui.h"
+#include "tests/dlgopen/dlgsteps.h"
 #include "tests/files/tmptree.h"
 
 namespace {
 
 constexpr DWORD flagsViewer = 0x00094000;  // OF_EXIST, beep if missing, "&Open"
-
-// The steps of a test, run one at a time whenever the dialog waits for
-// input; each gets the dialog. When they are used up the idle hook ends the
-// modal loop, so a test never hangs.
-std::vector<std::function<void(HWND)>> s_rgStep;
-size_t s_iStep;
-
-BOOL RunNextStep() {
-  if (s_iStep >= s_rgStep.size()) return FALSE;
-  s_rgStep[s_iStep++](ui::ActiveDialog());
-  return TRUE;
-}
 
 std::string ItemText(HWND hDlg, int id, int i) {
   const LONG cch = SendDlgItemMessage(hDlg, id, LB_GETTEXTLEN, static_cast<WORD>(i), 0);
@@ -53,8 +42,6 @@ std::string Text(HWND hDlg, int id) {
   return ach;
 }
 
-void SelectAllName(HWND hDlg) { SendDlgItemMessage(hDlg, 101, EM_SETSEL, 0, MAKELONG(0, 0xFFFF)); }
-
 // Selects the list item of that text as the user would, so that the dialog
 // hears of it; false when the list holds no such item.
 bool ChooseItem(HWND hDlg, int id, const char* pszItem) {
@@ -64,14 +51,6 @@ bool ChooseItem(HWND hDlg, int id, const char* pszItem) {
   SendDlgItemMessage(hDlg, id, LB_SETCURSEL, static_cast<WORD>(i), 0);
   SendMessage(hDlg, WM_COMMAND, static_cast<WORD>(id), MAKELONG(GetDlgItem(hDlg, id), LBN_SELCHANGE));
   return true;
-}
-
-// Replaces the name field's text by typing, as a user who selected it all.
-void TypeName(HWND hDlg, const char* psz) {
-  SetFocus(GetDlgItem(hDlg, 101));
-  SelectAllName(hDlg);
-  HeadlessKey(VK_DELETE);
-  HeadlessType(psz);
 }
 
 class DlgOpenTest : public TempTreeTest {
@@ -251,16 +230,38 @@ TEST_F(DlgOpenTest, DrivesAAndC) {
     EXPECT_EQ(Text(hDlg, 104), Root() + "/sub");
     EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"inner.rvk"});
     EXPECT_EQ(Text(hDlg, 101), "A:");
+    // Emptied, so that only a new listing fills them again.
+    SendDlgItemMessage(hDlg, 102, LB_RESETCONTENT, 0, 0);
+    SendDlgItemMessage(hDlg, 103, LB_RESETCONTENT, 0, 0);
     TypeName(hDlg, "C:");
     HeadlessKey(VK_RETURN);
   });
   Step([&](HWND hDlg) {
+    EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1) << "C: relists without a beep";
+    EXPECT_EQ(Text(hDlg, 101), "*.rvk");
     EXPECT_EQ(Cwd(), Root() + "/sub");
     EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"inner.rvk"});
     EXPECT_EQ(Items(hDlg, 103), (std::vector<std::string>{"[-c-]", "[..]"}));
     HeadlessKey(VK_ESCAPE);
   });
   EXPECT_EQ(Run(), 0);
+}
+
+// A separator after a typed name is taken off: media\ is the file
+// media.rvk, not a folder media.
+TEST_F(DlgOpenTest, ATrailingSeparatorOnANameIsRemoved) {
+  MakeFile("media.rvk");
+  for (const char* psz : {"media\\", "media/", "MEDIA.RVK\\"}) {
+    SCOPED_TRACE(psz);
+    s_rgStep.clear();
+    s_iStep = 0;
+    Step([&](HWND hDlg) {
+      TypeName(hDlg, psz);
+      HeadlessKey(VK_RETURN);
+    });
+    EXPECT_GT(Run(), 0);
+    EXPECT_EQ(std::string(m_szBuf), Root() + "/media.rvk");
+  }
 }
 
 TEST_F(DlgOpenTest, TheRootHasNoParentEntry) {
@@ -625,29 +626,188 @@ TEST_F(DlgOpenTest, APathTooLongForTheCallerIsRefused) {
   EXPECT_EQ(Run("*.rvk", flagsViewer, static_cast<int16_t>(Root().size() + 4)), 0);
 }
 
-TEST_F(DlgOpenTest, NamesOutsideAsciiListAndOpenAsThemselves) {
-  MakeFile("caf\xC3\xA9.rvk");                // café.rvk
-  MakeFile("\xE6\x97\xA5\xE6\x9C\xAC.rvk");  // a name Windows-1252 cannot hold
-  Step([](HWND hDlg) {
-    EXPECT_EQ(Items(hDlg, 102), (std::vector<std::string>{"??.rvk", "caf\xE9.rvk"}));
-    EXPECT_NE(HeadlessScreenText().find("caf\xC3\xA9.rvk"), std::string::npos) << HeadlessScreenText();
-    // The marked name gives no name when chosen.
-    SetFocus(GetDlgItem(hDlg, 102));
-    SendDlgItemMessage(hDlg, 102, LB_SETCURSEL, 0, 0);
-    SendMessage(hDlg, WM_COMMAND, 102, MAKELONG(GetDlgItem(hDlg, 102), LBN_SELCHANGE));
-    EXPECT_EQ(Text(hDlg, 101), "");
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, 1)));
-    HeadlessKey(VK_DOWN);
+// The index of the list item of exactly that text, or -1.
+LONG ExactItem(HWND hDlg, int id, const std::string& strItem) {
+  const std::vector<std::string> rg = Items(hDlg, id);
+  const auto it = std::find(rg.begin(), rg.end(), strItem);
+  return it == rg.end() ? -1 : static_cast<LONG>(it - rg.begin());
+}
+
+// A text of the program as the screen shows it (UTF-8).
+std::string ScreenForm(const std::string& str) {
+  std::string s;
+  for (char ch : str) AppendUtf8(s, Cp1252CodePoint(static_cast<BYTE>(ch)));
+  return s;
+}
+
+// A double click on the first cell of the text where the screen shows it;
+// false when it does not.
+bool DoubleClickText(const std::string& strScreen) {
+  const std::vector<std::string> rgRow = HeadlessRows();
+  for (size_t row = 0; row < rgRow.size(); ++row) {
+    const size_t ib = rgRow[row].find(strScreen);
+    if (ib == std::string::npos) continue;
+    const size_t col = DiskNameCodePoints(std::string_view(rgRow[row]).substr(0, ib)).size();
+    HeadlessClick(static_cast<int>(col) + 1, static_cast<int>(row), true);
+    return true;
+  }
+  return false;
+}
+
+// Every file the list shows opens. A name that the program's characters
+// carry shows as itself; any other shows escaped (\xNN for a byte, \\ for a
+// backslash in such a name), so that the PC code page's café cannot be taken
+// for the UTF-8 café beside it, nor a real "caf\xe9.rvk" for either. Chosen
+// and opened with Enter, double-clicked, or typed as shown, each name opens
+// exactly its own file.
+TEST_F(DlgOpenTest, EveryListedFileOpensUnderTheNameItShows) {
+  struct Case {
+    const char* disk;
+    const char* shown;
+  };
+  const Case rgCase[] = {
+      {"caf\xC3\xA9.rvk", "caf\xE9.rvk"},     // café, UTF-8
+      {"caf\xE9.rvk", "caf\\xe9.rvk"},        // café in a PC code page: no UTF-8
+      {"caf\\xe9.rvk", "caf\\\\xe9.rvk"},     // a real backslash, x, e, 9
+      {"\xE6\x97\xA5\xE6\x9C\xAC.rvk", "\\xe6\\x97\\xa5\\xe6\\x9c\\xac.rvk"},  // no Windows-1252
+      {"a*b?.rvk", "a\\x2ab\\x3f.rvk"},       // wildcards in a name
+  };
+  for (const Case& c : rgCase) MakeFile(c.disk, c.disk);  // each file holds its own disk name
+  enum HOW { CHOSEN, DOUBLE_CLICKED, TYPED };
+  for (const Case& c : rgCase) {
+    for (HOW how : {CHOSEN, DOUBLE_CLICKED, TYPED}) {
+      SCOPED_TRACE(std::string(c.shown) + " " + std::to_string(how));
+      ASSERT_EQ(chdir(Root().c_str()), 0);
+      m_szBuf[0] = '\0';
+      s_rgStep.clear();
+      s_iStep = 0;
+      Step([&](HWND hDlg) {
+        const LONG i = ExactItem(hDlg, 102, c.shown);
+        ASSERT_GE(i, 0) << "not listed as shown";
+        if (how == TYPED) {
+          TypeName(hDlg, c.shown);
+          HeadlessKey(VK_RETURN);
+        } else if (how == DOUBLE_CLICKED) {
+          ASSERT_TRUE(DoubleClickText(ScreenForm(c.shown).substr(0, 10)));
+        } else {
+          SetFocus(GetDlgItem(hDlg, 102));
+          SendDlgItemMessage(hDlg, 102, LB_SETCURSEL, static_cast<WORD>(i), 0);
+          SendMessage(hDlg, WM_COMMAND, 102, MAKELONG(GetDlgItem(hDlg, 102), LBN_SELCHANGE));
+          EXPECT_EQ(Text(hDlg, 101), c.shown);
+          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDlg, 1)));
+          HeadlessKey(VK_RETURN);
+        }
+      });
+      ASSERT_GT(Run(), 0);
+      EXPECT_EQ(std::string(m_szBuf), Root() + "/" + c.shown);
+      const HFILE hf = _lopen(m_szBuf, READ);
+      ASSERT_NE(hf, HFILE_ERROR) << "the chosen name opens a file";
+      char ach[64] = {};
+      _lread(hf, ach, sizeof(ach) - 1);
+      _lclose(hf);
+      EXPECT_STREQ(ach, c.disk) << "the file opened is the one chosen";
+    }
+  }
+  // On the screen the UTF-8 café shows as itself, the other as escaped.
+  Step([](HWND) {
+    const std::string strScreen = HeadlessScreenText();
+    EXPECT_NE(strScreen.find("caf\xC3\xA9.rvk"), std::string::npos) << strScreen;
+    EXPECT_NE(strScreen.find("caf\\xe9.rvk"), std::string::npos) << strScreen;
+    HeadlessKey(VK_ESCAPE);
   });
-  Step([](HWND hDlg) {
-    EXPECT_EQ(Text(hDlg, 101), "caf\xE9.rvk");
-    HeadlessKey(VK_RETURN);
-  });
-  EXPECT_GT(Run(), 0);
-  EXPECT_EQ(std::string(m_szBuf), Root() + "/caf\xE9.rvk");
-  const HFILE hf = _lopen(m_szBuf, READ);
-  EXPECT_NE(hf, HFILE_ERROR) << "the chosen name opens the file itself";
-  if (hf != HFILE_ERROR) _lclose(hf);
+  s_iStep = 0;
+  s_rgStep.erase(s_rgStep.begin(), s_rgStep.end() - 1);
+  EXPECT_EQ(Run(), 0);
+}
+
+// Typed names with escapes: the letters match without regard to case as
+// ever, and the hex digits in either case; the extension is added only to
+// a name whose last part has no '.', an escape being part of the name; and
+// "\x" with two hex digits is always an escape, so that a folder followed by
+// a name beginning so is typed with '/'.
+TEST_F(DlgOpenTest, TypedNamesReadTheirEscapes) {
+  struct Case {
+    const char* typed;
+    const char* opened;  // the full path after the root; nullptr: a beep
+  };
+  MakeFile("caf\xE9.rvk");
+  MakeFile("v1.0\xE9");
+  MakeFile("sub/xab.rvk");
+  const Case rgCase[] = {
+      {"CAF\\xE9.RVK", "/caf\\xe9.rvk"},
+      {"caf\\xe9", "/caf\\xe9.rvk"},
+      {"v1.0\\xe9", "/v1.0\\xe9"},
+      {"sub/xab.rvk", "/sub/xab.rvk"},
+      {"sub\\XAB.RVK", "/sub/xab.rvk"},
+      {"sub\\xab.rvk", nullptr},
+  };
+  for (const Case& c : rgCase) {
+    SCOPED_TRACE(c.typed);
+    m_szBuf[0] = '\0';
+    s_rgStep.clear();
+    s_iStep = 0;
+    int cBeeps = 0;
+    Step([&](HWND hDlg) {
+      cBeeps = HeadlessBeepCount();
+      TypeName(hDlg, c.typed);
+      HeadlessKey(VK_RETURN);
+    });
+    if (c.opened == nullptr) {
+      Step([&](HWND) {
+        EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1);
+        HeadlessKey(VK_ESCAPE);
+      });
+      EXPECT_EQ(Run(), 0);
+    } else {
+      EXPECT_GT(Run(), 0);
+      EXPECT_EQ(std::string(m_szBuf), Root() + c.opened);
+    }
+  }
+}
+
+// A folder whose name needs escaping shows escaped in the folder list, by
+// the same names as the file list, and is entered when chosen or typed.
+TEST_F(DlgOpenTest, EveryListedFolderIsEnteredUnderTheNameItShows) {
+  struct Case {
+    const char* disk;
+    const char* shown;
+  };
+  const Case rgCase[] = {
+      {"d\xE9", "d\\xe9"},
+      {"d\\xe9", "d\\\\xe9"},
+      {"weird\nname", "weird\\x0aname"},
+      {"end\\", "end\\\\"},
+  };
+  for (const Case& c : rgCase) MakeFile(std::string(c.disk) + "/in.rvk");
+  for (const Case& c : rgCase) {
+    for (bool fTyped : {false, true}) {
+      SCOPED_TRACE(std::string(c.shown) + (fTyped ? " typed" : " chosen"));
+      ASSERT_EQ(chdir(Root().c_str()), 0);
+      s_rgStep.clear();
+      s_iStep = 0;
+      Step([&](HWND hDlg) {
+        const std::string strItem = std::string("[") + c.shown + "]";
+        ASSERT_GE(ExactItem(hDlg, 103, strItem), 0) << "not listed as shown";
+        if (fTyped) {
+          TypeName(hDlg, (std::string(c.shown) + "\\").c_str());
+        } else {
+          ASSERT_TRUE(ChooseItem(hDlg, 103, strItem.c_str()));
+          EXPECT_EQ(Text(hDlg, 101), c.shown);
+        }
+        HeadlessKey(VK_RETURN);
+      });
+      Step([&](HWND hDlg) {
+        EXPECT_EQ(Cwd(), Root() + "/" + c.disk);
+        EXPECT_EQ(Text(hDlg, 104), Root() + "/" + c.shown);
+        EXPECT_EQ(Items(hDlg, 102), std::vector<std::string>{"in.rvk"});
+        HeadlessKey(VK_RETURN);  // the name field shows *.rvk: relists
+        TypeName(hDlg, "in");
+        HeadlessKey(VK_RETURN);
+      });
+      ASSERT_GT(Run(), 0);
+      EXPECT_EQ(std::string(m_szBuf), Root() + "/" + c.shown + "/in.rvk");
+    }
+  }
 }
 
 TEST_F(DlgOpenTest, ANameWithAnEscapeSequenceShowsEscaped) {
@@ -667,7 +827,11 @@ TEST_F(DlgOpenTest, ANameWithAnEscapeSequenceShowsEscaped) {
     HeadlessKey(VK_RETURN);
   });
   EXPECT_GT(Run(), 0);
-  EXPECT_EQ(std::string(m_szBuf), Root() + "/evil\x1B]0;owned\x07\x1B[2J.rvk");
+  // The program names the file escaped, and that name opens it.
+  EXPECT_EQ(std::string(m_szBuf), Root() + "/evil\\x1b]0;owned\\x07\\x1b[2J.rvk");
+  const HFILE hf = _lopen(m_szBuf, READ);
+  EXPECT_NE(hf, HFILE_ERROR);
+  if (hf != HFILE_ERROR) _lclose(hf);
 }
 
 struct OptionCase {

@@ -22,6 +22,8 @@ mkdir -p "$work/tree/sub"
 : >"$work/tree/alpha.rvk"
 : >"$work/tree/beta.rvk"
 : >"$work/tree/notes.txt"
+: >"$work/tree/caf"$'\xe9'".rvk"        # no UTF-8: listed escaped
+: >"$work/tree/caf"$'\xc3\xa9'".rvk"    # café.rvk, UTF-8
 : >"$work/tree/sub/inner.rvk"
 
 fail() {
@@ -45,7 +47,8 @@ tmx new-session -d -s dlg -x 80 -y 24 -c "$work/tree" \
 
 wait_for "alpha.rvk"
 shown=$(screen)
-for text in "Open Animation File" "Filename:" "beta.rvk" "[sub]" "[..]" "[-c-]" "Open" "Cancel" "$work/tree"; do
+for text in "Open Animation File" "Filename:" "beta.rvk" "[sub]" "[..]" "[-c-]" "Open" "Cancel" "$work/tree" \
+  'caf\xe9.rvk' "caf"$'\xc3\xa9'".rvk"; do
   grep -qF -- "$text" <<<"$shown" || fail "the dialog does not show \"$text\""
 done
 grep -qF "notes.txt" <<<"$shown" && fail "notes.txt does not match *.rvk but is listed"

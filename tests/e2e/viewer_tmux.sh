@@ -11,6 +11,7 @@ export XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_RUNTIME_DIR" "$work/movies"
 chmod 700 "$XDG_RUNTIME_DIR"
 cp "$samples"/*.rvk "$work/movies/"
+cp "$samples/sound.rvk" "$work/movies/caf"$'\xe9'".rvk"  # a name that is no UTF-8
 cleanup() { tmux -L "$sock" kill-server >/dev/null 2>&1; rm -rf "$work"; }
 trap cleanup EXIT
 
@@ -96,6 +97,15 @@ wait_for "About the Sample"
 wait_for "Version 0.01"
 keys Escape
 wait_gone "About the Sample"
+
+# A movie whose name is no UTF-8: listed escaped, and typed as shown it loads.
+keys Enter
+wait_for "Open Animation File"
+wait_for 'caf\xe9.rvk'
+keys -l 'caf\xe9.rvk'
+keys Enter
+wait_for "Chunks in file:"
+screen | grep -qF "$work/movies/"'caf\xe9.rvk' || fail "the title does not name caf\\xe9.rvk"
 
 # Close from the keyboard; the terminal is as it was.
 keys M-F4

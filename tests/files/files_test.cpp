@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/files/dosname.h"
 #include "platform/text.h"
@@ -37,30 +39,71 @@ TEST(DosWildcard, MatchesAsDosWithoutRegardToCase) {
 struct ListCase {
   const char* disk;
   dosname::Kind kind;
-  bool fNameable;
   const char* shown;
 };
 
-TEST(DosListName, MarksWhatTheProgramCannotName) {
+// Each name shows plainly where the program's characters carry it, and
+// escaped otherwise; either way the shown name reads back into exactly the
+// disk name's bytes, and no two names show alike.
+TEST(DosListName, ShowsEachNameSoThatItReadsBackExactly) {
   using dosname::Kind;
   const ListCase rgCase[] = {
-      {"foo.rvk", Kind::File, true, "foo.rvk"},
-      {"caf\xC3\xA9.rvk", Kind::File, true, "caf\xE9.rvk"},          // café, UTF-8 on disk
-      {"\xE6\x97\xA5\xE6\x9C\xAC.rvk", Kind::File, false, "??.rvk"},  // two CJK characters
-      {"\xFF.rvk", Kind::File, false, "?.rvk"},                       // not UTF-8
-      {"a*b", Kind::File, false, "a?b"},
-      {"what?.rvk", Kind::File, false, "what?.rvk"},
-      {"a\\b", Kind::File, false, "a?b"},
-      {"c:x", Kind::File, false, "c?x"},
-      {"ab:", Kind::File, false, "ab?"},
-      {"[x]", Kind::File, false, "?x]"},
-      {"[x]", Kind::Dir, true, "[x]"},
-      {"esc\x1B[2Jname", Kind::File, true, "esc\x1B[2Jname"},  // shown escaped by the screen
+      {"foo.rvk", Kind::File, "foo.rvk"},
+      {"caf\xC3\xA9.rvk", Kind::File, "caf\xE9.rvk"},  // café, UTF-8 on disk
+      {"caf\xE9.rvk", Kind::File, "caf\\xe9.rvk"},     // café in a PC code page: no UTF-8
+      {"caf\\xe9.rvk", Kind::File, "caf\\\\xe9.rvk"},  // a real backslash, x, e, 9
+      {"\xE6\x97\xA5\xE6\x9C\xAC.rvk", Kind::File, "\\xe6\\x97\\xa5\\xe6\\x9c\\xac.rvk"},
+      {"\xFF.rvk", Kind::File, "\\xff.rvk"},
+      {"a*b", Kind::File, "a\\x2ab"},
+      {"what?.rvk", Kind::File, "what\\x3f.rvk"},
+      {"a\\b", Kind::File, "a\\\\b"},
+      {"c:x", Kind::File, "c\\x3ax"},
+      {"ab:", Kind::File, "ab\\x3a"},
+      {"ab:c", Kind::File, "ab:c"},
+      {"[x]", Kind::File, "\\x5bx]"},
+      {"[x]", Kind::Dir, "[x]"},
+      {"[x]\xFF", Kind::File, "\\x5bx]\\xff"},
+      {"weird\nname", Kind::Dir, "weird\\x0aname"},
+      {"esc\x1B[2Jname", Kind::File, "esc\\x1b[2Jname"},
+      {"c1\xC2\x85", Kind::File, "c1\\xc2\\x85"},  // U+0085, a control character
   };
+  std::vector<std::string> rgShown;
   for (const ListCase& c : rgCase) {
-    std::string s;
-    EXPECT_EQ(dosname::ListName(c.disk, c.kind, &s), c.fNameable) << c.disk;
+    const std::string s = dosname::ListName(c.disk, c.kind);
     EXPECT_EQ(s, c.shown) << c.disk;
+    EXPECT_EQ(ProgramToDiskName(s), c.disk) << c.shown;
+    if (c.kind == Kind::File) rgShown.push_back(s);
+  }
+  std::sort(rgShown.begin(), rgShown.end());
+  EXPECT_EQ(std::adjacent_find(rgShown.begin(), rgShown.end()), rgShown.end());
+}
+
+struct PathCase {
+  const char* path;
+  size_t iLastSep;
+  const char* disk;  // ProgramToDiskName of the whole
+};
+
+// In a program path a '\' that begins an escape ("\\", "\x" and two hex
+// digits) separates nothing; every other '\' and every '/' does.
+TEST(ProgramPath, EscapesAreNoSeparators) {
+  constexpr size_t npos = std::string_view::npos;
+  const PathCase rgCase[] = {
+      {"sub\\caf\\xe9.rvk", 3, "sub\\caf\xE9.rvk"},
+      {"caf\\xE9.rvk", npos, "caf\xE9.rvk"},
+      {"a\\\\b", npos, "a\\b"},
+      {"a\\\\\\b", 3, "a\\\\b"},  // an escaped backslash, then a separator
+      {"media\\", 5, "media\\"},
+      {"a\\\\", npos, "a\\"},
+      {"sub\\xyz", 3, "sub\\xyz"},     // no hex digits: a separator
+      {"sub\\XAB", 3, "sub\\XAB"},     // a capital X: a separator
+      {"sub\\x00", 3, "sub\\x00"},     // no name holds the byte 0
+      {"/tmp/x\\x2fy", 4, "/tmp/x/y"},
+      {"x\\x4", 1, "x\\x4"},
+  };
+  for (const PathCase& c : rgCase) {
+    EXPECT_EQ(LastPathSeparator(c.path), c.iLastSep) << c.path;
+    EXPECT_EQ(ProgramToDiskName(c.path), c.disk) << c.path;
   }
 }
 
@@ -138,11 +181,14 @@ TEST_F(OpenFileTest, NamesCrossBetweenDiskAndProgram) {
   MakeFile("caf\xC3\xA9.rvk");  // café.rvk on disk
   EXPECT_EQ(Exist("CAF\xC9.RVK"), Root() + "/caf\xE9.rvk");  // CAFÉ.RVK, and the path in Windows-1252
   EXPECT_EQ(Exist("caf\xE9.rvk"), Root() + "/caf\xE9.rvk");
-  // A directory whose name the program cannot hold: the file inside is
-  // found, but its full path cannot be given, so the call fails.
+  // A directory whose name Windows-1252 cannot hold: the full path names it
+  // escaped, and the escaped name is found again.
   MakeFile("\xE6\x97\xA5/a.rvk");
   ASSERT_EQ(chdir("\xE6\x97\xA5"), 0);
-  EXPECT_EQ(Exist("A.RVK"), "");
+  EXPECT_EQ(Exist("A.RVK"), Root() + "/\\xe6\\x97\\xa5/a.rvk");
+  ASSERT_EQ(chdir(".."), 0);
+  EXPECT_EQ(Exist("\\xe6\\x97\\xa5\\A.RVK"), Root() + "/\\xe6\\x97\\xa5/a.rvk");
+  EXPECT_EQ(Exist("\\XE6\\X97\\XA5\\A.RVK"), "") << "a capital X escapes nothing";
 }
 
 TEST_F(OpenFileTest, FullPathMustFitTheRecord) {

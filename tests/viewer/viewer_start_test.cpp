@@ -130,6 +130,36 @@ TEST_F(ViewerCommandLine, TheMovieOnTheCommandLineIsLoadedAtOnce) {
   }
 }
 
+// A movie on the command line whose name the program's characters cannot
+// carry plainly loads too, under the escaped name the open-file dialog
+// shows for it.
+TEST_F(ViewerCommandLine, AMovieWithANameShownEscapedIsLoaded) {
+  struct Case {
+    const char* pszDisk;
+    const char* pszShown;
+  };
+  for (const Case& c : {Case{"caf\xE9.rvk", "caf\\xe9.rvk"}, Case{"a*b.rvk", "a\\x2ab.rvk"}}) {
+    SCOPED_TRACE(c.pszShown);
+    Write(c.pszDisk, Three());
+    ScreenClose();
+    ScreenOpenHeadless(100, 30);
+    ResetViewerState();
+    s_rgStep.clear();
+    s_iStep = 0;
+    std::string strTitle;
+    LONG cItems = -1;
+    s_rgStep.push_back([&] {
+      const HWND hDlg = ui::ActiveDialog();
+      strTitle = WindowText(hDlg);
+      cItems = SendDlgItemMessage(hDlg, IDC_LIST, LB_GETCOUNT, 0, 0);
+      PostMessage(hDlg, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(WinMain(1, 0, const_cast<LPSTR>(c.pszDisk), SW_SHOWNORMAL), 0);
+    EXPECT_EQ(strTitle, Root() + "/" + c.pszShown);
+    EXPECT_EQ(cItems, 3);
+  }
+}
+
 TEST_F(ViewerCommandLine, WithoutACommandLineNothingIsLoaded) {
   s_rgStep.push_back([] {
     EXPECT_EQ(WindowText(ui::ActiveDialog()), "Zorvi File Viewer");

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/text.h"
 #include "platform/ui/ui.h"
 #include "reports/reports.h"
+#include "tests/dlgopen/dlgsteps.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -221,15 +223,112 @@ TEST_F(Viewer, AFailedLoadShowsItsMessageBox) {
   }
 }
 
+int s_cLopen;  // the opens of files for loading since it was last set to 0
+
 TEST_F(Viewer, CancelChangesNothing) {
   Write("three.rvk", Three());
   Open("three.rvk");
-  const std::string title = Title(), line2 = Shown(2);
+  Select(2);  // not the first entry, which a load would select
+  const std::string title = Title(), line0 = Shown(0), line1 = Shown(1), line2 = Shown(2);
+  const HGLOBAL hImage = ghFile;
+  s_cLopen = 0;
+  SetLopenHook([](LPCSTR) { ++s_cLopen; });
   HeadlessKey(VK_ESCAPE);
   SendMessage(hDlg, WM_COMMAND, IDC_FILE, 0);
+  SetLopenHook(nullptr);
+  EXPECT_EQ(s_cLopen, 0) << "no file was opened, not even the same one again";
+  EXPECT_EQ(ghFile, hImage);
   EXPECT_EQ(Title(), title);
   EXPECT_EQ(Count(), 3);
+  EXPECT_EQ(SendDlgItemMessage(hDlg, IDC_LIST, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(ndx, 2);
+  EXPECT_EQ(Shown(0), line0);
+  EXPECT_EQ(Shown(1), line1);
   EXPECT_EQ(Shown(2), line2);
+}
+
+// Runs "File..." with the steps given, and gives whether all of them ran.
+bool FileCommandWithSteps(HWND hDlg, std::vector<std::function<void(HWND)>> rgStep) {
+  s_rgStep = std::move(rgStep);
+  s_iStep = 0;
+  SetIdleHook(RunNextStep);
+  SendMessage(hDlg, WM_COMMAND, IDC_FILE, 0);
+  SetIdleHook(nullptr);
+  return s_iStep == s_rgStep.size();
+}
+
+std::string DlgText(HWND hDlgOpen, int id) {
+  char sz[256] = "";
+  GetDlgItemText(hDlgOpen, id, sz, sizeof sz);
+  return sz;
+}
+
+// The viewer asks the open-file dialog to beep on a name that no file has
+// and to stay open, so that the user can type another.
+TEST_F(Viewer, AMissingNameBeepsAndTheDialogStaysOpen) {
+  Write("three.rvk", Three());
+  int cBeeps = 0;
+  const bool fAllRan = FileCommandWithSteps(hDlg, {
+      [&](HWND hDlgOpen) {
+        cBeeps = HeadlessBeepCount();
+        TypeName(hDlgOpen, "missing");
+        HeadlessKey(VK_RETURN);
+      },
+      [&](HWND hDlgOpen) {
+        EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1);
+        EXPECT_NE(hDlgOpen, hDlg) << "the open-file dialog is still the active one";
+        EXPECT_EQ(DlgText(hDlgOpen, 105), "Open Animation File");
+        EXPECT_EQ(DlgText(hDlgOpen, 101), "missing");
+        TypeName(hDlgOpen, "three");
+        HeadlessKey(VK_RETURN);
+      },
+  });
+  EXPECT_TRUE(fAllRan) << "the dialog ended before all its steps ran";
+  EXPECT_TRUE(s_rgBox.empty());
+  EXPECT_EQ(Count(), 3) << "the name typed after the beep was loaded";
+}
+
+// The folder the open-file dialog reached stays current after it ends,
+// cancelled or with a file, and the next "File..." starts there.
+TEST_F(Viewer, TheFolderReachedStaysCurrentAfterTheDialog) {
+  ASSERT_EQ(mkdir((strDir + "/sub").c_str(), 0700), 0);
+  Write("sub/inner.rvk", Three());
+  ASSERT_EQ(mkdir((strDir + "/sub/deeper").c_str(), 0700), 0);
+  Write("sub/deeper/deep.rvk", Three());
+  char szReal[PATH_MAX];
+  ASSERT_NE(realpath(strDir.c_str(), szReal), nullptr);
+  const std::string strRoot = szReal;
+  auto cwd = [] {
+    char sz[PATH_MAX] = "";
+    return std::string(getcwd(sz, sizeof sz) ? sz : "");
+  };
+
+  EXPECT_TRUE(FileCommandWithSteps(hDlg, {
+      [](HWND hDlgOpen) {
+        TypeName(hDlgOpen, "sub\\");
+        HeadlessKey(VK_RETURN);
+      },
+      [](HWND) { HeadlessKey(VK_ESCAPE); },
+  }));
+  EXPECT_EQ(cwd(), strRoot + "/sub") << "cancelled";
+  EXPECT_EQ(ghFile, 0);
+
+  std::string strPath;
+  EXPECT_TRUE(FileCommandWithSteps(hDlg, {
+      [&](HWND hDlgOpen) {
+        strPath = DlgText(hDlgOpen, 104);
+        TypeName(hDlgOpen, "deeper\\");
+        HeadlessKey(VK_RETURN);
+      },
+      [](HWND hDlgOpen) {
+        TypeName(hDlgOpen, "deep");
+        HeadlessKey(VK_RETURN);
+      },
+  }));
+  EXPECT_EQ(strPath, strRoot + "/sub") << "the next dialog started where the last one ended";
+  EXPECT_EQ(cwd(), strRoot + "/sub/deeper") << "with a file";
+  EXPECT_EQ(Title(), strRoot + "/sub/deeper/deep.rvk");
+  EXPECT_EQ(Count(), 3);
 }
 
 TEST_F(Viewer, CannotOpenKeepsTheLoadedFile) {
@@ -287,6 +386,22 @@ TEST_F(Viewer, NameFieldShowsTheLastChosenPath) {
   SendMessage(hDlg, WM_COMMAND, IDC_FILE, 0);
   SetIdleHook(nullptr);
   EXPECT_EQ(std::string(szBuf), path);
+}
+
+// A movie whose name is no UTF-8 (a PC code page's café) loads by the name
+// the open-file dialog shows for it, and the UTF-8 café beside it by its
+// own: two names, two movies.
+TEST_F(Viewer, AMovieNamedInAPcCodePageLoadsByTheNameShown) {
+  Write("caf\xE9.rvk", Three());
+  Write("caf\xC3\xA9.rvk", mb::BuildChunks({{"YYYY", mb::NamedData("")}}));
+  Open("caf\\xe9.rvk");
+  EXPECT_TRUE(s_rgBox.empty());
+  EXPECT_EQ(Count(), 3);
+  EXPECT_TRUE(Title().ends_with("/caf\\xe9.rvk")) << Title();
+  EXPECT_TRUE(OnScreen("caf\\xe9.rvk")) << HeadlessScreenText();
+  Open("caf\xE9.rvk");  // café typed in the program's characters
+  EXPECT_EQ(Count(), 2);
+  EXPECT_TRUE(Title().ends_with("/caf\xE9.rvk")) << Title();
 }
 
 TEST_F(Viewer, EmptyTableOfContents) {
