@@ -17,8 +17,9 @@ struct ChunkView {
 
   // The chunk offset just past its data.
   uint64_t End() const { return 8 + uint64_t{cbData}; }
-  // True when cb bytes from chunk offset off lie inside the chunk's data.
-  bool Holds(uint64_t off, uint64_t cb) const { return off >= 8 && off + cb <= End(); }
+  // True when cb bytes from chunk offset off lie inside the chunk's data
+  // (for any off and cb: no sum that can wrap).
+  bool Holds(uint64_t off, uint64_t cb) const { return off >= 8 && off <= End() && cb <= End() - off; }
   // E, the chunk offset just past the chunk name.
   DWORD NameEnd() const { return ChunkNameEnd(hp); }
 };
