@@ -55,7 +55,9 @@ struct Conversion {
   // movie's name, gave no name); empty otherwise.
   std::string rawReason;
   // Facts for the manifest, in order: "loopStart", "loopEnd" (a sound's
-  // loop, as stored), "paletteEntry" (the contents entry whose colours a
+  // loop, as stored: byte numbers in its samples), "loopFirstFrame",
+  // "loopLastFrame" (the same loop in frames, as the WAV file's sampler
+  // chunk has it, when the loop lies in the sound), "paletteEntry" (the contents entry whose colours a
   // bitmap took), "formatInfoLength" (a styled text's format information,
   // left out of the text), "movieName" (UTF-8).
   std::vector<std::pair<std::string, std::string>> notes;
