@@ -35,9 +35,8 @@ Conversion TextAt(const ChunkView& chunk, uint64_t off, uint64_t cb, const char*
   Conversion conv;
   conv.format = "txt";
   conv.ext = ".txt";
-  std::vector<uint8_t> text;
-  pdecoder->Decode(HpSpan(chunk.hp + static_cast<DWORD>(off), static_cast<DWORD>(cb)), &text);
-  conv.bytes.Append(std::move(text));
+  conv.bytes.AppendMade(chunk.hp + static_cast<DWORD>(off), static_cast<DWORD>(cb), 1,
+                        [pdecoder](std::span<const uint8_t> in, std::vector<uint8_t>* pOut) { pdecoder->Decode(in, pOut); });
   return conv;
 }
 

@@ -183,10 +183,14 @@ Conversion SoundToWav(const ChunkView& chunk) {
   if (s.cBits == 8) {
     conv.bytes.AppendImage(hpSamples, cbSamples);
   } else {
-    std::vector<uint8_t> swapped(cbSamples);
-    HpRead(swapped.data(), hpSamples, cbSamples);
-    for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
-    conv.bytes.Append(std::move(swapped));
+    // Big-endian into little-endian, a part at a time as the file is written.
+    conv.bytes.AppendMade(hpSamples, cbSamples, 2, [](std::span<const uint8_t> in, std::vector<uint8_t>* pOut) {
+      pOut->resize(in.size());
+      for (size_t i = 0; i + 1 < in.size(); i += 2) {
+        (*pOut)[i] = in[i + 1];
+        (*pOut)[i + 1] = in[i];
+      }
+    });
   }
   if (cbPad) conv.bytes.Append({0});
   if (fLoop) conv.bytes.Append(SamplerChunk(s, dwStart, dwEnd));

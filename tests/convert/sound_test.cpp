@@ -130,8 +130,8 @@ TEST(Wav, ByteRateAndBlockOfWideFrames) {
 TEST(Wav, EightBitSamplesStayInTheImage) {
   const cvt::MOVIE m = cvt::Movie({{"snd ", mb::SoundData("Tone", Standard(2, 0x56EE8BA3, 4000))}});
   const convert::Conversion c = m.Convert(1);
-  ASSERT_EQ(c.bytes.Spans().size(), 2u);
-  const std::span<const uint8_t> samples = c.bytes.Spans()[1];
+  ASSERT_EQ(cvt::Pieces(c.bytes).size(), 2u);
+  const std::span<const uint8_t> samples = cvt::Pieces(c.bytes)[1];
   EXPECT_EQ(samples.size(), 4000u);
   EXPECT_GE(samples.data(), m.image->data());
   EXPECT_LE(samples.data() + samples.size(), m.image->data() + m.image->size());
