@@ -48,8 +48,8 @@ class Output {
   void AppendMade(HPBYTE hp, DWORD cb, DWORD cbUnit, Maker make);
 
   // Hands the bytes in order to take, in pieces of at most CB_PIECE bytes
-  // (a range of the image as it stands, made bytes from a buffer that the
-  // next piece reuses), until take gives false; false then. One thread at
+  // (bytes of its own or of the image as they stand, made bytes from a
+  // buffer that the next piece reuses), until take gives false; false then. One thread at
   // a time: a maker may keep state of its own.
   bool Write(const std::function<bool(std::span<const uint8_t>)>& take) const;
   // The number of bytes, made bytes counted by making them (as Write does).

@@ -33,13 +33,10 @@ void Output::AppendMade(HPBYTE hp, DWORD cb, DWORD cbUnit, Maker make) {
 bool Output::Write(const std::function<bool(std::span<const uint8_t>)>& take) const {
   std::vector<uint8_t> made;
   for (const PIECE& p : m_pieces) {
-    if (!p.own.empty()) {
-      if (!take(p.own)) return false;
-      continue;
-    }
+    const std::span<const uint8_t> range = p.own.empty() ? p.image : std::span<const uint8_t>(p.own);
     const size_t cbPart = p.make ? CB_MADE_PART / p.cbUnit * p.cbUnit : CB_PIECE;
-    for (size_t i = 0; i < p.image.size(); i += cbPart) {
-      const std::span<const uint8_t> part = p.image.subspan(i, std::min(cbPart, p.image.size() - i));
+    for (size_t i = 0; i < range.size(); i += cbPart) {
+      const std::span<const uint8_t> part = range.subspan(i, std::min(cbPart, range.size() - i));
       if (!p.make) {
         if (!take(part)) return false;
         continue;

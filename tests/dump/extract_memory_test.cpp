@@ -15,6 +15,16 @@ namespace {
 
 using mb::Bytes;
 
+// The sanitizer's shadow memory and its quarantine of freed blocks are no
+// measure of the program's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_fSanitized = true;
+#elif defined(__has_feature)
+constexpr bool k_fSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool k_fSanitized = false;
+#endif
+
 constexpr size_t CB_CHUNK = 32 << 20;
 // What the program may hold besides the file: itself, a piece of 1 MiB and
 // its buffers; a copy of the chunk, or of its conversion, is more.
@@ -61,6 +71,7 @@ bool PutFromChild(const std::string& strPath, const std::function<mb::Chunk()>& 
 class ExtractMemoryTest : public ExtractTest {};
 
 TEST_F(ExtractMemoryTest, ALargeChunkIsWrittenAPieceAtATime) {
+  if (k_fSanitized) GTEST_SKIP() << "the peak memory of a sanitized program is not its own";
   struct { const char* what; std::function<mb::Chunk()> make; const char* ext; uint64_t cbOut; } rgCases[] = {
       {"a text of ellipses, 3 bytes each in UTF-8",
        [] { return mb::Chunk{"stxt", mb::StyledTextData("Long", std::string(CB_CHUNK, '\xC9'))}; }, ".txt",
@@ -86,11 +97,16 @@ TEST_F(ExtractMemoryTest, ALargeChunkIsWrittenAPieceAtATime) {
     uint64_t cbPeak = 0;
     ASSERT_EQ(RunMeasured(m_strRoot, {"-q", "--summary-only", "--jobs", "1", "--extract", strOut, strMovie}, &cbPeak), 0)
         << ReadText(Path("stderr"));
-    // The converted file is whole: its size and more than a piece.
-    uint64_t cbWritten = 0;
+    // The converted file is whole (sox reads every frame of the sound).
+    std::string strFile;
     for (const auto& e : std::filesystem::directory_iterator(strOut + "/" + std::filesystem::path(strMovie).filename().string()))
-      if (e.path().extension() == k.ext) cbWritten = e.file_size();
-    EXPECT_GE(cbWritten, k.cbOut);
+      if (e.path().extension() == k.ext) strFile = e.path().string();
+    ASSERT_NE(strFile, "");
+    EXPECT_GE(std::filesystem::file_size(strFile), k.cbOut);
+    if (std::string(k.ext) == ".wav") {
+      int rc = 0;
+      EXPECT_EQ(cvt::RunCommand("soxi -s '" + strFile + "'", &rc), std::to_string(CB_CHUNK / 2) + "\n");
+    }
     EXPECT_LE(cbPeak, cbFile + CB_SLACK) << "the file is " << cbFile << " bytes";
     std::error_code ec;
     std::filesystem::remove_all(strOut, ec);
