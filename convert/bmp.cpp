@@ -89,9 +89,16 @@ Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const 
   if (!ReadLayout(chunk, &l, &why)) return RawData(chunk, why);
   const HPBYTE hpHeader = chunk.hp + chunk.NameEnd();
   const uint64_t offTable = uint64_t{chunk.NameEnd()} + l.cbHeader + l.cbMasks;
-  const uint64_t cbTable = 4 * l.cColours;
   const uint64_t cbAfter = chunk.End() > offTable ? chunk.End() - offTable : 0;
+  // The pixels and the colours are held to the chunk's bytes before any sum
+  // of them is made, so that none can wrap.
+  if (l.cbPixels > cbAfter)
+    return RawData(chunk, Say("%" PRIu64 " bytes of pixels run past the chunk's end", l.cbPixels));
+  if (l.cBits > 8 && l.cColours > (cbAfter - l.cbPixels) / 4)
+    return RawData(chunk, Say("%" PRIu64 " colours for %u bits a pixel, more than the chunk holds", l.cColours, l.cBits));
+  const uint64_t cbTable = 4 * l.cColours;
   const uint64_t cbBitmap = l.cbHeader + l.cbMasks + cbTable + l.cbPixels;
+  if (CB_FILE_HEADER + cbBitmap > 0xFFFFFFFFu) return RawData(chunk, "a bitmap larger than a BMP file holds");
   const uint64_t offPixels = CB_FILE_HEADER + cbBitmap - l.cbPixels;
 
   if (cbAfter >= cbTable + l.cbPixels) {
@@ -99,15 +106,12 @@ Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const 
     conv.bytes.AppendImage(hpHeader, static_cast<DWORD>(cbBitmap));
     return conv;
   }
-  if (cbAfter < l.cbPixels)
-    return RawData(chunk, Say("%" PRIu64 " bytes of pixels run past the chunk's end", l.cbPixels));
   // The pixels alone follow the header when there is no room for even one
-  // colour more.
-  if (l.cBits > 8 || cbAfter >= l.cbPixels + 4)
+  // colour more (a bitmap of more than 8 bits has its colours by now).
+  if (cbAfter >= l.cbPixels + 4)
     return RawData(chunk, Say("the %" PRIu64 " bytes after the bitmap header hold neither its colour table and pixels (%" PRIu64
                               ") nor its pixels alone (%" PRIu64 ")",
                               cbAfter, cbTable + l.cbPixels, l.cbPixels));
-  if (CB_FILE_HEADER + cbBitmap > 0xFFFFFFFFu) return RawData(chunk, "a bitmap larger than a BMP file holds");
 
   // No colour table in the chunk: the movie's palette gives it.
   if (pPalette == nullptr)

@@ -10,6 +10,7 @@
 // for text the longer UTF-8 forms of its characters.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -19,12 +20,20 @@
 
 namespace convert {
 
-// The bytes of one output file, in order: pieces of its own (headers,
-// converted samples and text) and ranges of the file image, which are not
-// copied and stay valid as long as the image does. A move keeps every piece
-// where it is; an Output cannot be copied.
+// The bytes of one output file, in order: pieces of its own (headers and
+// other short parts), ranges of the file image, which are not copied and
+// stay valid as long as the image does, and bytes made from ranges of the
+// image (swapped samples, converted text, palette lines), which are made a
+// part at a time as the file is written. So a file of any size is written
+// with at most a piece of CB_PIECE bytes in memory besides the image. A move
+// keeps every piece where it is; an Output cannot be copied.
 class Output {
  public:
+  static constexpr size_t CB_PIECE = 1024 * 1024;
+  // Appends to *pOut the file's bytes made from in, a part of the range
+  // that is a whole number of units and gives at most 4 bytes a byte.
+  using Maker = std::function<void(std::span<const uint8_t> in, std::vector<uint8_t>* pOut)>;
+
   Output() = default;
   Output(Output&&) noexcept = default;
   Output& operator=(Output&&) noexcept = default;
@@ -34,17 +43,28 @@ class Output {
   void Append(std::vector<uint8_t> bytes);
   // cb bytes of the image from hp on, fewer where the image ends first.
   void AppendImage(HPBYTE hp, DWORD cb);
+  // What make gives for cb bytes of the image from hp on (fewer where the
+  // image ends first), taken in parts of whole cbUnit bytes.
+  void AppendMade(HPBYTE hp, DWORD cb, DWORD cbUnit, Maker make);
 
-  // The pieces to write one after the other.
-  const std::vector<std::span<const uint8_t>>& Spans() const { return m_spans; }
-  uint64_t Size() const { return m_cb; }
+  // Hands the bytes in order to take, in pieces of at most CB_PIECE bytes
+  // (bytes of its own or of the image as they stand, made bytes from a
+  // buffer that the next piece reuses), until take gives false; false then. One thread at
+  // a time: a maker may keep state of its own.
+  bool Write(const std::function<bool(std::span<const uint8_t>)>& take) const;
+  // The number of bytes, made bytes counted by making them (as Write does).
+  uint64_t Size() const;
   // All the bytes in one block (for small files and tests).
   std::vector<uint8_t> Flatten() const;
 
  private:
-  std::vector<std::vector<uint8_t>> m_owned;  // a moved vector keeps its buffer, so spans into it hold
-  std::vector<std::span<const uint8_t>> m_spans;
-  uint64_t m_cb = 0;
+  struct PIECE {
+    std::vector<uint8_t> own;
+    std::span<const uint8_t> image;  // when own is empty
+    DWORD cbUnit = 0;                // with make: the unit of its parts
+    Maker make;
+  };
+  std::vector<PIECE> m_pieces;
 };
 
 struct Conversion {
@@ -55,7 +75,9 @@ struct Conversion {
   // movie's name, gave no name); empty otherwise.
   std::string rawReason;
   // Facts for the manifest, in order: "loopStart", "loopEnd" (a sound's
-  // loop, as stored), "paletteEntry" (the contents entry whose colours a
+  // loop, as stored: byte numbers in its samples), "loopFirstFrame",
+  // "loopLastFrame" (the same loop in frames, as the WAV file's sampler
+  // chunk has it, when the loop lies in the sound), "paletteEntry" (the contents entry whose colours a
   // bitmap took), "formatInfoLength" (a styled text's format information,
   // left out of the text), "movieName" (UTF-8).
   std::vector<std::pair<std::string, std::string>> notes;

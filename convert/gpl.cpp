@@ -1,6 +1,7 @@
 // A colour lookup table as a GIMP palette: one line of decimal red, green
 // and blue for each 6-byte entry, each component the high byte of its
-// 16 bits, under the chunk's name.
+// 16 bits, under the chunk's name; the lines are made a part at a time as
+// the file is written.
 #include "parts.h"
 
 namespace convert {
@@ -10,14 +11,14 @@ constexpr DWORD CB_ENTRY = 6;
 constexpr DWORD OFF_NAME = 12;
 
 // A component of 0 to 255 in decimal, right-aligned in three columns.
-void PutComponent(std::string& s, unsigned v) {
+void PutComponent(std::vector<uint8_t>& s, unsigned v) {
   char rgch[3] = {' ', ' ', ' '};
   for (int i = 2; i >= 0; --i) {
     rgch[i] = static_cast<char>('0' + v % 10);
     v /= 10;
     if (v == 0) break;
   }
-  s.append(rgch, 3);
+  s.insert(s.end(), rgch, rgch + 3);
 }
 }  // namespace
 
@@ -43,20 +44,20 @@ Conversion PaletteToGpl(const ChunkView& chunk) {
     text += "Name: " + name + "\n";
   }
   text += "Columns: 16\n#\n";
-  const DWORD cEntries = PaletteEntryCount(chunk);
-  text.reserve(text.size() + 12 * size_t{cEntries});
-  for (DWORD i = 0; i < cEntries; ++i) {
-    uint8_t rgb[3];
-    PaletteColour(chunk, i, rgb);
-    for (int k = 0; k < 3; ++k) {
-      PutComponent(text, rgb[k]);
-      text += k < 2 ? ' ' : '\n';
-    }
-  }
   Conversion conv;
   conv.format = "gpl";
   conv.ext = ".gpl";
   conv.bytes.Append(std::vector<uint8_t>(text.begin(), text.end()));
+  // A line for each whole entry, a part at a time as the file is written.
+  conv.bytes.AppendMade(chunk.hp + chunk.NameEnd(), CB_ENTRY * PaletteEntryCount(chunk), CB_ENTRY,
+                        [](std::span<const uint8_t> in, std::vector<uint8_t>* pOut) {
+                          for (size_t at = 0; at + CB_ENTRY <= in.size(); at += CB_ENTRY) {
+                            for (size_t k = 0; k < 3; ++k) {
+                              PutComponent(*pOut, in[at + 2 * k]);  // big-endian: the high byte first
+                              pOut->push_back(k < 2 ? ' ' : '\n');
+                            }
+                          }
+                        });
   return conv;
 }
 

@@ -28,7 +28,7 @@ struct SAMPLED {
   uint32_t cFrames = 0;
   uint32_t cBits = 8;
   uint32_t dwRate = 0;     // whole samples per second
-  uint32_t dwLoopStart = 0;
+  uint32_t dwLoopStart = 0;  // the loop as stored: byte numbers in the samples
   uint32_t dwLoopEnd = 0;
   uint8_t bBaseNote = 60;
   uint32_t cbSamples = 0;  // frames x channels x bytes a sample, inside the chunk
@@ -112,11 +112,19 @@ bool ReadSampled(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
   return true;
 }
 
-// A loop the WAV file can carry: frames [start, end) inside the sound.
-bool HasLoop(const SAMPLED& s) { return s.dwLoopStart < s.dwLoopEnd && s.dwLoopEnd <= s.cFrames; }
+uint32_t FrameBytes(const SAMPLED& s) { return s.cChannels * (s.cBits / 8); }
+
+// The loop in frames, [*pStart, *pEnd): the bytes [loopStart, loopEnd)
+// divided by the frame's size. False when it is no loop the WAV file can
+// carry: it ends past the sound or does not start before its end.
+bool LoopFrames(const SAMPLED& s, uint32_t* pStart, uint32_t* pEnd) {
+  *pStart = s.dwLoopStart / FrameBytes(s);
+  *pEnd = s.dwLoopEnd / FrameBytes(s);
+  return s.dwLoopEnd <= s.cbSamples && *pStart < *pEnd;
+}
 
 std::vector<uint8_t> WavHeader(const SAMPLED& s, uint32_t cbSamples, uint32_t cbAfterData) {
-  const uint32_t cbBlock = s.cChannels * (s.cBits / 8);
+  const uint32_t cbBlock = FrameBytes(s);
   std::vector<uint8_t> b;
   PutTag(b, "RIFF");
   PutLE32(b, 36 + cbSamples + cbAfterData);
@@ -134,8 +142,9 @@ std::vector<uint8_t> WavHeader(const SAMPLED& s, uint32_t cbSamples, uint32_t cb
   return b;
 }
 
-// The sampler chunk with the sound's one loop; its end is the loop's last frame.
-std::vector<uint8_t> SamplerChunk(const SAMPLED& s) {
+// The sampler chunk with the sound's one loop, frames [start, end); its end
+// field is the loop's last frame.
+std::vector<uint8_t> SamplerChunk(const SAMPLED& s, uint32_t dwStart, uint32_t dwEnd) {
   std::vector<uint8_t> b;
   PutTag(b, "smpl");
   PutLE32(b, CB_SAMPLER_CHUNK - 8);
@@ -148,8 +157,8 @@ std::vector<uint8_t> SamplerChunk(const SAMPLED& s) {
   PutLE32(b, 0);                                               // no sampler data
   PutLE32(b, 0);                                               // the loop: cue point, forward
   PutLE32(b, 0);
-  PutLE32(b, s.dwLoopStart);
-  PutLE32(b, s.dwLoopEnd - 1);
+  PutLE32(b, dwStart);
+  PutLE32(b, dwEnd - 1);
   PutLE32(b, 0);                                               // fraction, played for ever
   PutLE32(b, 0);
   return b;
@@ -164,7 +173,8 @@ Conversion SoundToWav(const ChunkView& chunk) {
 
   const uint32_t cbSamples = s.cbSamples;
   const uint32_t cbPad = cbSamples % 2;
-  const bool fLoop = HasLoop(s);
+  uint32_t dwStart = 0, dwEnd = 0;
+  const bool fLoop = LoopFrames(s, &dwStart, &dwEnd);
   Conversion conv;
   conv.format = "wav";
   conv.ext = ".wav";
@@ -173,16 +183,25 @@ Conversion SoundToWav(const ChunkView& chunk) {
   if (s.cBits == 8) {
     conv.bytes.AppendImage(hpSamples, cbSamples);
   } else {
-    std::vector<uint8_t> swapped(cbSamples);
-    HpRead(swapped.data(), hpSamples, cbSamples);
-    for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
-    conv.bytes.Append(std::move(swapped));
+    // Big-endian into little-endian, a part at a time as the file is written.
+    conv.bytes.AppendMade(hpSamples, cbSamples, 2, [](std::span<const uint8_t> in, std::vector<uint8_t>* pOut) {
+      pOut->resize(in.size());
+      for (size_t i = 0; i + 1 < in.size(); i += 2) {
+        (*pOut)[i] = in[i + 1];
+        (*pOut)[i + 1] = in[i];
+      }
+    });
   }
   if (cbPad) conv.bytes.Append({0});
-  if (fLoop) conv.bytes.Append(SamplerChunk(s));
+  if (fLoop) conv.bytes.Append(SamplerChunk(s, dwStart, dwEnd));
   if (s.dwLoopStart != 0 || s.dwLoopEnd != 0) {
     conv.notes.emplace_back("loopStart", std::to_string(s.dwLoopStart));
     conv.notes.emplace_back("loopEnd", std::to_string(s.dwLoopEnd));
+  }
+  if (fLoop) {
+    // As the sampler chunk has it: the first and the last frame played.
+    conv.notes.emplace_back("loopFirstFrame", std::to_string(dwStart));
+    conv.notes.emplace_back("loopLastFrame", std::to_string(dwEnd - 1));
   }
   return conv;
 }

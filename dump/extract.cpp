@@ -26,7 +26,6 @@
 #include "writer.h"
 
 namespace {
-constexpr size_t CB_WRITE_PIECE = 1024 * 1024;  // hashed and written in turn, while it is in the cache
 constexpr size_t C_CHUNKS_A_BATCH = 64;
 // The files of one movie all go into one folder, whose changes the kernel
 // makes one at a time: beyond a few writers they only wait for each other.
@@ -97,20 +96,23 @@ struct Extractor::STATE {
     return "";
   }
 
-  // Writes the pieces as the file name in folder, *psha256 their digest;
-  // gives why it could not, or "".
-  std::string WriteFile(const FolderHandle& folder, const std::string& name,
-                        const std::vector<std::span<const uint8_t>>& rgSpans, std::string* psha256) const {
+  // Writes the output as the file name in folder, a piece at a time, each
+  // digested and written before the next is made; *pcb and *psha256 are its
+  // size and digest. Gives why it could not, or "".
+  std::string WriteFile(const FolderHandle& folder, const std::string& name, const convert::Output& output,
+                        uint64_t* pcb, std::string* psha256) const {
     if (std::string strWhy = Refusal(folder, name); !strWhy.empty()) return strWhy;
     NewFile file;
     int iErr = file.Create(folder, name);
     Sha256 sha;
-    for (std::span<const uint8_t> s : rgSpans) {
-      for (size_t i = 0; iErr == 0 && i < s.size(); i += CB_WRITE_PIECE) {
-        const std::span<const uint8_t> piece = s.subspan(i, std::min(CB_WRITE_PIECE, s.size() - i));
+    *pcb = 0;
+    if (iErr == 0) {
+      output.Write([&](std::span<const uint8_t> piece) {
         sha.Update(piece);
+        *pcb += piece.size();
         iErr = file.Write(piece);
-      }
+        return iErr == 0;
+      });
     }
     if (iErr == 0) iErr = file.Commit(opt.fOverwrite);
     if (iErr == 0) *psha256 = sha.HexDigest();
@@ -205,10 +207,9 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
     CHUNKOUT& out = manifest.rgOut[i];
     out.strFile = ChunkFileName(ref.ndx, cDigits, ref.ckid, hpFile + ref.dwPosition, conv.ext);
     out.strFormat = std::move(conv.format);
-    out.cb = conv.bytes.Size();
     out.strRawReason = std::move(conv.rawReason);
     out.rgNotes = std::move(conv.notes);
-    const std::string strWhy = st.WriteFile(folder, out.strFile, conv.bytes.Spans(), &out.strSha256);
+    const std::string strWhy = st.WriteFile(folder, out.strFile, conv.bytes, &out.cb, &out.strSha256);
     if (strWhy.empty()) return true;
     failure.Note(i, "cannot write " + VisibleDiskName(strFolder + "/" + out.strFile) + ": " + strWhy);
     return false;

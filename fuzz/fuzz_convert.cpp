@@ -18,24 +18,25 @@ uint64_t DataInImage(HPBYTE hpChunk) {
 }
 
 void Check(const std::vector<uint8_t>& image, HPBYTE hpChunk, const convert::Conversion& c) {
-  if (c.bytes.Size() > cvt::MaxOutputSize(c.format, DataInImage(hpChunk))) std::abort();
   if (c.ext != "." + c.format) std::abort();
   if (!c.rawReason.empty() && c.format != "bin") std::abort();
   uint64_t cb = 0;
   const uint8_t* pbBegin = image.data();
   const uint8_t* pbEnd = image.data() + image.size();
   volatile uint8_t bSum = 0;
-  for (const std::span<const uint8_t> s : c.bytes.Spans()) {
+  c.bytes.Write([&](std::span<const uint8_t> s) {
+    if (s.size() > convert::Output::CB_PIECE) std::abort();
     cb += s.size();
     if (s.data() >= pbBegin && s.data() < pbEnd) {
       // A piece that begins in the image ends in it.
       if (s.size() > static_cast<size_t>(pbEnd - s.data())) std::abort();
-      continue;
+      return true;
     }
     // A piece of its own is read whole, so that the sanitizer sees one that is not there.
     for (const uint8_t b : s) bSum = static_cast<uint8_t>(bSum + b);
-  }
-  if (cb != c.bytes.Size()) std::abort();
+    return true;
+  });
+  if (cb > cvt::MaxOutputSize(c.format, DataInImage(hpChunk))) std::abort();
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ TEST_F(BmpTest, ImageMagickReadsEachDepth) {
        [&](POINT p) { return rgb(p.x, p.y); }},
       {"32 bits", mb::Bitmap{20, 7, 32, 0, {}, 0, mb::BitmapPixels(20, 7, 32, rgb)}, 8,
        [&](POINT p) { return rgb(p.x, p.y); }},
+      {"24 bits with a colour table of 2", mb::Bitmap{20, 7, 24, 0, two, 2, mb::BitmapPixels(20, 7, 24, rgb)}, 8,
+       [&](POINT p) { return rgb(p.x, p.y); }},
       {"8-bit run lengths", mb::Bitmap{64, 48, 8, 1, many, 0, mb::RunLength8(64, 48, halves)}, 8,
        [&](POINT p) { return many[halves(p.x, p.y)]; }},
   };
@@ -93,6 +95,40 @@ TEST(Bmp, FileHeader) {
   EXPECT_EQ(le32(10), 14 + 40 + 64);
   const Bytes data = m.Data(1);
   EXPECT_EQ(Bytes(out.begin() + 14, out.end()), Bytes(data.begin() + 8, data.end()));  // after "odd"
+}
+
+// A 16-bit bit-field bitmap (5-6-5) with each header size: its three masks
+// follow a 40-byte header and lie inside a 108- or 124-byte one, so the
+// pixels stand 12 bytes further on only after the 40-byte header.
+TEST_F(BmpTest, PixelOffsetOfBitFields) {
+  // Each component all off or all on, which every scaling takes to 0 or 255.
+  const PIXEL rgb565 = [](int32_t x, int32_t y) { return (x % 2 ? 0xF800u : 0u) | (y % 2 ? 0x07E0u : 0u) | 0x001Fu; };
+  const std::vector<POINT> points = {{0, 0}, {3, 1}, {6, 4}, {1, 2}};
+  for (const uint32_t cbHeader : {40u, 108u, 124u}) {
+    SCOPED_TRACE(cbHeader);
+    const int32_t w = 7, h = 5;
+    Bytes b = mb::NamedData("Fields");
+    Bytes pixels;
+    for (int32_t y = h - 1; y >= 0; --y) {
+      for (int32_t x = 0; x < w; ++x) mb::PutLE16(pixels, rgb565(x, y));
+      mb::PutLE16(pixels, 0);  // the row filled out to 32 bits
+    }
+    mb::PutBitmapInfoHeader(b, w, h, 16, 3, static_cast<uint32_t>(pixels.size()), cbHeader, 0);
+    for (const uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu}) mb::PutLE32(b, mask);
+    b.resize(b.size() + (cbHeader - 40 - 12 * (cbHeader != 40)), 0);
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    const cvt::MOVIE m = cvt::Movie({{"dib ", b}});
+    const Bytes out = m.Convert(1).bytes.Flatten();
+    ASSERT_GE(out.size(), 14u);
+    const uint32_t offWant = 14 + cbHeader + (cbHeader == 40 ? 12 : 0);
+    EXPECT_EQ(out[10] | out[11] << 8 | out[12] << 16 | out[13] << 24, static_cast<int>(offWant));
+    EXPECT_EQ(out.size(), offWant + pixels.size());
+    // ImageMagick finds the pixels there.
+    const std::string strPath = Write("fields" + std::to_string(cbHeader), m.Convert(1));
+    std::string want;
+    for (const POINT& p : points) want += cvt::RgbText((p.x % 2 ? 0xFF0000u : 0u) | (p.y % 2 ? 0x00FF00u : 0u) | 0xFFu);
+    EXPECT_EQ(Tool("identify -format " + cvt::PixelQuery(points) + " " + strPath), want);
+  }
 }
 
 // A bitmap of 8 bits or fewer without a colour table takes the colours of
@@ -189,6 +225,15 @@ TEST(Bmp, BitmapsThatComeOutRaw) {
        }()}}, "neither"},
       {"a row of 2^31 pixels", {{"dib ", with32(4, 0x7FFFFFFF)}}, "pixels run past"},
       {"2^31 rows top-down", {{"dib ", with32(8, 0x80000000)}}, "pixels run past"},
+      // 4 x colours + pixels wrap to 40 in 64 bits.
+      {"sizes that wrap in 64 bits", {{"dib ", mb::BitmapData("", mb::Bitmap{0x7FFFFFFF, INT32_MIN, 32, 0, {}, 0x8000000A,
+                                                                              Bytes(64, 0x55)})}},
+       "18446744065119617024 bytes of pixels run past"},
+      {"more colours than the chunk holds", {{"dib ", mb::BitmapData("", mb::Bitmap{4, 2, 32, 0, {}, 0x8000000A,
+                                                                                    Bytes(32, 0x55)})}},
+       "2147483658 colours for 32 bits a pixel, more than the chunk holds"},
+      {"one colour more than the chunk holds", {{"dib ", mb::BitmapData("", mb::Bitmap{4, 2, 24, 0, {0, 0}, 3, Bytes(24, 0x55)})}},
+       "3 colours for 24 bits a pixel, more than the chunk holds"},
       {"no colour table and no palette", {{"dib ", mb::BitmapData("", noTable)}},
        "the 8-bit bitmap has no colour table, and the movie has no palette"},
       {"no colour table and two palettes",

@@ -56,6 +56,17 @@ inline void ExpectRaw(const MOVIE& m, DWORD ndx, const char* pszReason) {
   EXPECT_EQ(c.bytes.Flatten(), m.Data(ndx));
 }
 
+// The pieces of an output as Write hands them out (those of made bytes
+// point into a buffer that is gone by then).
+inline std::vector<std::span<const uint8_t>> Pieces(const convert::Output& o) {
+  std::vector<std::span<const uint8_t>> rg;
+  o.Write([&](std::span<const uint8_t> s) {
+    rg.push_back(s);
+    return true;
+  });
+  return rg;
+}
+
 // The output is within the bound of its format.
 inline void ExpectBounded(const MOVIE& m, DWORD ndx, const convert::Conversion& c) {
   EXPECT_LE(c.bytes.Size(), MaxOutputSize(c.format, m.Data(ndx).size())) << c.format;
@@ -118,8 +129,10 @@ class ToolTest : public ::testing::Test {
   std::string Write(const std::string& strName, const convert::Conversion& c) {
     const std::string strPath = (m_dir / (strName + c.ext)).string();
     std::ofstream f(strPath, std::ios::binary);
-    for (const std::span<const uint8_t> s : c.bytes.Spans())
+    c.bytes.Write([&](std::span<const uint8_t> s) {
       f.write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size()));
+      return true;
+    });
     return strPath;
   }
   std::string Path(const std::string& strName) const { return (m_dir / strName).string(); }

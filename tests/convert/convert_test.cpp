@@ -1,8 +1,10 @@
 // Which conversion each chunk gets, the raw data of the rest and with
 // --raw, chunks that leave the image, the movie's palettes, and the sample
 // movies converted whole and opened by other programs.
+#include <cstdio>
 #include <map>
 
+#include "convert/parts.h"
 #include "convert_fixture.h"
 
 namespace {
@@ -51,8 +53,8 @@ TEST(Convert, RawGivesEveryChunkAsStored) {
     EXPECT_EQ(c.rawReason, "");
     EXPECT_EQ(c.bytes.Flatten(), m.Data(ndx));
     // The data are handed on from the image in one piece.
-    ASSERT_EQ(c.bytes.Spans().size(), 1u);
-    EXPECT_EQ(c.bytes.Spans()[0].data(), m.image->data() + EntryPosition(EntryAt(m.Start(), ndx)) + 8);
+    ASSERT_EQ(cvt::Pieces(c.bytes).size(), 1u);
+    EXPECT_EQ(cvt::Pieces(c.bytes)[0].data(), m.image->data() + EntryPosition(EntryAt(m.Start(), ndx)) + 8);
     if (ndx != 2) {  // entry 2 is the movie's name
       EXPECT_TRUE(c.notes.empty());
     }
@@ -84,6 +86,63 @@ TEST(Convert, ChunksThatLeaveTheImage) {
         EXPECT_EQ(c.bytes.Flatten(), m.Data(1));
       }
     }
+  }
+}
+
+// Samples, texts and palette lines of chunks larger than a piece are made
+// a part at a time: every piece is at most CB_PIECE bytes, and together
+// they are what the chunk converts to, across every part's end.
+TEST(Convert, LargeChunksAreMadeInPieces) {
+  std::string text;
+  for (size_t i = 0; i < 700000; ++i) text += static_cast<char>(i * 7 % 256);
+  std::string wantText, why;
+  for (const char ch : text) {
+    std::string one;
+    ASSERT_TRUE(convert::MacRomanToUtf8({reinterpret_cast<const uint8_t*>(&ch), 1}, &one, &why)) << why;
+    wantText += one;
+  }
+  mb::Sound sound;
+  sound.extended = true;
+  sound.channels = 2;
+  sound.bits = 16;
+  for (size_t i = 0; i < 4 * 300001; ++i) sound.samples.push_back(static_cast<uint8_t>(i * 13 % 251));
+  Bytes wantSound(sound.samples.size());
+  for (size_t i = 0; i < wantSound.size(); i += 2) {
+    wantSound[i] = sound.samples[i + 1];
+    wantSound[i + 1] = sound.samples[i];
+  }
+  std::vector<mb::RGB16> palette;
+  std::string wantLines;
+  for (unsigned i = 0; i < 200001; ++i) {
+    palette.push_back({(i % 256) << 8 | 0x7F, (i * 3 % 256) << 8, (i * 5 % 256) << 8 | 0xFF});
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "%3u %3u %3u\n", i % 256, i * 3 % 256, i * 5 % 256);
+    wantLines += sz;
+  }
+  const cvt::MOVIE m = cvt::Movie({{"stxt", mb::StyledTextData("Long", text)},
+                                   {"snd ", mb::SoundData("Long", sound)},
+                                   {"clut", mb::PaletteData("Many", palette)}});
+  const auto tail = [](const Bytes& b, size_t cb) { return std::string(b.end() - static_cast<ptrdiff_t>(cb), b.end()); };
+  struct { DWORD ndx; const char* format; std::function<bool(const Bytes&)> whole; } rgCases[] = {
+      {1, "txt", [&](const Bytes& b) { return std::string(b.begin(), b.end()) == wantText; }},
+      {2, "wav", [&](const Bytes& b) { return b.size() == 44 + wantSound.size() && Bytes(b.begin() + 44, b.end()) == wantSound; }},
+      {3, "gpl", [&](const Bytes& b) { return b.size() > wantLines.size() && tail(b, wantLines.size()) == wantLines; }},
+  };
+  for (const auto& k : rgCases) {
+    SCOPED_TRACE(k.format);
+    const convert::Conversion c = m.Convert(k.ndx);
+    ASSERT_EQ(c.format, k.format) << c.rawReason;
+    Bytes all;
+    size_t cPieces = 0;
+    c.bytes.Write([&](std::span<const uint8_t> s) {
+      EXPECT_LE(s.size(), convert::Output::CB_PIECE);
+      all.insert(all.end(), s.begin(), s.end());
+      ++cPieces;
+      return true;
+    });
+    EXPECT_GT(cPieces, 2u);
+    EXPECT_TRUE(k.whole(all));
+    EXPECT_EQ(c.bytes.Size(), all.size());
   }
 }
 

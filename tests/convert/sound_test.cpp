@@ -110,55 +110,87 @@ TEST(Wav, HeaderFields) {
   EXPECT_EQ(out[145], 0);  // the pad byte
 }
 
+// The byte rate and the block of a sound whose frames are more than a byte.
+TEST(Wav, ByteRateAndBlockOfWideFrames) {
+  struct { const char* what; mb::Sound sound; uint32_t byteRate; unsigned block; } rgCases[] = {
+      {"16-bit mono", Extended(2, 0x56220000, 1, 16, 10), 44100, 2},
+      {"8-bit stereo", Extended(2, 0x56220000, 2, 8, 10), 44100, 2},
+      {"16-bit stereo", Extended(1, 0xAC440000, 2, 16, 10), 176400, 4},
+  };
+  for (const auto& k : rgCases) {
+    SCOPED_TRACE(k.what);
+    const Bytes out = cvt::Movie({{"snd ", mb::SoundData("Wide", k.sound)}}).Convert(1).bytes.Flatten();
+    ASSERT_GE(out.size(), 44u);
+    EXPECT_EQ(static_cast<uint32_t>(out[28] | out[29] << 8 | out[30] << 16 | out[31] << 24), k.byteRate);
+    EXPECT_EQ(static_cast<unsigned>(out[32] | out[33] << 8), k.block);
+  }
+}
+
 // The 8-bit samples are handed on from the image, not copied.
 TEST(Wav, EightBitSamplesStayInTheImage) {
   const cvt::MOVIE m = cvt::Movie({{"snd ", mb::SoundData("Tone", Standard(2, 0x56EE8BA3, 4000))}});
   const convert::Conversion c = m.Convert(1);
-  ASSERT_EQ(c.bytes.Spans().size(), 2u);
-  const std::span<const uint8_t> samples = c.bytes.Spans()[1];
+  ASSERT_EQ(cvt::Pieces(c.bytes).size(), 2u);
+  const std::span<const uint8_t> samples = cvt::Pieces(c.bytes)[1];
   EXPECT_EQ(samples.size(), 4000u);
   EXPECT_GE(samples.data(), m.image->data());
   EXPECT_LE(samples.data() + samples.size(), m.image->data() + m.image->size());
 }
 
-// A loop goes into the notes as stored and, when it lies in the sound, into
-// a sampler chunk after the samples (its end the loop's last frame).
+// A loop goes into the notes as stored (byte numbers in the samples) and,
+// when it lies in the sound, in frames into a sampler chunk after the
+// samples and into the notes (its end the loop's last frame).
 TEST_F(WavTest, LoopPoints) {
-  struct { const char* what; uint32_t start, end; bool fSampler; } rgCases[] = {
-      {"a loop inside the sound", 250, 1000, true},
-      {"a loop to the last frame", 0, 1000, true},
-      {"a loop past the sound's end", 500, 1001, false},
-      {"a loop that ends before it starts", 600, 500, false},
-      {"no loop", 0, 0, false},
+  const mb::Sound mono8 = Standard(2, 0x56EE8BA3, 1000);
+  const mb::Sound mono16 = Extended(2, 0x56EE8BA3, 1, 16, 1000);
+  const mb::Sound stereo16 = Extended(2, 0x56EE8BA3, 2, 16, 1000);
+  const mb::Sound stereo8 = Extended(1, 0x56EE8BA3, 2, 8, 1000);
+  struct { const char* what; mb::Sound sound; uint32_t start, end; bool fSampler; uint32_t first, last; } rgCases[] = {
+      {"a loop inside the sound", mono8, 250, 1000, true, 250, 999},
+      {"a loop to the last frame", mono8, 0, 1000, true, 0, 999},
+      {"a loop past the sound's end", mono8, 500, 1001, false},
+      {"a loop that ends before it starts", mono8, 600, 500, false},
+      {"no loop", mono8, 0, 0, false},
+      {"16-bit mono: bytes 500 to 2000 are frames 250 to 999", mono16, 500, 2000, true, 250, 999},
+      {"16-bit mono: a loop a byte past the samples", mono16, 500, 2001, false},
+      {"16-bit stereo: the same bytes are frames 125 to 499", stereo16, 500, 2000, true, 125, 499},
+      {"16-bit stereo: a byte number inside a frame", stereo16, 6, 4000, true, 1, 999},
+      {"16-bit stereo: a loop within one frame", stereo16, 4, 7, false},
+      {"8-bit stereo", stereo8, 100, 2000, true, 50, 999},
   };
   int i = 0;
   for (const auto& k : rgCases) {
     SCOPED_TRACE(k.what);
-    mb::Sound s = Standard(2, 0x56EE8BA3, 1000);
+    mb::Sound s = k.sound;
     s.loopStart = k.start;
     s.loopEnd = k.end;
     const cvt::MOVIE m = cvt::Movie({{"snd ", mb::SoundData("Loop", s)}});
     const convert::Conversion c = m.Convert(1);
-    ASSERT_EQ(c.format, "wav");
+    ASSERT_EQ(c.format, "wav") << c.rawReason;
     cvt::ExpectBounded(m, 1, c);
     std::vector<std::pair<std::string, std::string>> want;
     if (k.start || k.end) want = {{"loopStart", std::to_string(k.start)}, {"loopEnd", std::to_string(k.end)}};
+    if (k.fSampler) {
+      want.emplace_back("loopFirstFrame", std::to_string(k.first));
+      want.emplace_back("loopLastFrame", std::to_string(k.last));
+    }
     EXPECT_EQ(c.notes, want);
     const Bytes out = c.bytes.Flatten();
     const auto le32 = [&](size_t at) {
       return static_cast<uint32_t>(out[at] | out[at + 1] << 8 | out[at + 2] << 16 | out[at + 3] << 24);
     };
     EXPECT_EQ(le32(4) + 8, out.size());
+    const size_t offSampler = 44 + s.samples.size();
     if (k.fSampler) {
-      ASSERT_EQ(out.size(), 44u + 1000 + 68);
-      EXPECT_EQ(std::string(out.begin() + 1044, out.begin() + 1048), "smpl");
-      EXPECT_EQ(le32(1048), 60u);
-      EXPECT_EQ(le32(1044 + 8 + 8), 1000000000u / 22255);  // nanoseconds a sample
-      EXPECT_EQ(le32(1044 + 8 + 28), 1u);                   // one loop
-      EXPECT_EQ(le32(1044 + 8 + 36 + 8), k.start);
-      EXPECT_EQ(le32(1044 + 8 + 36 + 12), k.end - 1);
+      ASSERT_EQ(out.size(), offSampler + 68);
+      EXPECT_EQ(std::string(out.begin() + offSampler, out.begin() + offSampler + 4), "smpl");
+      EXPECT_EQ(le32(offSampler + 4), 60u);
+      EXPECT_EQ(le32(offSampler + 8 + 8), 1000000000u / 22255);  // nanoseconds a sample
+      EXPECT_EQ(le32(offSampler + 8 + 28), 1u);                   // one loop
+      EXPECT_EQ(le32(offSampler + 8 + 36 + 8), k.first);
+      EXPECT_EQ(le32(offSampler + 8 + 36 + 12), k.last);
     } else {
-      EXPECT_EQ(out.size(), 44u + 1000);
+      EXPECT_EQ(out.size(), offSampler);
     }
     // sox still reads the file, sampler chunk and all.
     EXPECT_EQ(Tool("soxi -s " + Write("loop" + std::to_string(i++), c)), "1000\n");

@@ -62,6 +62,28 @@ TEST(Txt, CharactersOfTheUpperHalf) {
   EXPECT_EQ(out.substr(out.size() - 2), "\xCB\x87");      // 0xFF: caron
 }
 
+// Apple's table, byte by byte: alone, and in a text where they follow each
+// other (0xC6 and 0xF0 are where glibc's table has U+0394 and U+E01E).
+TEST(Txt, ApplesTable) {
+  struct { uint8_t b; const char* utf8; } rgCases[] = {
+      {0x80, "\xC3\x84"},     {0x8E, "\xC3\xA9"},     {0xA5, "\xE2\x80\xA2"}, {0xBD, "\xCE\xA9"},
+      {0xC6, "\xE2\x88\x86"}, {0xC9, "\xE2\x80\xA6"}, {0xCA, "\xC2\xA0"},     {0xD2, "\xE2\x80\x9C"},
+      {0xD3, "\xE2\x80\x9D"}, {0xDB, "\xE2\x82\xAC"}, {0xDE, "\xEF\xAC\x81"}, {0xF0, "\xEF\xA3\xBF"},
+      {0xFF, "\xCB\x87"},
+  };
+  std::string in, want, out, why;
+  for (const auto& k : rgCases) {
+    SCOPED_TRACE(static_cast<int>(k.b));
+    ASSERT_TRUE(convert::MacRomanToUtf8({&k.b, 1}, &out, &why)) << why;
+    EXPECT_EQ(out, k.utf8);
+    in += static_cast<char>(k.b);
+    in += "a\r";
+    want += k.utf8 + std::string("a\n");
+  }
+  const cvt::MOVIE m = cvt::Movie({{"stxt", mb::StyledTextData("Table", in)}});
+  EXPECT_EQ(Text(m.Convert(1)), want);
+}
+
 TEST(Txt, ConversionNotInstalled) {
   const uint8_t text[] = {'a', 0x8E};
   std::string out, why;
