@@ -15,6 +15,7 @@
 #include "output.h"
 #include "platform/version.h"
 #include "run.h"
+#include "safefs.h"
 #include "scan.h"
 #include "summaryof.h"
 
@@ -67,5 +68,9 @@ int DumpMain(int argc, char** argv) {
   // A reader that went away (zorvi-dump ... | head) is a failed write with
   // its message and status, not a death without a word.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a file that grows past the limit of file sizes (ulimit -f):
+  // its write fails with EFBIG, and the run goes on to the next movie.
+  std::signal(SIGXFSZ, SIG_IGN);
+  RemoveTemporariesOnSignals();
   return DumpToFds(argc, argv, 1, 2);
 }

@@ -37,11 +37,13 @@ constexpr size_t CB_MOVIE_SNIFF = 16;
 struct SCANTALLY {
   uint64_t cNotRegular = 0;      // entries of folders neither folder nor regular file (with fExt, named *.rvk)
   bool fListUnreadable = false;  // a list of paths could not be read
+  size_t cWalkedFolders = 0;     // the folder operands walked, with -r
 };
 
 // Appends the items of the operands, those of the command line and then
 // those of the lists of paths: files as given; with fRecursive, the files
-// under each folder operand, sorted by path. A folder that cannot be read
+// under each folder operand, sorted by path, the folder of --extract left
+// out wherever the walk meets it. A folder that cannot be read
 // is an ITEM_BAD_FOLDER item, and a diagnostic is added to *pstrDiag, as
 // for a list that cannot be read. "-" on the command line is standard
 // input; in a list it is a file of that name.
