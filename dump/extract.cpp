@@ -110,10 +110,9 @@ struct Extractor::STATE {
                            std::string* pstrMessages) const {
     std::set<std::string> setKeep{SZ_MANIFEST};
     for (const CHUNKOUT& out : manifest.rgOut) setKeep.insert(out.strFile);
-    const std::set<std::string> setBefore = opt.fOverwrite ? ManifestFiles(folder, SZ_MANIFEST) : std::set<std::string>();
     std::vector<std::string> rgLeft;
     std::string strFailed;
-    if (const int iErr = RemoveLeftovers(folder, setKeep, setBefore, &rgLeft, &strFailed)) {
+    if (const int iErr = RemoveLeftovers(folder, setKeep, opt.fOverwrite ? SZ_MANIFEST : "", &rgLeft, &strFailed)) {
       return strFailed.empty() ? "cannot read folder " + VisibleDiskName(strFolder) + ": " + std::strerror(iErr)
                                : "cannot remove " + VisibleDiskName(strFolder + "/" + strFailed) + ": " + std::strerror(iErr);
     }

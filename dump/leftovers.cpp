@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -17,8 +16,9 @@
 #include "safefs.h"
 
 namespace {
-// The file names of the "outputs" of one entry, or of one salvaged chunk.
-bool ReadOutputs(JsonReader* pjr, std::set<std::string>* pset) {
+// The file names of the "outputs" of one entry, or of one salvaged chunk,
+// that setThere holds.
+bool ReadOutputs(JsonReader* pjr, const std::set<std::string>& setThere, std::set<std::string>* pset) {
   return pjr->Object([&](const std::string& strKey) {
     if (strKey != "outputs") return pjr->Skip();
     return pjr->Array([&] {
@@ -26,7 +26,7 @@ bool ReadOutputs(JsonReader* pjr, std::set<std::string>* pset) {
         if (strOutKey != "file") return pjr->Skip();
         std::string strFile;
         if (!pjr->String(&strFile)) return false;
-        pset->insert(std::move(strFile));
+        if (setThere.count(strFile)) pset->insert(std::move(strFile));
         return true;
       });
     });
@@ -35,7 +35,7 @@ bool ReadOutputs(JsonReader* pjr, std::set<std::string>* pset) {
 
 // The names in a folder that setKeep does not hold. The folder is read
 // whole before anything in it is removed.
-int OtherNames(const FolderHandle& folder, const std::set<std::string>& setKeep, std::vector<std::string>* prg) {
+int OtherNames(const FolderHandle& folder, const std::set<std::string>& setKeep, std::set<std::string>* pset) {
   const int fd = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   DIR* pdir = fdopendir(fd);
@@ -53,15 +53,19 @@ int OtherNames(const FolderHandle& folder, const std::set<std::string>& setKeep,
       break;
     }
     const std::string name = pde->d_name;
-    if (name != "." && name != ".." && !setKeep.count(name)) prg->push_back(name);
+    if (name != "." && name != ".." && !setKeep.count(name)) pset->insert(name);
   }
   closedir(pdir);
   return iErr;
 }
-}  // namespace
 
-std::set<std::string> ManifestFiles(const FolderHandle& folder, const std::string& manifest) {
+// The names of setThere that the manifest of that name in folder lists as
+// outputs; none when there is no such file or it is no manifest. Only
+// names that are there are kept, however many the manifest lists.
+std::set<std::string> ListedFiles(const FolderHandle& folder, const std::string& manifest,
+                                  const std::set<std::string>& setThere) {
   std::set<std::string> set;
+  if (manifest.empty() || setThere.empty()) return set;
   const int fd = openat(folder.Fd(), manifest.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return set;
   struct stat st;
@@ -75,20 +79,20 @@ std::set<std::string> ManifestFiles(const FolderHandle& folder, const std::strin
   JsonReader jr(sv);
   const bool fManifest = jr.Object([&](const std::string& strKey) {
     if (strKey != "entries" && strKey != "salvaged_chunks") return jr.Skip();
-    return jr.Array([&] { return ReadOutputs(&jr, &set); });
+    return jr.Array([&] { return ReadOutputs(&jr, setThere, &set); });
   });
   munmap(pv, static_cast<size_t>(st.st_size));
   if (!fManifest) set.clear();
   return set;
 }
+}  // namespace
 
-int RemoveLeftovers(const FolderHandle& folder, const std::set<std::string>& setKeep,
-                    const std::set<std::string>& setRemove, std::vector<std::string>* prgLeft,
-                    std::string* pstrFailed) {
-  std::vector<std::string> rgOthers;
-  if (const int iErr = OtherNames(folder, setKeep, &rgOthers)) return iErr;
-  std::sort(rgOthers.begin(), rgOthers.end());  // the warnings in the same order on every file system
-  for (const std::string& name : rgOthers) {
+int RemoveLeftovers(const FolderHandle& folder, const std::set<std::string>& setKeep, const std::string& strManifest,
+                    std::vector<std::string>* prgLeft, std::string* pstrFailed) {
+  std::set<std::string> setOthers;  // in byte order: the warnings the same on every file system
+  if (const int iErr = OtherNames(folder, setKeep, &setOthers)) return iErr;
+  const std::set<std::string> setRemove = ListedFiles(folder, strManifest, setOthers);
+  for (const std::string& name : setOthers) {
     if (!setRemove.count(name) && !IsLeftTemporary(name)) {
       prgLeft->push_back(name);
       continue;

@@ -113,9 +113,9 @@ std::vector<std::string> MovieFolderLeads(const std::vector<DUMPITEM>& rgItems, 
   if (fOneTree)
     for (const DUMPITEM& item : rgItems) {
       if (item.kind == ITEM_BAD_FOLDER) continue;  // never extracted
-      std::vector<std::string> rg;
-      AppendNames(BelowRoot(item), &rg);
-      if (!rg.empty()) setTaken.insert(rg.front());
+      std::string_view sv = BelowRoot(item);
+      while (!sv.empty() && sv.front() == '/') sv.remove_prefix(1);
+      if (!sv.empty()) setTaken.emplace(sv.substr(0, sv.find('/')));
     }
   const auto take = [&](const std::string& name) {
     if (!IsFolderName(name)) return name;  // it gives no folder: its extraction says so

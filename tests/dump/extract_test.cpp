@@ -190,26 +190,39 @@ TEST_F(ExtractTest, OnlyTheMoviesOfTheRunAreNeverReplaced) {
 }
 
 TEST_F(ExtractTest, OverwriteLeavesTheFolderAsItsManifestLists) {
-  const std::string strMovie =
-      Put("m.rvk", mb::BuildChunks({{"str ", Strings("S")}, {"qzcf", Named("C")}, {"stxt", Strings("T")}}));
-  ASSERT_EQ(DumpArgs({"--extract", Out(), strMovie}).rc, 0);
-  Put("m.rvk", mb::BuildChunks({{"qzcf", Named("D")}}));
-  // A file of the user's, and temporary files of a run that ended and of
-  // one that runs.
+  // The folder first holds a movie of more chunks: loaded, or salvaged
+  // (whose manifest lists its files among "salvaged_chunks").
+  mb::Movie corrupt;
+  corrupt.chunks = {{"str ", Strings("S")}, {"qzcf", Named("C")}, {"stxt", Strings("T")}};
+  const Bytes loaded = mb::BuildChunks(corrupt.chunks);
+  corrupt.chunks[1].listedId = "qzcX";
+  const struct {
+    Bytes movie;
+    int rc;
+  } rgBefore[] = {{loaded, 0}, {mb::Build(corrupt), 1}};
   const std::string strLive = ".zorvi-" + std::to_string(getppid()) + "-7.tmp";
-  for (const std::string name : {"notes.txt", ".zorvi-999999999-3.tmp", strLive.c_str()})
-    Put("out/m.rvk/" + name, Bytes{'u'});
-  const DUMPOUT r = DumpArgs({"--overwrite", "--extract", Out(), strMovie});
-  EXPECT_EQ(r.rc, 0) << r.strErr;
-  EXPECT_EQ(Names(Out() + "/m.rvk"),
-            (std::vector<std::string>{strLive, "0000-cftc.bin", "0001-qzcf-D.bin", "manifest.json", "notes.txt"}));
-  EXPECT_EQ(r.strErr, "zorvi-dump: warning: " + Out() + "/m.rvk/" + strLive +
-                          " is not in the movie's manifest; left as it is\n"
-                          "zorvi-dump: warning: " + Out() + "/m.rvk/notes.txt is not in the movie's manifest; left as it is\n");
+  for (const auto& before : rgBefore) {
+    std::filesystem::remove_all(Out());
+    const std::string strMovie = Put("m.rvk", before.movie);
+    ASSERT_EQ(DumpArgs({"--salvage", "--extract", Out(), strMovie}).rc, before.rc);
+    ASSERT_EQ(Names(Out() + "/m.rvk").size(), 5u);
+    Put("m.rvk", mb::BuildChunks({{"qzcf", Named("D")}}));
+    // A file of the user's, and temporary files of a run that ended and of
+    // one that runs.
+    for (const std::string name : {"notes.txt", ".zorvi-999999999-3.tmp", strLive.c_str()})
+      Put("out/m.rvk/" + name, Bytes{'u'});
+    const DUMPOUT r = DumpArgs({"--overwrite", "--extract", Out(), strMovie});
+    EXPECT_EQ(r.rc, 0) << r.strErr;
+    EXPECT_EQ(Names(Out() + "/m.rvk"),
+              (std::vector<std::string>{strLive, "0000-cftc.bin", "0001-qzcf-D.bin", "manifest.json", "notes.txt"}));
+    EXPECT_EQ(r.strErr, "zorvi-dump: warning: " + Out() + "/m.rvk/" + strLive +
+                            " is not in the movie's manifest; left as it is\n"
+                            "zorvi-dump: warning: " + Out() + "/m.rvk/notes.txt is not in the movie's manifest; left as it is\n");
+  }
   // Without --overwrite, a new folder's leftover temporary files go too.
   Put("out2/m.rvk/.zorvi-999999999-4.tmp", Bytes{'u'});
-  EXPECT_EQ(DumpArgs({"--extract", Path("out2"), strMovie}).rc, 0);
-  ExpectFolderAsItsManifest(Path("out2/m.rvk"), strMovie);
+  EXPECT_EQ(DumpArgs({"--extract", Path("out2"), Path("m.rvk")}).rc, 0);
+  ExpectFolderAsItsManifest(Path("out2/m.rvk"), Path("m.rvk"));
 }
 
 TEST_F(ExtractTest, AnInterruptedRunRemovesItsTemporaryFiles) {
