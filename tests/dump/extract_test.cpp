@@ -1,7 +1,9 @@
 // zorvi-dump --extract: the names of the files, chunks listed twice, raw
-// data, the folders of a walk, and the safety of the writes: planted links,
-// files that exist, a full disk, corrupt movies with and without salvage,
-// and the same files for any number of workers.
+// data, the folders of a walk and a folder of its own for every movie, a
+// walk that leaves out its own output, a folder that holds what its
+// manifest lists, and the safety of the writes: planted links, files that
+// exist, movies of the run, a full disk, interrupted runs, corrupt movies
+// with and without salvage, and the same files for any number of workers.
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <signal.h>
