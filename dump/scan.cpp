@@ -196,12 +196,16 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
   // The folder the chunks are extracted into holds the files of this run
   // and of the runs before: it counts as walked already.
   struct stat stExtract;
-  if (opt.fRecursive && !opt.extract.strDir.empty() && stat(opt.extract.strDir.c_str(), &stExtract) == 0 &&
-      S_ISDIR(stExtract.st_mode))
-    setSeen.insert({stExtract.st_dev, stExtract.st_ino});
+  const bool fExtractFolder = opt.fRecursive && !opt.extract.strDir.empty() &&
+                              stat(opt.extract.strDir.c_str(), &stExtract) == 0 && S_ISDIR(stExtract.st_mode);
+  if (fExtractFolder) setSeen.insert({stExtract.st_dev, stExtract.st_ino});
   const auto add = [&](const std::string& strOperand) {
     struct stat st;
     if (opt.fRecursive && stat(strOperand.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      if (fExtractFolder && st.st_dev == stExtract.st_dev && st.st_ino == stExtract.st_ino) {
+        *pstrDiag += "zorvi-dump: not walked: " + VisibleDiskName(strOperand) + " is the folder of --extract\n";
+        return;
+      }
       ++tally.cWalkedFolders;
       std::vector<DUMPITEM> rgFound;
       std::vector<std::pair<std::string, int>> rgBad;

@@ -169,6 +169,10 @@ TEST_F(ExtractTest, TheWalkLeavesOutItsOwnExtraction) {
   EXPECT_EQ(again.strOut, first.strOut);
   EXPECT_EQ(Names(Path("root/out")), std::vector<std::string>{"m.rvk"});
   ExpectFolderAsItsManifest(Path("root/out/m.rvk"), Path("root/m.rvk"));
+  // The folder of the extraction itself, named to be walked, is said to be not.
+  const DUMPOUT self = DumpArgs({"-r", "--extract", Path("root/out"), Path("root/out")});
+  EXPECT_EQ(self.strErr, "zorvi-dump: not walked: " + Path("root/out") + " is the folder of --extract\n");
+  EXPECT_EQ(Names(Path("root/out")), std::vector<std::string>{"m.rvk"});
 }
 
 TEST_F(ExtractTest, OnlyTheMoviesOfTheRunAreNeverReplaced) {
