@@ -15,6 +15,7 @@
 #include "output.h"
 #include "platform/version.h"
 #include "run.h"
+#include "safefs.h"
 #include "scan.h"
 #include "stdinput.h"
 #include "summaryof.h"
@@ -76,5 +77,9 @@ int DumpMain(int argc, char** argv) {
   // ends the run with status 1, no death by the signal mid-way through an
   // extraction.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a file that grows past the limit of file sizes (ulimit -f):
+  // its write fails with EFBIG, and the run goes on to the next movie.
+  std::signal(SIGXFSZ, SIG_IGN);
+  RemoveTemporariesOnSignals();
   return DumpToFds(argc, argv, 1, 2);
 }

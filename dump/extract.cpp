@@ -1,21 +1,26 @@
-// The extraction of each movie: its folder, made below the folder of the
-// extraction by handle; its chunks converted and written, by its worker and
-// the spare ones, each file whole under a temporary name and then renamed;
-// last the manifest, so that a movie whose folder holds manifest.json was
-// extracted whole. The first chunk that cannot be written stops the movie.
+// The extraction of each movie: its folder, decided for every item before
+// the work and made below the folder of the extraction by handle; its
+// chunks converted and written, by its worker and the spare ones, each file
+// whole under a temporary name and then renamed; then what else the folder
+// holds cleared out or named; last the manifest, so that a movie whose
+// folder holds manifest.json was extracted whole. The first chunk that
+// cannot be written stops the movie.
 #include "extract.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <utility>
 
 #include "../platform/text.h"
 #include "formats.h"
+#include "leftovers.h"
 #include "manifest.h"
 #include "names.h"
 #include "safefs.h"
@@ -34,24 +39,15 @@ constexpr char SZ_MANIFEST[] = "manifest.json";
 
 using MOVIEID = std::pair<dev_t, ino_t>;
 
-// The folders a movie's folder stands in, below the folder of the
-// extraction, and its own name: for a movie found in a walk, the path below
-// the folder walked; for a file named, its name alone.
-std::vector<std::string> MovieFolderPath(const DUMPITEM& item) {
-  std::string_view sv = item.strPath;
-  if (item.cchRoot > 0 && item.cchRoot < sv.size()) {
-    sv.remove_prefix(item.cchRoot);
-  } else {
-    while (sv.size() > 1 && sv.back() == '/') sv.remove_suffix(1);
-    if (const size_t at = sv.rfind('/'); at != std::string_view::npos) sv.remove_prefix(at + 1);
-  }
-  std::vector<std::string> rg;
-  for (size_t i = 0; i < sv.size();) {
-    const size_t j = std::min(sv.find('/', i), sv.size());
-    if (j > i) rg.emplace_back(sv.substr(i, j - i));
-    i = j + 1;
-  }
-  return rg;
+// True when the file name in folder is a movie by its first bytes, as the
+// walk tells one, or cannot be read to tell.
+bool IsMovieFile(const FolderHandle& folder, const std::string& name) {
+  const int fd = openat(folder.Fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return true;
+  BYTE rgb[CB_MOVIE_SNIFF];
+  const ssize_t cb = pread(fd, rgb, sizeof rgb, 0);
+  close(fd);
+  return cb < 0 || IsMovieHeader(rgb, static_cast<size_t>(cb));
 }
 
 // The first failure of a movie's chunks by their order, whichever worker
@@ -72,10 +68,17 @@ struct FIRSTFAILURE {
 struct Extractor::STATE {
   EXTRACTOPTIONS opt;
   const std::vector<DUMPITEM>& rgItems;
+  size_t cWalkedFolders;
   FolderHandle root;
   std::unique_ptr<ReportWriter> pjson = MakeJsonWriter();
-  std::set<MOVIEID> setMovies;       // with fOverwrite: the movies of the run, which no file replaces
-  std::vector<std::string> rgErrors;  // by item; each item's worker writes its own
+  std::vector<std::string> rgLeads;  // by item: the name its folder is led by (MovieFolderLeads)
+  // With fOverwrite: the files of the run's items, which no file replaces
+  // when they are movies; true for a file found in a walk, which is one
+  // only when its content says so.
+  std::map<MOVIEID, bool> mapItems;
+  // By item; each item's worker writes its own.
+  std::vector<std::string> rgMessages;
+  std::vector<char> rgFailed;
 
   // A failure to write, or "" for none.
   std::string Why(int iErr) const {
@@ -84,15 +87,37 @@ struct Extractor::STATE {
     return std::strerror(iErr);
   }
 
-  STATE(const EXTRACTOPTIONS& o, const std::vector<DUMPITEM>& rg) : opt(o), rgItems(rg), rgErrors(rg.size()) {}
+  STATE(const EXTRACTOPTIONS& o, const std::vector<DUMPITEM>& rg, size_t cWalked)
+      : opt(o), rgItems(rg), cWalkedFolders(cWalked), rgMessages(rg.size()), rgFailed(rg.size()) {}
 
   // With fOverwrite, why the file name in folder cannot be replaced, or "".
   // (Without, the rename into place refuses any file of that name.)
   std::string Refusal(const FolderHandle& folder, const std::string& name) const {
     struct stat st;
     if (!opt.fOverwrite || fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
-    if (S_ISREG(st.st_mode) && setMovies.count({st.st_dev, st.st_ino}))
+    if (!S_ISREG(st.st_mode)) return "";
+    const auto it = mapItems.find({st.st_dev, st.st_ino});
+    if (it != mapItems.end() && (!it->second || IsMovieFile(folder, name)))
       return "it is a movie of this run, which is never replaced";
+    return "";
+  }
+
+  // Takes the leftovers out of the movie's folder, whose new files are
+  // those of manifest; gives why it could not, or "", and adds a warning
+  // for each file of another's left in it to *pstrMessages.
+  std::string RemoveOthers(const FolderHandle& folder, const std::string& strFolder, const MANIFEST& manifest,
+                           std::string* pstrMessages) const {
+    std::set<std::string> setKeep{SZ_MANIFEST};
+    for (const CHUNKOUT& out : manifest.rgOut) setKeep.insert(out.strFile);
+    std::vector<std::string> rgLeft;
+    std::string strFailed;
+    if (const int iErr = RemoveLeftovers(folder, setKeep, opt.fOverwrite ? SZ_MANIFEST : "", &rgLeft, &strFailed)) {
+      return strFailed.empty() ? "cannot read folder " + VisibleDiskName(strFolder) + ": " + std::strerror(iErr)
+                               : "cannot remove " + VisibleDiskName(strFolder + "/" + strFailed) + ": " + std::strerror(iErr);
+    }
+    for (const std::string& name : rgLeft)
+      *pstrMessages += "zorvi-dump: warning: " + VisibleDiskName(strFolder + "/" + name) +
+                       " is not in the movie's manifest; left as it is\n";
     return "";
   }
 
@@ -121,9 +146,9 @@ struct Extractor::STATE {
 
   // Opens the movie's folder; gives why it could not, or "". *pstrShown is
   // its path, for messages.
-  std::string OpenMovieFolder(const DUMPITEM& item, FolderHandle* pfolder, std::string* pstrShown) const {
+  std::string OpenMovieFolder(size_t iItem, FolderHandle* pfolder, std::string* pstrShown) const {
     *pstrShown = opt.strDir;
-    const std::vector<std::string> rgNames = MovieFolderPath(item);
+    const std::vector<std::string> rgNames = MovieFolderPath(rgItems[iItem], rgLeads[iItem]);
     if (rgNames.empty()) return "its name gives no folder name";
     const FolderHandle* pparent = &root;
     FolderHandle folder;
@@ -164,8 +189,8 @@ struct Extractor::STATE {
   }
 };
 
-Extractor::Extractor(const EXTRACTOPTIONS& opt, const std::vector<DUMPITEM>& rgItems)
-    : m_pState(std::make_unique<STATE>(opt, rgItems)) {}
+Extractor::Extractor(const EXTRACTOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, size_t cWalkedFolders)
+    : m_pState(std::make_unique<STATE>(opt, rgItems, cWalkedFolders)) {}
 
 Extractor::~Extractor() = default;
 
@@ -175,10 +200,15 @@ bool Extractor::Open(std::string* pstrError) {
     *pstrError = "zorvi-dump: cannot open folder " + VisibleDiskName(st.opt.strDir) + ": " + std::strerror(iErr) + "\n";
     return false;
   }
+  st.rgLeads = MovieFolderLeads(st.rgItems, st.cWalkedFolders);
   if (st.opt.fOverwrite) {
     for (const DUMPITEM& item : st.rgItems) {
       struct stat s;
-      if (stat(item.strPath.c_str(), &s) == 0) st.setMovies.insert({s.st_dev, s.st_ino});
+      if (item.kind == ITEM_BAD_FOLDER) continue;
+      if (item.kind == ITEM_STDIN ? fstat(STDIN_FILENO, &s) != 0 : stat(item.strPath.c_str(), &s) != 0) continue;
+      // A file both named and found is reported whatever it holds.
+      const auto [it, fNew] = st.mapItems.try_emplace({s.st_dev, s.st_ino}, item.kind == ITEM_FOUND);
+      if (!fNew && item.kind != ITEM_FOUND) it->second = false;
     }
   }
   return true;
@@ -190,12 +220,14 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
   if (status != FILE_LOADED && !(status == FILE_CORRUPT && st.opt.fSalvage)) return;
   const DUMPITEM& item = st.rgItems[iItem];
   const std::string strFail = "zorvi-dump: cannot extract " + VisibleDiskName(item.strPath) + ": ";
+  std::string& strMessages = st.rgMessages[iItem];
+  const auto fail = [&](const std::string& strWhy) {
+    strMessages += strFail + strWhy + "\n";
+    st.rgFailed[iItem] = true;
+  };
   FolderHandle folder;
   std::string strFolder;
-  if (std::string strWhy = st.OpenMovieFolder(item, &folder, &strFolder); !strWhy.empty()) {
-    st.rgErrors[iItem] = strFail + strWhy + "\n";
-    return;
-  }
+  if (std::string strWhy = st.OpenMovieFolder(iItem, &folder, &strFolder); !strWhy.empty()) return fail(strWhy);
 
   const CHUNKLIST list = status == FILE_LOADED ? ListedChunks(hpFile) : SalvagedChunks(hpFile);
   MANIFEST manifest{&list, std::vector<CHUNKOUT>(list.rgChunks.size()), status != FILE_LOADED};
@@ -214,16 +246,19 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
     failure.Note(i, "cannot write " + VisibleDiskName(strFolder + "/" + out.strFile) + ": " + strWhy);
     return false;
   });
-  if (failure.iChunk != SIZE_MAX) {
-    st.rgErrors[iItem] = strFail + failure.strMessage + "\n";
-    return;
-  }
+  if (failure.iChunk != SIZE_MAX) return fail(failure.strMessage);
+  if (std::string strWhy = st.RemoveOthers(folder, strFolder, manifest, &strMessages); !strWhy.empty())
+    return fail(strWhy);
   if (std::string strWhy = st.WriteManifest(pool, item, hpFile, res, folder, manifest); !strWhy.empty())
-    st.rgErrors[iItem] = strFail + "cannot write " + VisibleDiskName(strFolder + "/" + SZ_MANIFEST) + ": " + strWhy + "\n";
+    fail("cannot write " + VisibleDiskName(strFolder + "/" + SZ_MANIFEST) + ": " + strWhy);
 }
 
-std::string Extractor::Errors() const {
+std::string Extractor::Messages() const {
   std::string str;
-  for (const std::string& s : m_pState->rgErrors) str += s;
+  for (const std::string& s : m_pState->rgMessages) str += s;
   return str;
+}
+
+bool Extractor::Failed() const {
+  return std::any_of(m_pState->rgFailed.begin(), m_pState->rgFailed.end(), [](char f) { return f != 0; });
 }

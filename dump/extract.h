@@ -1,7 +1,8 @@
 // zorvi-dump --extract: for each movie loaded (or, with salvage, found
-// corrupt), a folder named as the movie file inside the folder of the
-// extraction, holding one file per chunk and manifest.json. The converters
-// make the bytes; this writes them, where it is told and nowhere else.
+// corrupt), a folder of its own named as the movie file inside the folder
+// of the extraction, holding one file per chunk and manifest.json, and
+// nothing else of the run's. The converters make the bytes; this writes
+// them, where it is told and nowhere else.
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -23,20 +24,25 @@ struct EXTRACTOPTIONS {
 
 class Extractor {
  public:
-  Extractor(const EXTRACTOPTIONS& opt, const std::vector<DUMPITEM>& rgItems);
+  // cWalkedFolders: the folders the scan walked, which decides whether a
+  // walk's folders are led by the name of the folder walked.
+  Extractor(const EXTRACTOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, size_t cWalkedFolders);
   ~Extractor();
   Extractor(const Extractor&) = delete;
   Extractor& operator=(const Extractor&) = delete;
 
-  // Opens (or makes) the folder of the extraction; false, with a message,
-  // when it cannot.
+  // Opens (or makes) the folder of the extraction and decides the folder of
+  // every item; false, with a message, when it cannot.
   bool Open(std::string* pstrError);
   // Extracts item iItem, whose image is hpFile; the spare workers of the
   // pool help with a movie of many chunks.
   void Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILERESULT& res);
-  // The messages of the movies that could not be extracted whole, in the
-  // order of the items; empty when every one was.
-  std::string Errors() const;
+  // The messages of the extraction in the order of the items: why a movie
+  // could not be extracted whole, and the warnings about files of others
+  // left in a movie's folder; empty when there are none.
+  std::string Messages() const;
+  // True when a movie could not be extracted whole.
+  bool Failed() const;
 
  private:
   struct STATE;

@@ -60,7 +60,7 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   run.pout = &out;
   std::unique_ptr<Extractor> pextract;
   if (!opt.extract.strDir.empty()) {
-    pextract = std::make_unique<Extractor>(opt.extract, rgItems);
+    pextract = std::make_unique<Extractor>(opt.extract, rgItems, tally.cWalkedFolders);
     std::string strError;
     if (!pextract->Open(&strError)) {
       out.Diagnostic(strError);
@@ -94,8 +94,8 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     ShowProgressUntilDone(&pool, &out, done, rgItems.size(), cbTotal);
   }
   pool.Wait();
-  const std::string strExtractErrors = pextract ? pextract->Errors() : std::string();
-  if (!strExtractErrors.empty()) out.Diagnostic(strExtractErrors);
+  const std::string strExtractMessages = pextract ? pextract->Messages() : std::string();
+  if (!strExtractMessages.empty()) out.Diagnostic(strExtractMessages);
 
   std::string strSummary;
   if (opt.fSummary && !out.WriteError()) pwriter->Summary(&strSummary, MakeSummary(rgItems, rgResults, rgCounts, tally));
@@ -103,5 +103,5 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   const bool fSomeBad = tally.fListUnreadable || std::any_of(rgResults.begin(), rgResults.end(), [](const FILERESULT& res) {
     return res.status == FILE_CORRUPT || res.status == FILE_CANNOT_OPEN;
   });
-  return EndOfOutput(&out, fSomeBad || !strExtractErrors.empty());
+  return EndOfOutput(&out, fSomeBad || (pextract && pextract->Failed()));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 // A folder open by handle; closed with the object.
 class FolderHandle {
@@ -33,7 +34,9 @@ int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHan
 
 // One file being written into a folder: under a temporary name of its own
 // (a hidden name that no chunk file has), renamed into place by Commit. A
-// file not committed is removed when the object goes.
+// file not committed is removed when the object goes, and one being
+// written when the process is interrupted is removed by the handler that
+// RemoveTemporariesOnSignals installs.
 class NewFile {
  public:
   NewFile() = default;
@@ -53,5 +56,14 @@ class NewFile {
   void Discard();
   int m_fdDir = -1;
   int m_fd = -1;
+  int m_iSlot = -1;  // its place in the table of temporaries the signal handler removes
   std::string m_strName, m_strTemp;
 };
+
+// SIGINT, SIGTERM and SIGHUP (unless they are ignored) remove the
+// temporary files being written, then end the process by the same signal.
+void RemoveTemporariesOnSignals();
+// True for a temporary name of a NewFile ("." "zorvi-PID-N.tmp") whose
+// process no longer runs, or is this one: the caller knows that nothing of
+// its own is still being written in that folder.
+bool IsLeftTemporary(std::string_view name);

@@ -67,8 +67,9 @@ struct FOLDERREAD {
 
 // Reads one folder: its files and its subfolders. The kind of an entry
 // comes with its name; only a regular file (for its size) and an entry of
-// unknown kind are looked at.
-void ReadFolder(const DUMPOPTIONS& opt, FOLDERREAD* pf) {
+// unknown kind are looked at. A folder in setSeen, walked already, is not
+// read again.
+void ReadFolder(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setSeen, FOLDERREAD* pf) {
   // The root was named by the user and may be a link; below it no link is followed.
   const int fd = open(pf->strPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (pf->fRoot ? 0 : O_NOFOLLOW));
   struct stat st;
@@ -80,6 +81,10 @@ void ReadFolder(const DUMPOPTIONS& opt, FOLDERREAD* pf) {
   pf->fOpened = true;
   pf->dev = st.st_dev;
   pf->ino = st.st_ino;
+  if (setSeen.count({pf->dev, pf->ino})) {
+    close(fd);
+    return;
+  }
   DIR* pdir = fdopendir(fd);
   if (pdir == nullptr) {
     pf->iErr = errno;
@@ -132,10 +137,11 @@ void ReadFolder(const DUMPOPTIONS& opt, FOLDERREAD* pf) {
 }
 
 // Reads the folders of one depth, on up to cThreads threads at once.
-void ReadFolders(const DUMPOPTIONS& opt, std::vector<FOLDERREAD>* prg, size_t cThreads) {
+void ReadFolders(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setSeen,
+                 std::vector<FOLDERREAD>* prg, size_t cThreads) {
   std::atomic<size_t> iNext{0};
   const auto readClaimed = [&] {
-    for (size_t i; (i = iNext.fetch_add(1)) < prg->size();) ReadFolder(opt, &(*prg)[i]);
+    for (size_t i; (i = iNext.fetch_add(1)) < prg->size();) ReadFolder(opt, setSeen, &(*prg)[i]);
   };
   std::vector<std::thread> rgThreads;
   for (size_t i = 1; i < std::min(cThreads, prg->size()); ++i) rgThreads.emplace_back(readClaimed);
@@ -159,7 +165,7 @@ void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std
   rgDepth[0].strPath = strRoot;
   rgDepth[0].fRoot = true;
   while (!rgDepth.empty()) {
-    ReadFolders(opt, &rgDepth, cThreads);
+    ReadFolders(opt, *psetSeen, &rgDepth, cThreads);
     std::sort(rgDepth.begin(), rgDepth.end(),
               [](const FOLDERREAD& a, const FOLDERREAD& b) { return PathLess(a.strPath, b.strPath); });
     std::vector<FOLDERREAD> rgNext;
@@ -192,6 +198,12 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
                   SCANTALLY* ptally) {
   SCANTALLY tally;
   std::set<std::pair<dev_t, ino_t>> setSeen;
+  // The folder the chunks are extracted into holds the files of this run
+  // and of the runs before: it counts as walked already.
+  struct stat stExtract;
+  const bool fExtractFolder = opt.fRecursive && !opt.extract.strDir.empty() &&
+                              stat(opt.extract.strDir.c_str(), &stExtract) == 0 && S_ISDIR(stExtract.st_mode);
+  if (fExtractFolder) setSeen.insert({stExtract.st_dev, stExtract.st_ino});
   // With fRecursive a list stands for a walk (find -type f -print0): its
   // regular files are taken as the walk takes the files it finds.
   const auto add = [&](const std::string& strOperand, bool fListed) {
@@ -201,6 +213,11 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       if (!opt.fExt || HasMovieExtension(strOperand))
         prgItems->push_back(DUMPITEM{strOperand, opt.fExt ? ITEM_FOUND_EXT : ITEM_FOUND, static_cast<uint64_t>(st.st_size)});
     } else if (fStat && S_ISDIR(st.st_mode)) {
+      if (fExtractFolder && st.st_dev == stExtract.st_dev && st.st_ino == stExtract.st_ino) {
+        *pstrDiag += "zorvi-dump: not walked: " + VisibleDiskName(strOperand) + " is the folder of --extract\n";
+        return;
+      }
+      ++tally.cWalkedFolders;
       std::vector<DUMPITEM> rgFound;
       std::vector<std::pair<std::string, int>> rgBad;
       std::vector<std::string> rgNotRegular;

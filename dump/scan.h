@@ -43,14 +43,16 @@ struct SCANTALLY {
   uint64_t cNotRegular = 0;      // entries of folders neither folder nor regular file (with fExt, named *.rvk)
   bool fListUnreadable = false;  // a list of paths could not be read
   std::vector<NOTREGULAR> rgNotRegular;  // with --summary, those entries, in the order of the items
+  size_t cWalkedFolders = 0;     // the folder operands walked, with -r
 };
 
 // Appends the items of the operands, those of the command line and then
 // those of the lists of paths: files as given; with fRecursive, the files
-// under each folder operand, sorted by path, and the regular files of the
-// lists taken as the walk takes those it finds (by content, or by name).
-// A folder that cannot be read is an ITEM_BAD_FOLDER item, and a
-// diagnostic is added to *pstrDiag, as for a list that cannot be read. "-" on the command line is standard
+// under each folder operand, sorted by path, the folder of --extract left
+// out wherever the walk meets it, and the regular files of the lists taken
+// as the walk takes those it finds (by content, or by name). A folder that
+// cannot be read is an ITEM_BAD_FOLDER item, and a diagnostic is added to
+// *pstrDiag, as for a list that cannot be read. "-" on the command line is standard
 // input; in a list it is a file of that name.
 void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag,
                   SCANTALLY* ptally = nullptr);

@@ -1,12 +1,16 @@
 // zorvi-dump --extract: the names of the files, chunks listed twice, raw
-// data, the folders of a walk, and the safety of the writes: planted links,
-// files that exist, a full disk, corrupt movies with and without salvage,
-// and the same files for any number of workers.
+// data, the folders of a walk and a folder of its own for every movie, a
+// walk that leaves out its own output, a folder that holds what its
+// manifest lists, and the safety of the writes: planted links, files that
+// exist, movies of the run, a full disk, interrupted runs, corrupt movies
+// with and without salvage, and the same files for any number of workers.
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <signal.h>
 
 #include "dump/names.h"
+#include "dump/safefs.h"
+#include "dump/sha256.h"
 #include "extract_fixture.h"
 
 namespace {
@@ -24,6 +28,23 @@ Bytes Strings(std::string_view name) {
   Bytes b = mb::NamedData(name);
   mb::PutCounted(b, "hello");
   return b;
+}
+
+// The folder holds exactly the files its manifest lists, with the bytes it
+// gives their digests of, and the manifest is that of strMovie.
+void ExpectFolderAsItsManifest(const std::string& strFolder, const std::string& strMovie) {
+  const std::string strManifest = ReadText(strFolder + "/manifest.json");
+  EXPECT_EQ(strManifest.rfind("{\"file\": \"" + strMovie + "\"", 0), 0u) << strFolder;
+  std::set<std::string> setListed{"manifest.json"};
+  for (const MANIFESTOUT& out : ManifestOutputs(strManifest)) {
+    setListed.insert(out.strFile);
+    const std::string str = ReadText(strFolder + "/" + out.strFile);
+    EXPECT_EQ(Sha256Hex({std::span(reinterpret_cast<const uint8_t*>(str.data()), str.size())}), out.strSha256)
+        << strFolder << "/" << out.strFile;
+  }
+  std::set<std::string> setThere;
+  for (const auto& e : std::filesystem::directory_iterator(strFolder)) setThere.insert(e.path().filename().string());
+  EXPECT_EQ(setThere, setListed) << strFolder;
 }
 
 TEST(ExtractNames, OnlyTheIndexTheIdentifierAndAPlainName) {
@@ -96,6 +117,138 @@ TEST_F(ExtractTest, AWalkIsMirroredAndFilesNamedGoByTheirNames) {
   ASSERT_EQ(r.rc, 0) << r.strErr;
   EXPECT_EQ(Names(Out()), (std::vector<std::string>{"a", "lone.rvk", "top.rvk"}));
   EXPECT_EQ(Names(Out() + "/a/b/deep.rvk").size(), 3u);
+}
+
+TEST_F(ExtractTest, TwoMoviesOfOneNameNeverShareAFolder) {
+  const std::string strC = Put("c/y.rvk", mb::BuildChunks({{"str ", Strings("S")}, {"qzcf", Named("C")}, {"stxt", Strings("T")}}));
+  const std::string strD = Put("d/y.rvk", mb::BuildChunks({{"qzcf", Named("D", 40)}}));
+  const auto putList = [&](const std::string& strName, const std::string& strLines) {
+    return Put(strName, Bytes(strLines.begin(), strLines.end()));
+  };
+  const std::string strFiles = putList("files", strC + "\n" + strD + "\n");
+  const std::string strFolders = putList("folders", Path("c") + "\n" + Path("d") + "\n");
+  // Each walked folder leads its tree by its own name; the one folder
+  // walked is mirrored as it is, and a file named beside it, as a second
+  // file of a name, gets a "~2".
+  struct {
+    std::vector<std::string> rgArgs;
+    std::string strC, strD;  // the folders of the two movies below out
+  } rgCases[] = {
+      {{strC, strD}, "y.rvk", "y.rvk~2"},
+      {{"--files-from", strFiles}, "y.rvk", "y.rvk~2"},
+      {{"-r", Path("c"), Path("d")}, "c/y.rvk", "d/y.rvk"},
+      {{"-r", "--files-from", strFolders}, "c/y.rvk", "d/y.rvk"},
+      {{"-r", Path("c"), strD}, "y.rvk", "y.rvk~2"},
+      {{"-r", strD, Path("c")}, "y.rvk", "y.rvk~2"},
+  };
+  for (const auto& c : rgCases) {
+    for (const char* pszJobs : {"1", "8"}) {
+      std::filesystem::remove_all(Out());
+      std::vector<std::string> rgArgs{"-j", pszJobs, "--overwrite", "--extract", Out()};
+      rgArgs.insert(rgArgs.end(), c.rgArgs.begin(), c.rgArgs.end());
+      const DUMPOUT r = DumpArgs(rgArgs);
+      ASSERT_EQ(r.rc, 0) << c.rgArgs[0] << " " << r.strErr;
+      ExpectFolderAsItsManifest(Out() + "/" + c.strC, strC);
+      ExpectFolderAsItsManifest(Out() + "/" + c.strD, strD);
+    }
+  }
+}
+
+TEST_F(ExtractTest, TheWalkLeavesOutItsOwnExtraction) {
+  // A chunk that holds a movie, which its extracted file then is.
+  const Bytes inner = mb::BuildChunks({{"str ", Strings("Inner")}});
+  Put("root/m.rvk", mb::BuildChunks({{"ver ", inner}, {"str ", Strings("S")}}));
+  const std::vector<std::string> rgArgs{"--json", "-r", "--extract", Path("root/out"), Path("root")};
+  const DUMPOUT first = DumpArgs(rgArgs);
+  ASSERT_EQ(first.rc, 0) << first.strErr;
+  ASSERT_EQ(ReadText(Path("root/out/m.rvk/0001-ver.bin")), std::string(inner.begin(), inner.end()));
+  std::vector<std::string> rgAgain = rgArgs;
+  rgAgain.insert(rgAgain.begin(), "--overwrite");
+  const DUMPOUT again = DumpArgs(rgAgain);
+  EXPECT_EQ(again.rc, 0) << again.strErr;
+  EXPECT_EQ(again.strOut, first.strOut);
+  EXPECT_EQ(Names(Path("root/out")), std::vector<std::string>{"m.rvk"});
+  ExpectFolderAsItsManifest(Path("root/out/m.rvk"), Path("root/m.rvk"));
+  // The folder of the extraction itself, named to be walked, is said to be not.
+  const DUMPOUT self = DumpArgs({"-r", "--extract", Path("root/out"), Path("root/out")});
+  EXPECT_EQ(self.strErr, "zorvi-dump: not walked: " + Path("root/out") + " is the folder of --extract\n");
+  EXPECT_EQ(Names(Path("root/out")), std::vector<std::string>{"m.rvk"});
+}
+
+TEST_F(ExtractTest, OnlyTheMoviesOfTheRunAreNeverReplaced) {
+  const std::string strMovie = Put("tree/demo.rvk", mb::BuildChunks({{"str ", Strings("S")}}));
+  const std::string strNotes = Put("tree/notes.txt", Bytes{'n', 'o', 't', 'e', 's'});
+  ASSERT_EQ(DumpArgs({"-r", "--extract", Out(), Path("tree")}).rc, 0);
+  // A file the walk saw, which is no movie, under the name of a chunk's
+  // file: replaced, and the file the walk saw keeps its bytes.
+  std::filesystem::remove(Out() + "/demo.rvk/0001-str-S.txt");
+  std::filesystem::create_hard_link(strNotes, Out() + "/demo.rvk/0001-str-S.txt");
+  DUMPOUT r = DumpArgs({"-r", "--overwrite", "--extract", Out(), Path("tree")});
+  EXPECT_EQ(r.rc, 0) << r.strErr;
+  EXPECT_EQ(ReadText(strNotes), "notes");
+  ExpectFolderAsItsManifest(Out() + "/demo.rvk", strMovie);
+  // The movie the walk found is never replaced.
+  std::filesystem::remove(Out() + "/demo.rvk/0001-str-S.txt");
+  std::filesystem::create_hard_link(strMovie, Out() + "/demo.rvk/0001-str-S.txt");
+  r = DumpArgs({"-r", "--overwrite", "--extract", Out(), Path("tree")});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.strErr.find("0001-str-S.txt: it is a movie of this run"), std::string::npos) << r.strErr;
+}
+
+TEST_F(ExtractTest, OverwriteLeavesTheFolderAsItsManifestLists) {
+  // The folder first holds a movie of more chunks: loaded, or salvaged
+  // (whose manifest lists its files among "salvaged_chunks").
+  mb::Movie corrupt;
+  corrupt.chunks = {{"str ", Strings("S")}, {"qzcf", Named("C")}, {"stxt", Strings("T")}};
+  const Bytes loaded = mb::BuildChunks(corrupt.chunks);
+  corrupt.chunks[1].listedId = "qzcX";
+  const struct {
+    Bytes movie;
+    int rc;
+  } rgBefore[] = {{loaded, 0}, {mb::Build(corrupt), 1}};
+  const std::string strLive = ".zorvi-" + std::to_string(getppid()) + "-7.tmp";
+  for (const auto& before : rgBefore) {
+    std::filesystem::remove_all(Out());
+    const std::string strMovie = Put("m.rvk", before.movie);
+    ASSERT_EQ(DumpArgs({"--salvage", "--extract", Out(), strMovie}).rc, before.rc);
+    ASSERT_EQ(Names(Out() + "/m.rvk").size(), 5u);
+    Put("m.rvk", mb::BuildChunks({{"qzcf", Named("D")}}));
+    // A file of the user's, and temporary files of a run that ended and of
+    // one that runs.
+    for (const std::string name : {"notes.txt", ".zorvi-999999999-3.tmp", strLive.c_str()})
+      Put("out/m.rvk/" + name, Bytes{'u'});
+    const DUMPOUT r = DumpArgs({"--overwrite", "--extract", Out(), strMovie});
+    EXPECT_EQ(r.rc, 0) << r.strErr;
+    EXPECT_EQ(Names(Out() + "/m.rvk"),
+              (std::vector<std::string>{strLive, "0000-cftc.bin", "0001-qzcf-D.bin", "manifest.json", "notes.txt"}));
+    EXPECT_EQ(r.strErr, "zorvi-dump: warning: " + Out() + "/m.rvk/" + strLive +
+                            " is not in the movie's manifest; left as it is\n"
+                            "zorvi-dump: warning: " + Out() + "/m.rvk/notes.txt is not in the movie's manifest; left as it is\n");
+  }
+  // Without --overwrite, a new folder's leftover temporary files go too.
+  Put("out2/m.rvk/.zorvi-999999999-4.tmp", Bytes{'u'});
+  EXPECT_EQ(DumpArgs({"--extract", Path("out2"), Path("m.rvk")}).rc, 0);
+  ExpectFolderAsItsManifest(Path("out2/m.rvk"), Path("m.rvk"));
+}
+
+TEST_F(ExtractTest, AnInterruptedRunRemovesItsTemporaryFiles) {
+  for (const int iSignal : {SIGINT, SIGTERM, SIGHUP}) {
+    std::filesystem::create_directories(Out());
+    const pid_t pid = fork();
+    if (pid == 0) {
+      RemoveTemporariesOnSignals();
+      FolderHandle folder;
+      NewFile file;
+      const uint8_t rgb[] = {1, 2, 3};
+      if (OpenUserFolder(Out(), &folder) != 0 || file.Create(folder, "chunk.bin") != 0 || file.Write(rgb) != 0) _exit(99);
+      raise(iSignal);
+      _exit(98);
+    }
+    int iStatus = 0;
+    waitpid(pid, &iStatus, 0);
+    EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == iSignal) << iSignal << " " << iStatus;
+    EXPECT_EQ(Names(Out()), std::vector<std::string>{}) << iSignal;
+  }
 }
 
 TEST_F(ExtractTest, APlantedLinkIsNeverFollowed) {

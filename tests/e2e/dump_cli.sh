@@ -72,6 +72,13 @@ rc=${PIPESTATUS[0]}
 "$dump" --json "$samples/sound.rvk" >"$work/err"
 "$dump" --summary-of - <"$work/err" >/dev/full 2>"$work/err2"
 [ $? -eq 1 ] && grep -q 'cannot write the output' "$work/err2" || fail "--summary-of to a full disk"
+# An extracted file past the limit of file sizes (ulimit -f, in KiB): a
+# failed write with its message, not a death by SIGXFSZ, and no temporary
+# file left behind.
+(ulimit -f 4 && exec "$dump" -q --summary-only --extract "$work/fsize" "$samples/sound.rvk") >/dev/null 2>"$work/err"
+rc=$?
+[ "$rc" -eq 1 ] && grep -q ': File too large$' "$work/err" || fail "ulimit -f gave $rc and '$(cat "$work/err")'"
+[ -z "$(find "$work/fsize" -name '.zorvi-*')" ] || fail "ulimit -f left a temporary file"
 
 # No regular file: a folder, a FIFO without a writer (must not hang), a device.
 mkfifo "$work/fifo"
