@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -54,21 +55,62 @@ TEST(DoInParts, EveryPartOnceOnSeveralThreads) {
   EXPECT_GT(setThreads.size(), 1u);
 }
 
+// No thread claims a part once the stop is recorded, however the threads
+// are scheduled. The parts from 100 on show it: the first helper to reach
+// one gives false, and every other thread that reaches one holds it until a
+// helper has left, which a helper does only once it has seen the stop. So a
+// thread that does a second part from 100 on claimed it after the stop.
+// That a helper has left shows as a spare worker of the pool: the helpers
+// take every spare one before the thread that has the work claims its first
+// part, and until then each holds the first part it claims.
 TEST(DoInParts, NoPartClaimedAfterTheStop) {
-  for (size_t cWorkers : {1, 8}) {
-    std::vector<std::atomic<int>> rgc(1000);
-    AsOnlyItem(cWorkers, [&](WorkPool* ppool) {
+  {
+    std::vector<int> rgc(1000);
+    AsOnlyItem(1, [&](WorkPool* ppool) {
       DoInParts(ppool, rgc.size(), SIZE_MAX, [&](size_t i) {
         ++rgc[i];
         return i != 100;
       });
     });
-    for (size_t i = 0; i <= 100; ++i) EXPECT_EQ(rgc[i], 1) << i;
-    // At most the parts other threads had claimed before the stop.
-    size_t cAfter = 0;
-    for (size_t i = 101; i < rgc.size(); ++i) cAfter += static_cast<size_t>(rgc[i].load());
-    EXPECT_LT(cAfter, cWorkers) << cWorkers << " workers";
+    for (size_t i = 0; i < rgc.size(); ++i) EXPECT_EQ(rgc[i], i <= 100 ? 1 : 0) << i;
   }
+  std::vector<std::atomic<int>> rgc(1000);
+  std::mutex mtx;
+  std::map<std::thread::id, int> mapLate;  // parts from 100 on, by thread
+  std::atomic<bool> fOwnClaimed{false}, fStopGiven{false}, fHelperLeft{false}, fClaimedAfterStop{false};
+  AsOnlyItem(8, [&](WorkPool* ppool) {
+    const std::thread::id idOwn = std::this_thread::get_id();
+    DoInParts(ppool, rgc.size(), SIZE_MAX, [&](size_t i) {
+      ++rgc[i];
+      const std::thread::id id = std::this_thread::get_id();
+      if (id == idOwn && !fOwnClaimed) {
+        fOwnClaimed = true;
+        fOwnClaimed.notify_all();
+      }
+      fOwnClaimed.wait(false);
+      if (i < 100) return true;
+      {
+        std::lock_guard<std::mutex> lock(mtx);
+        if (++mapLate[id] > 1) {
+          fClaimedAfterStop = true;
+          return true;  // no wait: a broken stop ends with the parts
+        }
+      }
+      if (id != idOwn && !fStopGiven.exchange(true)) return false;
+      while (!fHelperLeft) {
+        if (ppool->PostIfSpare([] {})) fHelperLeft = true;
+        else std::this_thread::yield();
+      }
+      return true;
+    });
+  });
+  ASSERT_TRUE(fStopGiven);
+  EXPECT_FALSE(fClaimedAfterStop);
+  // The parts done are those claimed, in their order, each once.
+  size_t cDone = 0;
+  while (cDone < rgc.size() && rgc[cDone] == 1) ++cDone;
+  EXPECT_GT(cDone, 100u);
+  for (size_t i = cDone; i < rgc.size(); ++i) EXPECT_EQ(rgc[i], 0) << i;
 }
 
 // A table of entries that all name the table chunk itself, from offset 24
