@@ -33,12 +33,7 @@ constexpr uint64_t CB_SLACK = 16 << 20;
 // Runs the program with rgArgs, standard output and error into files of the
 // folder; gives the exit status and *pcbPeak, its peak resident memory.
 int RunMeasured(const std::string& strFolder, const std::vector<std::string>& rgArgs, uint64_t* pcbPeak) {
-  const char* pszBin = std::getenv("ZORVI_BIN");
-  if (pszBin == nullptr) {
-    ADD_FAILURE() << "ZORVI_BIN names the folder of the programs (ctest sets it)";
-    return -1;
-  }
-  const std::string strProgram = std::string(pszBin) + "/zorvi-dump";
+  const std::string strProgram = std::string(ZORVI_BIN_DIR) + "/zorvi-dump";
   std::vector<std::string> rgAll = {strProgram};
   rgAll.insert(rgAll.end(), rgArgs.begin(), rgArgs.end());
   std::vector<char*> rgpsz;
