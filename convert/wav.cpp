@@ -21,7 +21,6 @@ constexpr BYTE ENCODE_COMPRESSED = 0xFE;
 constexpr uint64_t CB_STANDARD_HEADER = 22;
 constexpr uint64_t CB_EXTENDED_HEADER = 64;
 constexpr uint32_t CB_SAMPLER_CHUNK = 8 + 36 + 24;  // "smpl": its fields and one loop
-
 constexpr uint64_t CB_COMPRESSED_COMMON = 40;  // the fields a compressed header shares with the extended one
 
 // The sampled sound as the WAV file needs it: what the reporter is told,
