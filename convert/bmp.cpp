@@ -5,6 +5,7 @@
 // one palette.
 #include <cinttypes>
 
+#include "media.h"
 #include "parts.h"
 
 namespace convert {
@@ -18,27 +19,29 @@ constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint32_t CB_INFO_HEADER = 40;  // the later headers (108, 124 bytes) begin the same way
 constexpr uint32_t CB_FILE_HEADER = 14;
 
-// The layout of the bitmap after the chunk name, from its header.
-struct DIBLAYOUT {
-  uint32_t cbHeader = 0;
-  uint32_t cBits = 0;
+// The layout of the bitmap after the chunk name, from its header: what the
+// reporter is told, and where the parts lie.
+struct DIBLAYOUT : BITMAPMEDIA {
   uint64_t cbMasks = 0;    // the three bit-field masks after a 40-byte header
-  uint64_t cColours = 0;   // entries of the colour table
   uint64_t cbPixels = 0;
+  uint64_t offTable = 0;   // the chunk offset of the colour table (or of the pixels without one)
+  uint64_t cbAfter = 0;    // the chunk's bytes from there on
 };
 
 bool ReadLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
   const uint64_t off = c.NameEnd();
   if (!c.Holds(off, CB_INFO_HEADER)) return Fail(pWhy, "the chunk is too short for a bitmap header");
   const HPBYTE hp = c.hp + static_cast<DWORD>(off);
+  pl->fHeader = true;
   pl->cbHeader = HpDword(hp, 0);
-  const int32_t lWidth = static_cast<int32_t>(HpDword(hp, 4));
-  const int32_t lHeight = static_cast<int32_t>(HpDword(hp, 8));
+  const int32_t lWidth = pl->lWidth = static_cast<int32_t>(HpDword(hp, 4));
+  const int32_t lHeight = pl->lHeight = static_cast<int32_t>(HpDword(hp, 8));
   const WORD wPlanes = HpWord(hp, 12);
   pl->cBits = HpWord(hp, 14);
-  const uint32_t dwCompression = HpDword(hp, 16);
+  const uint32_t dwCompression = pl->dwCompression = HpDword(hp, 16);
   const uint32_t cbSizeImage = HpDword(hp, 20);
   const uint32_t cClrUsed = HpDword(hp, 32);
+  pl->cColours = cClrUsed != 0 ? cClrUsed : pl->cBits <= 8 ? (1u << pl->cBits) : 0;
 
   if (pl->cbHeader != CB_INFO_HEADER && pl->cbHeader != 108 && pl->cbHeader != 124)
     return Fail(pWhy, Say("a bitmap header of %u bytes", pl->cbHeader));
@@ -57,10 +60,27 @@ bool ReadLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
   if (b <= 8 && cClrUsed > (1u << b)) return Fail(pWhy, Say("%u colours for %u bits a pixel", cClrUsed, b));
 
   pl->cbMasks = pl->cbHeader == CB_INFO_HEADER && dwCompression == BI_BITFIELDS ? 12 : 0;
-  pl->cColours = cClrUsed != 0 ? cClrUsed : b <= 8 ? (1u << b) : 0;
   const uint64_t cbRow = (uint64_t{static_cast<uint32_t>(lWidth)} * b + 31) / 32 * 4;
   const uint64_t cRows = static_cast<uint64_t>(lHeight < 0 ? -int64_t{lHeight} : int64_t{lHeight});
   pl->cbPixels = fRunLength ? cbSizeImage : cbRow * cRows;
+
+  pl->offTable = uint64_t{c.NameEnd()} + pl->cbHeader + pl->cbMasks;
+  pl->cbAfter = c.End() > pl->offTable ? c.End() - pl->offTable : 0;
+  // The pixels and the colours are held to the chunk's bytes before any sum
+  // of them is made, so that none can wrap.
+  if (pl->cbPixels > pl->cbAfter)
+    return Fail(pWhy, Say("%" PRIu64 " bytes of pixels run past the chunk's end", pl->cbPixels));
+  if (b > 8 && pl->cColours > (pl->cbAfter - pl->cbPixels) / 4)
+    return Fail(pWhy, Say("%" PRIu64 " colours for %u bits a pixel, more than the chunk holds", pl->cColours, b));
+  if (CB_FILE_HEADER + pl->cbHeader + pl->cbMasks + 4 * pl->cColours + pl->cbPixels > 0xFFFFFFFFu)
+    return Fail(pWhy, "a bitmap larger than a BMP file holds");
+  pl->fColourTable = pl->cbAfter >= 4 * pl->cColours + pl->cbPixels;
+  // The pixels alone follow the header when there is no room for even one
+  // colour more (a bitmap of more than 8 bits has its colours by now).
+  if (!pl->fColourTable && pl->cbAfter >= pl->cbPixels + 4)
+    return Fail(pWhy, Say("the %" PRIu64 " bytes after the bitmap header hold neither its colour table and pixels (%" PRIu64
+                          ") nor its pixels alone (%" PRIu64 ")",
+                          pl->cbAfter, 4 * pl->cColours + pl->cbPixels, pl->cbPixels));
   return true;
 }
 
@@ -83,36 +103,26 @@ Conversion Bmp(std::vector<uint8_t> header) {
 
 }  // namespace
 
+BITMAPMEDIA ReadBitmapMedia(HPBYTE hpChunk) {
+  DIBLAYOUT l;
+  ReadLayout(ViewChunk(hpChunk), &l, &l.strRefused);
+  return l;
+}
+
 Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const MovieContext& ctx) {
   DIBLAYOUT l;
   std::string why;
   if (!ReadLayout(chunk, &l, &why)) return RawData(chunk, why);
   const HPBYTE hpHeader = chunk.hp + chunk.NameEnd();
-  const uint64_t offTable = uint64_t{chunk.NameEnd()} + l.cbHeader + l.cbMasks;
-  const uint64_t cbAfter = chunk.End() > offTable ? chunk.End() - offTable : 0;
-  // The pixels and the colours are held to the chunk's bytes before any sum
-  // of them is made, so that none can wrap.
-  if (l.cbPixels > cbAfter)
-    return RawData(chunk, Say("%" PRIu64 " bytes of pixels run past the chunk's end", l.cbPixels));
-  if (l.cBits > 8 && l.cColours > (cbAfter - l.cbPixels) / 4)
-    return RawData(chunk, Say("%" PRIu64 " colours for %u bits a pixel, more than the chunk holds", l.cColours, l.cBits));
   const uint64_t cbTable = 4 * l.cColours;
   const uint64_t cbBitmap = l.cbHeader + l.cbMasks + cbTable + l.cbPixels;
-  if (CB_FILE_HEADER + cbBitmap > 0xFFFFFFFFu) return RawData(chunk, "a bitmap larger than a BMP file holds");
   const uint64_t offPixels = CB_FILE_HEADER + cbBitmap - l.cbPixels;
 
-  if (cbAfter >= cbTable + l.cbPixels) {
+  if (l.fColourTable) {
     Conversion conv = Bmp(FileHeader(CB_FILE_HEADER + cbBitmap, offPixels));
     conv.bytes.AppendImage(hpHeader, static_cast<DWORD>(cbBitmap));
     return conv;
   }
-  // The pixels alone follow the header when there is no room for even one
-  // colour more (a bitmap of more than 8 bits has its colours by now).
-  if (cbAfter >= l.cbPixels + 4)
-    return RawData(chunk, Say("the %" PRIu64 " bytes after the bitmap header hold neither its colour table and pixels (%" PRIu64
-                              ") nor its pixels alone (%" PRIu64 ")",
-                              cbAfter, cbTable + l.cbPixels, l.cbPixels));
-
   // No colour table in the chunk: the movie's palette gives it.
   if (pPalette == nullptr)
     return RawData(chunk, Say("the %u-bit bitmap has no colour table, and the movie has %s", l.cBits,
@@ -131,7 +141,7 @@ Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const 
   Conversion conv = Bmp(FileHeader(CB_FILE_HEADER + cbBitmap, offPixels));
   conv.bytes.AppendImage(hpHeader, l.cbHeader);
   conv.bytes.Append(std::move(table));
-  conv.bytes.AppendImage(chunk.hp + static_cast<DWORD>(offTable), static_cast<DWORD>(l.cbPixels));
+  conv.bytes.AppendImage(chunk.hp + static_cast<DWORD>(l.offTable), static_cast<DWORD>(l.cbPixels));
   conv.notes.emplace_back("paletteEntry", std::to_string(ctx.ndxPalette));
   return conv;
 }

@@ -1,12 +1,11 @@
 // What the converters share: the chunk as they see it, the raw fallback,
 // and one converter per target format (each in its own source).
 #pragma once
-#include <iconv.h>
-
 #include <string>
 #include <string_view>
 
 #include "convert.h"
+#include "macroman.h"
 
 namespace convert {
 
@@ -64,29 +63,5 @@ void NoteMovieName(const ChunkView& chunk, Conversion* pconv);
 DWORD PaletteEntryCount(const ChunkView& chunk);
 // The 8-bit red, green and blue of entry i (the high byte of each component).
 void PaletteColour(const ChunkView& chunk, DWORD i, uint8_t rgb[3]);
-
-// Mac Roman text into UTF-8 through the C library's iconv, carriage
-// returns as line feeds. glibc's table differs from Apple's on two bytes,
-// 0xC6 (U+2206 INCREMENT, not U+0394) and 0xF0 (the Apple logo U+F8FF, not
-// U+E01E): those two get Apple's characters. One text at a time.
-class MacRomanDecoder {
- public:
-  MacRomanDecoder() = default;
-  MacRomanDecoder(const MacRomanDecoder&) = delete;
-  MacRomanDecoder& operator=(const MacRomanDecoder&) = delete;
-  ~MacRomanDecoder();
-  // Opens the conversion under the name charset; false, with *pWhy saying
-  // so, when the C library does not have it.
-  bool Open(std::string* pWhy, const char* charset = "MACINTOSH");
-  // Appends the UTF-8 of text to *pOut, at most 3 bytes a byte.
-  void Decode(std::span<const uint8_t> text, std::vector<uint8_t>* pOut);
-
- private:
-  iconv_t m_cd = reinterpret_cast<iconv_t>(-1);
-};
-
-// A short Mac Roman text as UTF-8 in one string, as the decoder makes it.
-bool MacRomanToUtf8(std::span<const uint8_t> text, std::string* pOut, std::string* pWhy,
-                    const char* charset = "MACINTOSH");
 
 }  // namespace convert

@@ -6,6 +6,7 @@
 // big-endian into little-endian. Compressed sound comes out raw.
 #include <cinttypes>
 
+#include "media.h"
 #include "parts.h"
 
 namespace convert {
@@ -20,16 +21,12 @@ constexpr BYTE ENCODE_COMPRESSED = 0xFE;
 constexpr uint64_t CB_STANDARD_HEADER = 22;
 constexpr uint64_t CB_EXTENDED_HEADER = 64;
 constexpr uint32_t CB_SAMPLER_CHUNK = 8 + 36 + 24;  // "smpl": its fields and one loop
+constexpr uint64_t CB_COMPRESSED_COMMON = 40;  // the fields a compressed header shares with the extended one
 
-// The sampled sound as the WAV file needs it; offsets are chunk offsets.
-struct SAMPLED {
+// The sampled sound as the WAV file needs it: what the reporter is told,
+// and where the samples lie (chunk offsets).
+struct SAMPLED : SOUNDMEDIA {
   uint64_t offSamples = 0;
-  uint32_t cChannels = 1;
-  uint32_t cFrames = 0;
-  uint32_t cBits = 8;
-  uint32_t dwRate = 0;     // whole samples per second
-  uint32_t dwLoopStart = 0;  // the loop as stored: byte numbers in the samples
-  uint32_t dwLoopEnd = 0;
   uint8_t bBaseNote = 60;
   uint32_t cbSamples = 0;  // frames x channels x bytes a sample, inside the chunk
 };
@@ -68,6 +65,8 @@ bool FindHeader(const ChunkView& c, uint64_t* poffHeader, std::string* pWhy) {
   return true;
 }
 
+uint32_t FrameBytes(const SOUNDMEDIA& s) { return s.cChannels * (s.cBits / 8); }
+
 bool ReadSampled(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
   uint64_t offHeader = 0;
   if (!FindHeader(c, &offHeader, pWhy)) return false;
@@ -75,14 +74,19 @@ bool ReadSampled(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
   if (!c.Holds(offHeader, CB_STANDARD_HEADER))
     return Fail(pWhy, Say("the sampled-sound header at resource offset %" PRIu64 " lies past the chunk's end",
                             offHeader - offRes));
-  if (BE32(c, offHeader) != 0) return Fail(pWhy, "the samples are not in the resource");
+  ps->fHeader = true;
   ps->dwRate = static_cast<uint32_t>((uint64_t{BE32(c, offHeader + 8)} + 0x8000) >> 16);  // 16.16, rounded
   ps->dwLoopStart = BE32(c, offHeader + 12);
   ps->dwLoopEnd = BE32(c, offHeader + 16);
   ps->bBaseNote = HpByte(c.hp, static_cast<DWORD>(offHeader + 21));
   const BYTE bEncode = HpByte(c.hp, static_cast<DWORD>(offHeader + 20));
+  ps->bEncode = bEncode;
+  if (BE32(c, offHeader) != 0) return Fail(pWhy, "the samples are not in the resource");
   if (bEncode == ENCODE_STANDARD) {
+    ps->cChannels = 1;
+    ps->cBits = 8;
     ps->cFrames = BE32(c, offHeader + 4);
+    ps->fCounts = ps->fSampleSize = true;
     ps->offSamples = offHeader + CB_STANDARD_HEADER;
   } else if (bEncode == ENCODE_EXTENDED) {
     if (!c.Holds(offHeader, CB_EXTENDED_HEADER))
@@ -90,8 +94,15 @@ bool ReadSampled(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
     ps->cChannels = BE32(c, offHeader + 4);
     ps->cFrames = BE32(c, offHeader + 22);
     ps->cBits = BE16(c, offHeader + 48);
+    ps->fCounts = ps->fSampleSize = true;
     ps->offSamples = offHeader + CB_EXTENDED_HEADER;
   } else if (bEncode == ENCODE_COMPRESSED) {
+    // Its channels and frames stand where the extended header has them.
+    if (c.Holds(offHeader, CB_COMPRESSED_COMMON)) {
+      ps->cChannels = BE32(c, offHeader + 4);
+      ps->cFrames = BE32(c, offHeader + 22);
+      ps->fCounts = true;
+    }
     return Fail(pWhy, "compressed sound (encode 0xFE)");
   } else {
     return Fail(pWhy, Say("unknown sound encoding 0x%02X", bEncode));
@@ -109,18 +120,17 @@ bool ReadSampled(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
   // byte and the sampler chunk.
   if (36 + cbSamples + 1 + CB_SAMPLER_CHUNK > 0xFFFFFFFFu) return Fail(pWhy, "more samples than a WAV file holds");
   ps->cbSamples = static_cast<uint32_t>(cbSamples);
+  // The loop in frames: the bytes [loopStart, loopEnd) divided by the
+  // frame's size. None when it is no loop the WAV file can carry: it ends
+  // past the sound or does not start before its end.
+  const uint32_t dwStart = ps->dwLoopStart / FrameBytes(*ps);
+  const uint32_t dwEnd = ps->dwLoopEnd / FrameBytes(*ps);
+  ps->fLoop = ps->dwLoopEnd <= ps->cbSamples && dwStart < dwEnd;
+  if (ps->fLoop) {
+    ps->dwLoopFirstFrame = dwStart;
+    ps->dwLoopLastFrame = dwEnd - 1;
+  }
   return true;
-}
-
-uint32_t FrameBytes(const SAMPLED& s) { return s.cChannels * (s.cBits / 8); }
-
-// The loop in frames, [*pStart, *pEnd): the bytes [loopStart, loopEnd)
-// divided by the frame's size. False when it is no loop the WAV file can
-// carry: it ends past the sound or does not start before its end.
-bool LoopFrames(const SAMPLED& s, uint32_t* pStart, uint32_t* pEnd) {
-  *pStart = s.dwLoopStart / FrameBytes(s);
-  *pEnd = s.dwLoopEnd / FrameBytes(s);
-  return s.dwLoopEnd <= s.cbSamples && *pStart < *pEnd;
 }
 
 std::vector<uint8_t> WavHeader(const SAMPLED& s, uint32_t cbSamples, uint32_t cbAfterData) {
@@ -142,9 +152,8 @@ std::vector<uint8_t> WavHeader(const SAMPLED& s, uint32_t cbSamples, uint32_t cb
   return b;
 }
 
-// The sampler chunk with the sound's one loop, frames [start, end); its end
-// field is the loop's last frame.
-std::vector<uint8_t> SamplerChunk(const SAMPLED& s, uint32_t dwStart, uint32_t dwEnd) {
+// The sampler chunk with the sound's one loop.
+std::vector<uint8_t> SamplerChunk(const SAMPLED& s) {
   std::vector<uint8_t> b;
   PutTag(b, "smpl");
   PutLE32(b, CB_SAMPLER_CHUNK - 8);
@@ -157,14 +166,20 @@ std::vector<uint8_t> SamplerChunk(const SAMPLED& s, uint32_t dwStart, uint32_t d
   PutLE32(b, 0);                                               // no sampler data
   PutLE32(b, 0);                                               // the loop: cue point, forward
   PutLE32(b, 0);
-  PutLE32(b, dwStart);
-  PutLE32(b, dwEnd - 1);
+  PutLE32(b, s.dwLoopFirstFrame);
+  PutLE32(b, s.dwLoopLastFrame);
   PutLE32(b, 0);                                               // fraction, played for ever
   PutLE32(b, 0);
   return b;
 }
 
 }  // namespace
+
+SOUNDMEDIA ReadSoundMedia(HPBYTE hpChunk) {
+  SAMPLED s;
+  ReadSampled(ViewChunk(hpChunk), &s, &s.strRefused);
+  return s;
+}
 
 Conversion SoundToWav(const ChunkView& chunk) {
   SAMPLED s;
@@ -173,8 +188,7 @@ Conversion SoundToWav(const ChunkView& chunk) {
 
   const uint32_t cbSamples = s.cbSamples;
   const uint32_t cbPad = cbSamples % 2;
-  uint32_t dwStart = 0, dwEnd = 0;
-  const bool fLoop = LoopFrames(s, &dwStart, &dwEnd);
+  const bool fLoop = s.fLoop;
   Conversion conv;
   conv.format = "wav";
   conv.ext = ".wav";
@@ -193,15 +207,15 @@ Conversion SoundToWav(const ChunkView& chunk) {
     });
   }
   if (cbPad) conv.bytes.Append({0});
-  if (fLoop) conv.bytes.Append(SamplerChunk(s, dwStart, dwEnd));
+  if (fLoop) conv.bytes.Append(SamplerChunk(s));
   if (s.dwLoopStart != 0 || s.dwLoopEnd != 0) {
     conv.notes.emplace_back("loopStart", std::to_string(s.dwLoopStart));
     conv.notes.emplace_back("loopEnd", std::to_string(s.dwLoopEnd));
   }
   if (fLoop) {
     // As the sampler chunk has it: the first and the last frame played.
-    conv.notes.emplace_back("loopFirstFrame", std::to_string(dwStart));
-    conv.notes.emplace_back("loopLastFrame", std::to_string(dwEnd - 1));
+    conv.notes.emplace_back("loopFirstFrame", std::to_string(s.dwLoopFirstFrame));
+    conv.notes.emplace_back("loopLastFrame", std::to_string(s.dwLoopLastFrame));
   }
   return conv;
 }

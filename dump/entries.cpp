@@ -81,6 +81,7 @@ void EntryReporter::Report(DWORD ndxFirst, DWORD ndxEnd, std::string* ps, const 
     entry.ckidListed = EntryCkid(hpEntry);
     entry.ckid = ckid;
     if (fFields) entry.psink = &m_pCache->sink;
+    entry.hpChunk = m_hpFile + entry.dwPosition;
     if (fWritten) *ps += m_writer.EntrySeparator();
     m_writer.Entry(ps, entry);
     fWritten = true;

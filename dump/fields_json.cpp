@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "../convert/macroman.h"
 #include "../platform/text.h"
 #include "../reports/reports.h"
 #include "jsontext.h"
@@ -44,20 +45,50 @@ bool IsLossy(std::string_view bytes) {
   return false;
 }
 
-// The text, and in an object the member of its bytes when decoding loses
-// some of them.
+// Appends `, "name<suffix>": ` for the member beside the text field f.
+void AppendBesideName(std::string* ps, const FIELD& f, std::string_view strSuffix) {
+  char sz[CCH_MEMBER_MAX];
+  char* pch = sz;
+  *pch++ = ',';
+  *pch++ = ' ';
+  pch = PutName(pch, f.pszName, strSuffix);
+  ps->append(sz, pch);
+}
+
+// The text's Mac Roman reading, as the extraction writes it: the converter's
+// decoder (Apple's table, carriage returns as line feeds), one a thread,
+// opened once; null when the C library has no Mac Roman.
+void AppendMacText(std::string* ps, std::string_view text) {
+  thread_local convert::MacRomanDecoder decoder;
+  thread_local bool fOpen = [] {
+    std::string strWhy;
+    return decoder.Open(&strWhy);
+  }();
+  if (!fOpen) {
+    *ps += "null";
+    return;
+  }
+  thread_local std::vector<uint8_t> utf8;
+  utf8.clear();
+  decoder.Decode({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, &utf8);
+  *ps += '"';
+  JsonAppendDiskName(ps, {reinterpret_cast<const char*>(utf8.data()), utf8.size()});  // UTF-8
+  *ps += '"';
+}
+
+// The text, and in an object its Mac Roman reading and the member of its
+// bytes when decoding loses some of them. Both readings end before a 0 byte.
 void AppendText(std::string* ps, const FIELD& f, std::string_view bytes, bool fInObject) {
+  const std::string_view text = bytes.substr(0, bytes.find('\0'));
   *ps += '"';
-  JsonAppendCp1252(ps, bytes.substr(0, bytes.find('\0')));
+  JsonAppendCp1252(ps, text);
   *ps += '"';
-  if (fInObject && IsLossy(bytes)) {
-    char sz[CCH_MEMBER_MAX];
-    char* pch = sz;
-    *pch++ = ',';
-    *pch++ = ' ';
-    pch = PutName(pch, f.pszName, "_bytes");
-    *pch++ = '"';
-    ps->append(sz, pch);
+  if (!fInObject) return;
+  AppendBesideName(ps, f, "_mac");
+  AppendMacText(ps, text);
+  if (IsLossy(bytes)) {
+    AppendBesideName(ps, f, "_bytes");
+    *ps += '"';
     JsonAppendHex(ps, bytes);
     *ps += '"';
   }

@@ -9,6 +9,7 @@
 #include "fields_json.h"
 #include "formats.h"
 #include "jsontext.h"
+#include "media_json.h"
 #include "summary.h"
 #include "writer.h"
 
@@ -107,6 +108,7 @@ class JsonWriter final : public ReportWriter {
     if (entry.psink) {
       *ps += ", ";
       JsonAppendFieldMembers(ps, entry.ckid, *entry.psink);
+      JsonAppendMediaMember(ps, entry.ckid, entry.hpChunk);
     }
     *ps += '}';
   }

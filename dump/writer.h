@@ -35,6 +35,7 @@ struct ENTRYREPORT {
   DWORD ckidListed = 0;              // the identifier as the entry lists it
   DWORD ckid = 0;                    // the normalised identifier, as one value
   const FIELDSINK* psink = nullptr;  // its fields and findings, when the writer shows them
+  HPBYTE hpChunk{};                  // its chunk in the file image, for what a converter reads of it
 };
 
 // What a run asks of every format, fixed before any output is made.

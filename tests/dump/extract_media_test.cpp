@@ -107,6 +107,24 @@ TEST_F(ExtractMediaTest, SoundsBitmapsAndPicturesOpenAsTheFieldsSay) {
     ASSERT_EQ(rgOut[3 + i].strFormat, "bmp") << i;
     EXPECT_EQ(Tool("identify -format '%w %h %z' " + path(3 + i)), rgDims[i]) << rgOut[3 + i].strFile;
   }
+  // What "media" says of each sound and bitmap, the format-1 sound's too,
+  // is what sox and ImageMagick read of its file.
+  const std::regex reSound(
+      R"re("media": \{"encoding": "[a-z]+", "rate_hz": ([0-9]+), "channels": ([0-9]+), "frames": ([0-9]+), "sample_bits": ([0-9]+))re");
+  size_t iOut = 1;
+  for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), reSound); it != std::sregex_iterator(); ++it)
+    EXPECT_EQ(Tool("for o in r c s b; do soxi -$o " + path(iOut++) + "; done"),
+              std::string((*it)[1]) + "\n" + std::string((*it)[2]) + "\n" + std::string((*it)[3]) + "\n" +
+                  std::string((*it)[4]) + "\n");
+  EXPECT_EQ(iOut, 3u);
+  const std::regex reBitmap(R"re("media": \{"header_size": 40, "width": ([0-9]+), "height": ([0-9]+), "top_down": false, "depth": ([0-9]+))re");
+  for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), reBitmap); it != std::sregex_iterator(); ++it) {
+    const std::string strDepth = (*it)[3] == "24" ? "8" : std::string((*it)[3]);  // per channel, as above
+    EXPECT_EQ(Tool("identify -format '%w %h %z' " + path(iOut++)), std::string((*it)[1]) + " " + std::string((*it)[2]) + " " + strDepth);
+  }
+  EXPECT_EQ(iOut, 8u);
+  EXPECT_NE(strManifest.find(R"("media": {"version": 2, "record_offset": 8, "frame": {"top": 0, "left": 0, "bottom": 10, "right": 24}})"),
+            std::string::npos);
   EXPECT_EQ(Tool("identify -format '%m %w %h' " + path(9)), "PICT 24 10");
   EXPECT_EQ(rgOut[8].strFormat, "gpl");
   EXPECT_EQ(ReadText(strFolder + "/" + rgOut[10].strFile), "Caf\xC3\xA9\nend");

@@ -53,6 +53,11 @@ for kind in toc version mac_name config cast_records score time_codes font_map t
 done
 [ "$(grep -c '"status": "corrupt"' "$work/files.jsonl")" -ge 10 ] || fail "too few corrupt files"
 grep -q '"problems": \["' "$work/files.jsonl" || fail "no entry with problems"
+grep -q '"media": {"encoding": "standard", "rate_hz": 11127' "$work/files.jsonl" || fail "no sound with its media"
+grep -q '"media": {"header_size": 40' "$work/files.jsonl" || fail "no bitmap with its media"
+grep -q '"media": {"version": ' "$work/files.jsonl" || fail "no picture with its media"
+grep -q '"media": {[^}]*"refused": "' "$work/files.jsonl" || fail "no media refused by its converter"
+grep -q '"name_mac": "' "$work/files.jsonl" || fail "no text with its Mac Roman reading"
 
 python3 "$here/validate_json.py" "$work/schema.json" "$work/files.jsonl" "$work/summary.jsonl" "$work/found.jsonl" \
   "$work/walk.jsonl" "$work/files-only.jsonl" ||

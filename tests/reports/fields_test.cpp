@@ -217,7 +217,7 @@ struct KINDCASE {
 std::vector<KINDCASE> KindCases() {
   return {
       {"version", "ver ", Le32(0x2000A), "version", R"({"version": 131082})"},
-      {"movie name", "mcnm", mb::NamedData("Zorvi Tour"), "mac_name", R"({"name": "Zorvi Tour"})"},
+      {"movie name", "mcnm", mb::NamedData("Zorvi Tour"), "mac_name", R"({"name": "Zorvi Tour", "name_mac": "Zorvi Tour"})"},
       {"configuration", "qzcf", Config(), "config",
        R"({"file_version": 1031, "movie_rect": {"top": 10, "left": 20, "bottom": 342, "right": -1}, )"
        R"("cast_range": {"first": 1, "last": 48}, "initial_frame_rate": 255, "bit_depth": 8})"},
@@ -231,16 +231,18 @@ std::vector<KINDCASE> KindCases() {
        R"({"frame_count": 16, "active": 1, "filled": 0, )"
        R"("time_codes": [0, -1, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36]})"},
       {"font map", "qzfm", FontMap({{0x12, "Geneva"}, {0x4E2F, "Palatino"}}), "font_map",
-       R"({"font_count": 2, "fonts": [{"number": 18, "name": "Geneva"}, {"number": 20015, "name": "Palatino"}]})"},
+       R"({"font_count": 2, "fonts": [{"number": 18, "name": "Geneva", "name_mac": "Geneva"}, )"
+       R"({"number": 20015, "name": "Palatino", "name_mac": "Palatino"}]})"},
       {"tiles", "qztl", Tiles(2), "tiles",
        R"({"tiles": [{"cast": 10, "rect": {"top": 0, "left": 0, "bottom": 16, "right": 16}}, )"
        R"({"cast": -1, "rect": {"top": 0, "left": 16, "bottom": 16, "right": 32}}]})"},
       {"labels", "qzlb", TextTable({{7, 0}, {0xFFFF, 4}, {0, 5}}, "Menux"), "labels",
-       R"({"label_count": 2, "labels": [{"number": 7, "text_start": 0, "text_end": 4, "text": "Menu"}, )"
-       R"({"number": -1, "text_start": 4, "text_end": 5, "text": "x"}]})"},
+       R"({"label_count": 2, "labels": [{"number": 7, "text_start": 0, "text_end": 4, "text": "Menu", )"
+       R"("text_mac": "Menu"}, )"
+       R"({"number": -1, "text_start": 4, "text_end": 5, "text": "x", "text_mac": "x"}]})"},
       {"script commands", "qzac", TextTable({{0x030C, 0}, {0, 5}}, "pause"), "script_commands",
        R"({"command_count": 1, "commands": [{"first_byte": 3, "second_byte": 12, "text_start": 0, )"
-       R"("text_end": 5, "text": "pause"}]})"},
+       R"("text_end": 5, "text": "pause", "text_mac": "pause"}]})"},
       {"sound, format 1", "snd ", SoundFirst(1, 2), "sound",
        R"({"format": 1, "modifier_count": 1, "command_count": 2})"},
       {"sound, format 2", "snd ", SoundSecond(1), "sound",
@@ -256,10 +258,10 @@ std::vector<KINDCASE> KindCases() {
        R"("uncompressed_size": 10000, "ratio_percent": 50})"},
       {"colour table", "clut", Clut(16), "palette", R"({"chunk_size": 104, "palette_entries": 16})"},
       {"styled text", "stxt", Stxt(5, 0, "Hello world"), "styled_text",
-       R"({"format_info_length": 0, "text_length": 5, "text": "Hello"})"},
+       R"({"format_info_length": 0, "text_length": 5, "text": "Hello", "text_mac": "Hello"})"},
       {"picture", "pict", mb::Bytes(30, 0xFF), "picture", "{}"},
       {"score cast member", "SCQZ", {}, "score_cast_member", "{}"},
-      {"string table", "STR#", Str("Press any key"), "string_table", R"({"string": "Press any key"})"},
+      {"string table", "STR#", Str("Press any key"), "string_table", R"({"string": "Press any key", "string_mac": "Press any key"})"},
       {"unknown", "CLU1", mb::NamedData("x"), "unknown", "{}"},
       {"xxxx is unknown", "XXXX", {}, "unknown", "{}"},
   };
@@ -307,18 +309,28 @@ TEST(Fields, KindNames) {
 TEST(Fields, Texts) {
   // Decoded as the lines decode them (up to a 0 byte, Windows-1252), with the
   // bytes wherever that loses some; the whole stored text, not the line's 127.
+  // Beside each, its Mac Roman reading up to the same 0 byte, as the
+  // extraction writes it: Apple's characters for 0xC6 and 0xF0, line feeds
+  // for carriage returns.
   const std::string s200(200, 'z');
   struct { const char* what; mb::Bytes data; std::string fields; int64_t headerSize = -1; } rgCases[] = {
       {"a 0 byte and a control byte", mb::NamedData(std::string("ab\0c\x01", 5)),
-       R"({"name": "ab", "name_bytes": "6162006301"})"},
-      {"a control byte alone", mb::NamedData("a\tb"), R"({"name": "a\u0009b", "name_bytes": "610962"})"},
-      {"Windows-1252 quotes", mb::NamedData("\x93Hi\x94"), "{\"name\": \"\xE2\x80\x9CHi\xE2\x80\x9D\"}"},
-      {"an undefined byte is a C1 control", mb::NamedData("\x81"), R"({"name": "\u0081", "name_bytes": "81"})"},
-      {"quote and backslash", mb::NamedData("\"\\"), R"({"name": "\"\\"})"},
-      {"longer than a line", mb::NamedData(s200), R"({"name": ")" + s200 + R"("})"},
-      {"empty", mb::NamedData(""), R"({"name": ""})"},
+       R"({"name": "ab", "name_mac": "ab", "name_bytes": "6162006301"})"},
+      {"a control byte alone", mb::NamedData("a\tb"),
+       R"({"name": "a\u0009b", "name_mac": "a\u0009b", "name_bytes": "610962"})"},
+      {"Windows-1252 quotes", mb::NamedData("\x93Hi\x94"),
+       "{\"name\": \"\xE2\x80\x9CHi\xE2\x80\x9D\", \"name_mac\": \"\xC3\xACHi\xC3\xAE\"}"},
+      {"an undefined byte is a C1 control", mb::NamedData("\x81"),
+       "{\"name\": \"\\u0081\", \"name_mac\": \"\xC3\x85\", \"name_bytes\": \"81\"}"},
+      {"Mac text: e acute, increment, the Apple logo, a line end, a 0 byte",
+       mb::NamedData(std::string("Caf\x8E \xC6\xF0\rx\0y", 11)),
+       "{\"name\": \"Caf\xC5\xBD \xC3\x86\xC3\xB0\\u000dx\", "
+       "\"name_mac\": \"Caf\xC3\xA9 \xE2\x88\x86\xEF\xA3\xBF\\u000ax\", \"name_bytes\": \"4361668e20c6f00d780079\"}"},
+      {"quote and backslash", mb::NamedData("\"\\"), R"({"name": "\"\\", "name_mac": "\"\\"})"},
+      {"longer than a line", mb::NamedData(s200), R"({"name": ")" + s200 + R"(", "name_mac": ")" + s200 + R"("})"},
+      {"empty", mb::NamedData(""), R"({"name": "", "name_mac": ""})"},
       // Only the bytes inside the chunk are the text's (a finding says so).
-      {"cut at the chunk's end", mb::NamedData("Zorvi"), R"({"name": "Z"})", 6},
+      {"cut at the chunk's end", mb::NamedData("Zorvi"), R"({"name": "Z", "name_mac": "Z"})", 6},
   };
   for (auto& c : rgCases) {
     SCOPED_TRACE(c.what);
@@ -529,7 +541,7 @@ TEST(FieldsJson, Values) {
   std::string str;
   JsonAppendFieldMembers(&str, MAKECKID('s', 'n', 'd', ' '), sink);
   EXPECT_EQ(str, "\"kind\": \"sound\", \"fields\": {\"i\": -2147483648, \"u\": 4294967295, \"r\": 0.5, \"f\": true, "
-                 "\"a\": [1, {\"t\": \"a\", \"t_bytes\": \"61006293\"}, []], \"left open\": {}}, "
+                 "\"a\": [1, {\"t\": \"a\", \"t_mac\": \"a\", \"t_bytes\": \"61006293\"}, []], \"left open\": {}}, "
                  "\"problems\": [\"a \\\"quoted\\\" finding\\u0001\"]");
 }
 
