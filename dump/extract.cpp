@@ -58,6 +58,21 @@ bool IsMovieFile(const FolderHandle& folder, const std::string& name) {
   return cb < 0 || IsMovieHeader(rgb, static_cast<size_t>(cb));
 }
 
+// With a selection, whether each chunk of *plist is chosen: listed by an
+// entry chosen; of a salvaged movie (which *plist then keeps alone), found
+// at a place and with an identifier chosen.
+std::vector<char> ChosenChunks(HPBYTE hpFile, const EntrySelection* psel, CHUNKLIST* plist) {
+  if (psel == nullptr) return std::vector<char>(plist->rgChunks.size(), 1);
+  if (plist->rgEntryChunk.empty()) {
+    std::erase_if(plist->rgChunks, [&](const CHUNKREF& ref) { return !psel->Selects(ref.ndx, ref.ckid); });
+    return std::vector<char>(plist->rgChunks.size(), 1);
+  }
+  std::vector<char> rgChosen(plist->rgChunks.size());
+  for (DWORD ndx = 0; ndx < plist->rgEntryChunk.size(); ++ndx)
+    if (psel->Selects(ndx, tolowerCKID(EntryCkid(EntryAt(hpFile, ndx))))) rgChosen[plist->rgEntryChunk[ndx]] = 1;
+  return rgChosen;
+}
+
 // The first failure of a movie's chunks by their order, whichever worker
 // met it first.
 struct FIRSTFAILURE {
@@ -121,9 +136,9 @@ struct Extractor::STATE {
   }
 
   // Takes the leftovers out of the movie's folder, whose new files are
-  // those of manifest; gives why it could not, or "", and adds a warning
+  // those of manifest (with fOverwrite, the files its previous manifest,
+  // old, listed too); gives why it could not, or "", and adds a warning
   // for each file of another's left in it to *pstrMessages.
-  // (with fOverwrite, the outputs of the folder's previous manifest, old).
   std::string RemoveOthers(const FolderHandle& folder, const std::string& strFolder, const MANIFEST& manifest,
                            const OLDMANIFEST& old, std::string* pstrMessages) const {
     std::set<std::string> setKeep{SZ_MANIFEST};
@@ -185,6 +200,19 @@ struct Extractor::STATE {
     }
     *pfolder = std::move(folder);
     return "";
+  }
+
+  // What the folder's previous manifest, old, says of a movie of size cb
+  // and digest strSha256, without fOverwrite: *pfWhole when the folder is
+  // whole; otherwise why it is not to be written, or "" when it is.
+  std::string Judge(const OLDMANIFEST& old, uint64_t cb, const std::string& strSha256, bool* pfWhole) const {
+    *pfWhole = false;
+    if (!old.fThere || opt.fOverwrite) return "";
+    const bool fSameMovie = old.fManifest && old.cbMovie == cb && old.strSha256 == strSha256;
+    *pfWhole = fSameMovie && old.strChoices == strChoices;
+    if (*pfWhole) return "";
+    return fSameMovie ? " holds its extraction made with other choices of --raw, --id or --index (--overwrite replaces it)"
+                      : " holds the extraction of another movie (--overwrite replaces it)";
   }
 
   // Writes manifest.json; gives why it could not, or "".
@@ -258,31 +286,17 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
   const std::string strManifestShown = strFolder + "/" + SZ_MANIFEST;
   if (std::string strWhy = ReadOldManifest(folder, SZ_MANIFEST, &old); !strWhy.empty())
     return fail("cannot read " + VisibleDiskName(strManifestShown) + ": " + strWhy);
-  if (old.fThere && !st.opt.fOverwrite) {
-    const bool fSameMovie = old.fManifest && old.cbMovie == res.cbFile && old.strSha256 == resNamed.strSha256;
-    if (fSameMovie && old.strChoices == st.strChoices) {
-      ++st.cWholeBefore;
-      CountWholeMovie();
-      return;
-    }
-    return fail(VisibleDiskName(strFolder) +
-                (fSameMovie ? " holds its extraction made with other choices of --raw, --id or --index"
-                            : " holds the extraction of another movie") +
-                " (--overwrite replaces it)");
+  bool fWhole;
+  if (std::string strWhy = st.Judge(old, res.cbFile, resNamed.strSha256, &fWhole); fWhole) {
+    ++st.cWholeBefore;
+    return CountWholeMovie();
+  } else if (!strWhy.empty()) {
+    return fail(VisibleDiskName(strFolder) + strWhy);
   }
   const bool fComplete = !old.fThere;  // an interrupted extraction, or none yet
 
   CHUNKLIST list = status == FILE_LOADED ? ListedChunks(hpFile) : SalvagedChunks(hpFile);
-  // With --id or --index, the chunks of the entries chosen; of a salvaged
-  // movie, the chunks found whose place and identifier are chosen.
-  std::vector<char> rgChosen(list.rgChunks.size(), st.opt.psel == nullptr);
-  if (st.opt.psel && status == FILE_LOADED) {
-    for (DWORD ndx = 0; ndx < list.rgEntryChunk.size(); ++ndx)
-      if (st.opt.psel->Selects(ndx, tolowerCKID(EntryCkid(EntryAt(hpFile, ndx))))) rgChosen[list.rgEntryChunk[ndx]] = 1;
-  } else if (st.opt.psel) {
-    std::erase_if(list.rgChunks, [&](const CHUNKREF& ref) { return !st.opt.psel->Selects(ref.ndx, ref.ckid); });
-    rgChosen.assign(list.rgChunks.size(), 1);
-  }
+  const std::vector<char> rgChosen = ChosenChunks(hpFile, st.opt.psel, &list);
   MANIFEST manifest{&list, std::vector<CHUNKOUT>(list.rgChunks.size()), status != FILE_LOADED};
   manifest.strProvenance = ProvenanceMembers(st.opt.fRaw, st.opt.psel, st.opt.rgRunOptions, std::time(nullptr));
   const int cDigits = IndexDigits(std::max(list.rgChunks.size(), list.rgEntryChunk.size()));
