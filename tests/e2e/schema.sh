@@ -65,6 +65,7 @@ python3 "$here/validate_json.py" "$work/schema.json" "$work/files.jsonl" "$work/
 "$dump" --schema manifest >"$work/manifest.schema.json" || fail "--schema manifest"
 cmp -s "$work/manifest.schema.json" "$here/../../docs/zorvi-dump.manifest.schema.json" ||
   fail "--schema manifest is not docs/zorvi-dump.manifest.schema.json"
+"$dump" --schema=manifest | cmp -s - "$work/manifest.schema.json" || fail "--schema=manifest differs from --schema manifest"
 "$dump" -q --salvage --extract "$work/x1" "$samples"/*.rvk "$work/movies"/* >/dev/null 2>&1
 "$dump" -q --raw --extract "$work/x2" "$samples"/*.rvk >/dev/null 2>&1
 "$dump" -q --id snd,dib --index 0-5 --extract "$work/x3" "$samples"/*.rvk >/dev/null 2>&1
