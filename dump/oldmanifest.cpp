@@ -48,7 +48,7 @@ std::string ReadOldManifest(const FolderHandle& folder, const std::string& name,
   const int fd = openat(folder.Fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     pold->fThere = errno != ENOENT;
-    return "";  // a link or no file: no manifest of ours, which the rename into place finds
+    return "";  // no file, or one never read (a link, which is no manifest of ours)
   }
   pold->fThere = true;
   struct stat st;
