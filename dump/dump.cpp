@@ -55,7 +55,7 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
     case ARGS_VERSION:
       return Answer(fdOut, fdErr, std::string("zorvi-dump ") + szZorviVersion + "\n");
     case ARGS_SCHEMA:
-      return Answer(fdOut, fdErr, szDumpSchema);
+      return Answer(fdOut, fdErr, opt.fManifestSchema ? szManifestSchema : szDumpSchema);
     case ARGS_USAGE:
       // The one line that says what is wrong, not the whole help over it.
       WriteText(fdErr, "zorvi-dump: " + strError + "\nTry 'zorvi-dump --help'.\n");

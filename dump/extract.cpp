@@ -4,7 +4,10 @@
 // whole under a temporary name and then renamed; then what else the folder
 // holds cleared out or named; last the manifest, so that a movie whose
 // folder holds manifest.json was extracted whole. The first chunk that
-// cannot be written stops the movie.
+// cannot be written stops the movie. A folder whose manifest names the
+// same movie, by size and SHA-256, and the same choices is passed over;
+// one without a manifest is completed, its files of the names this
+// extraction gives replaced.
 #include "extract.h"
 
 #include <fcntl.h>
@@ -12,7 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
@@ -23,8 +28,11 @@
 #include "leftovers.h"
 #include "manifest.h"
 #include "names.h"
+#include "oldmanifest.h"
+#include "provenance.h"
 #include "safefs.h"
 #include "scan.h"
+#include "selection.h"
 #include "sha256.h"
 #include "share.h"
 #include "slices.h"
@@ -50,6 +58,21 @@ bool IsMovieFile(const FolderHandle& folder, const std::string& name) {
   return cb < 0 || IsMovieHeader(rgb, static_cast<size_t>(cb));
 }
 
+// With a selection, whether each chunk of *plist is chosen: listed by an
+// entry chosen; of a salvaged movie (which *plist then keeps alone), found
+// at a place and with an identifier chosen.
+std::vector<char> ChosenChunks(HPBYTE hpFile, const EntrySelection* psel, CHUNKLIST* plist) {
+  if (psel == nullptr) return std::vector<char>(plist->rgChunks.size(), 1);
+  if (plist->rgEntryChunk.empty()) {
+    std::erase_if(plist->rgChunks, [&](const CHUNKREF& ref) { return !psel->Selects(ref.ndx, ref.ckid); });
+    return std::vector<char>(plist->rgChunks.size(), 1);
+  }
+  std::vector<char> rgChosen(plist->rgChunks.size());
+  for (DWORD ndx = 0; ndx < plist->rgEntryChunk.size(); ++ndx)
+    if (psel->Selects(ndx, tolowerCKID(EntryCkid(EntryAt(hpFile, ndx))))) rgChosen[plist->rgEntryChunk[ndx]] = 1;
+  return rgChosen;
+}
+
 // The first failure of a movie's chunks by their order, whichever worker
 // met it first.
 struct FIRSTFAILURE {
@@ -71,10 +94,12 @@ struct Extractor::STATE {
   size_t cWalkedFolders;
   FolderHandle root;
   std::unique_ptr<ReportWriter> pjson = MakeJsonWriter();
+  std::string strChoices;  // ExtractionChoices of the run
+  std::atomic<uint64_t> cWholeBefore{0};
   std::vector<std::string> rgLeads;  // by item: the name its folder is led by (MovieFolderLeads)
-  // With fOverwrite: the files of the run's items, which no file replaces
-  // when they are movies; true for a file found in a walk, which is one
-  // only when its content says so.
+  // The files of the run's items, which no file replaces when they are
+  // movies; true for a file found in a walk, which is one only when its
+  // content says so.
   std::map<MOVIEID, bool> mapItems;
   // By item; each item's worker writes its own.
   std::vector<std::string> rgMessages;
@@ -90,11 +115,19 @@ struct Extractor::STATE {
   STATE(const EXTRACTOPTIONS& o, const std::vector<DUMPITEM>& rg, size_t cWalked)
       : opt(o), rgItems(rg), cWalkedFolders(cWalked), rgMessages(rg.size()), rgFailed(rg.size()) {}
 
-  // With fOverwrite, why the file name in folder cannot be replaced, or "".
-  // (Without, the rename into place refuses any file of that name.)
-  std::string Refusal(const FolderHandle& folder, const std::string& name) const {
+  // Whether a file name in folder is replaced: with fOverwrite any, in a
+  // folder being completed (fComplete) a regular file, one of the names of
+  // the extraction's own; otherwise none, the rename into place refusing it.
+  bool Replaces(const FolderHandle& folder, const std::string& name, bool fComplete) const {
     struct stat st;
-    if (!opt.fOverwrite || fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
+    if (opt.fOverwrite) return true;
+    return fComplete && (fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode));
+  }
+
+  // When a file name in folder is replaced, why it cannot be, or "".
+  std::string Refusal(const FolderHandle& folder, const std::string& name, bool fReplace) const {
+    struct stat st;
+    if (!fReplace || fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
     if (!S_ISREG(st.st_mode)) return "";
     const auto it = mapItems.find({st.st_dev, st.st_ino});
     if (it != mapItems.end() && (!it->second || IsMovieFile(folder, name)))
@@ -103,15 +136,18 @@ struct Extractor::STATE {
   }
 
   // Takes the leftovers out of the movie's folder, whose new files are
-  // those of manifest; gives why it could not, or "", and adds a warning
+  // those of manifest (with fOverwrite, the files its previous manifest,
+  // old, listed too); gives why it could not, or "", and adds a warning
   // for each file of another's left in it to *pstrMessages.
   std::string RemoveOthers(const FolderHandle& folder, const std::string& strFolder, const MANIFEST& manifest,
-                           std::string* pstrMessages) const {
+                           const OLDMANIFEST& old, std::string* pstrMessages) const {
     std::set<std::string> setKeep{SZ_MANIFEST};
-    for (const CHUNKOUT& out : manifest.rgOut) setKeep.insert(out.strFile);
+    for (const CHUNKOUT& out : manifest.rgOut)
+      if (!out.strFile.empty()) setKeep.insert(out.strFile);
     std::vector<std::string> rgLeft;
     std::string strFailed;
-    if (const int iErr = RemoveLeftovers(folder, setKeep, opt.fOverwrite ? SZ_MANIFEST : "", &rgLeft, &strFailed)) {
+    const std::set<std::string> setNone;
+    if (const int iErr = RemoveLeftovers(folder, setKeep, opt.fOverwrite ? old.setOutputs : setNone, &rgLeft, &strFailed)) {
       return strFailed.empty() ? "cannot read folder " + VisibleDiskName(strFolder) + ": " + std::strerror(iErr)
                                : "cannot remove " + VisibleDiskName(strFolder + "/" + strFailed) + ": " + std::strerror(iErr);
     }
@@ -125,8 +161,9 @@ struct Extractor::STATE {
   // digested and written before the next is made; *pcb and *psha256 are its
   // size and digest. Gives why it could not, or "".
   std::string WriteFile(const FolderHandle& folder, const std::string& name, const convert::Output& output,
-                        uint64_t* pcb, std::string* psha256) const {
-    if (std::string strWhy = Refusal(folder, name); !strWhy.empty()) return strWhy;
+                        bool fComplete, uint64_t* pcb, std::string* psha256) const {
+    const bool fReplace = Replaces(folder, name, fComplete);
+    if (std::string strWhy = Refusal(folder, name, fReplace); !strWhy.empty()) return strWhy;
     NewFile file;
     int iErr = file.Create(folder, name);
     Sha256 sha;
@@ -139,7 +176,7 @@ struct Extractor::STATE {
         return iErr == 0;
       });
     }
-    if (iErr == 0) iErr = file.Commit(opt.fOverwrite);
+    if (iErr == 0) iErr = file.Commit(fReplace);
     if (iErr == 0) *psha256 = sha.HexDigest();
     return Why(iErr);
   }
@@ -165,10 +202,23 @@ struct Extractor::STATE {
     return "";
   }
 
+  // What the folder's previous manifest, old, says of a movie of size cb
+  // and digest strSha256, without fOverwrite: *pfWhole when the folder is
+  // whole; otherwise why it is not to be written, or "" when it is.
+  std::string Judge(const OLDMANIFEST& old, uint64_t cb, const std::string& strSha256, bool* pfWhole) const {
+    *pfWhole = false;
+    if (!old.fThere || opt.fOverwrite) return "";
+    const bool fSameMovie = old.fManifest && old.cbMovie == cb && old.strSha256 == strSha256;
+    *pfWhole = fSameMovie && old.strChoices == strChoices;
+    if (*pfWhole) return "";
+    return fSameMovie ? " holds its extraction made with other choices of --raw, --id or --index (--overwrite replaces it)"
+                      : " holds the extraction of another movie (--overwrite replaces it)";
+  }
+
   // Writes manifest.json; gives why it could not, or "".
   std::string WriteManifest(WorkPool& pool, const DUMPITEM& item, HPBYTE hpFile, const FILERESULT& res,
                             const FolderHandle& folder, const MANIFEST& manifest) const {
-    if (std::string strWhy = Refusal(folder, SZ_MANIFEST); !strWhy.empty()) return strWhy;
+    if (std::string strWhy = Refusal(folder, SZ_MANIFEST, opt.fOverwrite); !strWhy.empty()) return strWhy;
     const std::unique_ptr<ReportWriter> pwriter = MakeManifestWriter(*pjson, manifest);
     NewFile file;
     int iErr = file.Create(folder, SZ_MANIFEST);
@@ -181,7 +231,7 @@ struct Extractor::STATE {
     const DWORD cEntries = res.status == FILE_LOADED ? CountEntries(hpFile) : 0;
     const FILEREPORT report{item.strPath, res.status, cEntries, &res};
     pwriter->FileStart(&str, report);
-    ReportEntries(pool, *pwriter, hpFile, report, nullptr, cEntries, &str, flush);
+    ReportEntries(pool, *pwriter, hpFile, report, opt.psel, cEntries, &str, flush);
     pwriter->FileEnd(&str, report);
     flush(&str);
     if (iErr == 0) iErr = file.Commit(opt.fOverwrite);
@@ -201,16 +251,16 @@ bool Extractor::Open(std::string* pstrError) {
     return false;
   }
   st.rgLeads = MovieFolderLeads(st.rgItems, st.cWalkedFolders);
-  if (st.opt.fOverwrite) {
-    for (const DUMPITEM& item : st.rgItems) {
-      struct stat s;
-      if (item.kind == ITEM_BAD_FOLDER) continue;
-      if (item.kind == ITEM_STDIN ? fstat(STDIN_FILENO, &s) != 0 : stat(item.strPath.c_str(), &s) != 0) continue;
-      // A file both named and found is reported whatever it holds.
-      const auto [it, fNew] = st.mapItems.try_emplace({s.st_dev, s.st_ino}, item.kind == ITEM_FOUND);
-      if (!fNew && item.kind != ITEM_FOUND) it->second = false;
-    }
+  st.strChoices = ExtractionChoices(st.opt.fRaw, st.opt.psel);
+  for (const DUMPITEM& item : st.rgItems) {
+    struct stat s;
+    if (item.kind == ITEM_BAD_FOLDER) continue;
+    if (item.kind == ITEM_STDIN ? fstat(STDIN_FILENO, &s) != 0 : stat(item.strPath.c_str(), &s) != 0) continue;
+    // A file both named and found is reported whatever it holds.
+    const auto [it, fNew] = st.mapItems.try_emplace({s.st_dev, s.st_ino}, item.kind == ITEM_FOUND);
+    if (!fNew && item.kind != ITEM_FOUND) it->second = false;
   }
+  StartCountingWholeMovies();
   return true;
 }
 
@@ -229,11 +279,30 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
   std::string strFolder;
   if (std::string strWhy = st.OpenMovieFolder(iItem, &folder, &strFolder); !strWhy.empty()) return fail(strWhy);
 
-  const CHUNKLIST list = status == FILE_LOADED ? ListedChunks(hpFile) : SalvagedChunks(hpFile);
+  // The movie's size and digest, which name it in its manifest.
+  FILERESULT resNamed = res;
+  if (resNamed.strSha256.empty()) resNamed.strSha256 = Sha256Hex({HpSpan(hpFile, hpFile.cbImage)});
+  OLDMANIFEST old;
+  const std::string strManifestShown = strFolder + "/" + SZ_MANIFEST;
+  if (std::string strWhy = ReadOldManifest(folder, SZ_MANIFEST, &old); !strWhy.empty())
+    return fail("cannot read " + VisibleDiskName(strManifestShown) + ": " + strWhy);
+  bool fWhole;
+  if (std::string strWhy = st.Judge(old, res.cbFile, resNamed.strSha256, &fWhole); fWhole) {
+    ++st.cWholeBefore;
+    return CountWholeMovie();
+  } else if (!strWhy.empty()) {
+    return fail(VisibleDiskName(strFolder) + strWhy);
+  }
+  const bool fComplete = !old.fThere;  // an interrupted extraction, or none yet
+
+  CHUNKLIST list = status == FILE_LOADED ? ListedChunks(hpFile) : SalvagedChunks(hpFile);
+  const std::vector<char> rgChosen = ChosenChunks(hpFile, st.opt.psel, &list);
   MANIFEST manifest{&list, std::vector<CHUNKOUT>(list.rgChunks.size()), status != FILE_LOADED};
+  manifest.strProvenance = ProvenanceMembers(st.opt.fRaw, st.opt.psel, st.opt.rgRunOptions, std::time(nullptr));
   const int cDigits = IndexDigits(std::max(list.rgChunks.size(), list.rgEntryChunk.size()));
   FIRSTFAILURE failure;
   ShareOut(pool, list.rgChunks.size(), C_CHUNKS_A_BATCH, C_WRITERS_A_MOVIE - 1, [&](size_t i) {
+    if (!rgChosen[i]) return true;
     const CHUNKREF& ref = list.rgChunks[i];
     convert::Conversion conv = convert::ConvertChunk(hpFile, ref.dwPosition, ref.ckid, list.ctx, st.opt.fRaw);
     CHUNKOUT& out = manifest.rgOut[i];
@@ -241,23 +310,32 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
     out.strFormat = std::move(conv.format);
     out.strRawReason = std::move(conv.rawReason);
     out.rgNotes = std::move(conv.notes);
-    const std::string strWhy = st.WriteFile(folder, out.strFile, conv.bytes, &out.cb, &out.strSha256);
+    // The chunk's data, as far as the image holds it.
+    out.offSource = std::min<uint64_t>(uint64_t{ref.dwPosition} + 8, hpFile.cbImage);
+    out.cbSource = std::min<uint64_t>(ref.cbSize, hpFile.cbImage - out.offSource);
+    const std::string strWhy = st.WriteFile(folder, out.strFile, conv.bytes, fComplete, &out.cb, &out.strSha256);
     if (strWhy.empty()) return true;
     failure.Note(i, "cannot write " + VisibleDiskName(strFolder + "/" + out.strFile) + ": " + strWhy);
     return false;
   });
   if (failure.iChunk != SIZE_MAX) return fail(failure.strMessage);
-  if (std::string strWhy = st.RemoveOthers(folder, strFolder, manifest, &strMessages); !strWhy.empty())
+  if (std::string strWhy = st.RemoveOthers(folder, strFolder, manifest, old, &strMessages); !strWhy.empty())
     return fail(strWhy);
-  if (std::string strWhy = st.WriteManifest(pool, item, hpFile, res, folder, manifest); !strWhy.empty())
-    fail("cannot write " + VisibleDiskName(strFolder + "/" + SZ_MANIFEST) + ": " + strWhy);
+  if (std::string strWhy = st.WriteManifest(pool, item, hpFile, resNamed, folder, manifest); !strWhy.empty())
+    return fail("cannot write " + VisibleDiskName(strManifestShown) + ": " + strWhy);
+  CountWholeMovie();
 }
 
 std::string Extractor::Messages() const {
   std::string str;
   for (const std::string& s : m_pState->rgMessages) str += s;
+  if (const uint64_t c = WholeBefore())
+    str += "zorvi-dump: " + std::to_string(c) + (c == 1 ? " movie was" : " movies were") +
+           " extracted whole before (the manifest names the same movie); passed over\n";
   return str;
 }
+
+uint64_t Extractor::WholeBefore() const { return m_pState->cWholeBefore.load(); }
 
 bool Extractor::Failed() const {
   return std::any_of(m_pState->rgFailed.begin(), m_pState->rgFailed.end(), [](char f) { return f != 0; });

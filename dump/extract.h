@@ -2,9 +2,12 @@
 // corrupt), a folder of its own named as the movie file inside the folder
 // of the extraction, holding one file per chunk and manifest.json, and
 // nothing else of the run's. The converters make the bytes; this writes
-// them, where it is told and nowhere else.
+// them, where it is told and nowhere else. A folder whose manifest names
+// the same movie is whole and passed over; one without a manifest is an
+// extraction that was interrupted, which the run completes.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "result.h"
 
 struct DUMPITEM;
+class EntrySelection;
 class WorkPool;
 
 struct EXTRACTOPTIONS {
@@ -20,6 +24,8 @@ struct EXTRACTOPTIONS {
   bool fRaw = false;       // every chunk's data as stored
   bool fSalvage = false;   // the chunks of a corrupt movie, found one after the other
   bool fOverwrite = false; // files of the same name are replaced
+  const EntrySelection* psel = nullptr;  // the chunks of the entries chosen by --id and --index; null: all
+  std::vector<std::string> rgRunOptions;  // the options of the run, for the manifests
 };
 
 class Extractor {
@@ -43,6 +49,9 @@ class Extractor {
   std::string Messages() const;
   // True when a movie could not be extracted whole.
   bool Failed() const;
+  // The movies passed over because their folder was whole already: its
+  // manifest names the same movie (size and SHA-256) and the same choices.
+  uint64_t WholeBefore() const;
 
  private:
   struct STATE;

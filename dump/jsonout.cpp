@@ -140,6 +140,7 @@ class JsonWriter final : public ReportWriter {
     *ps += ", \"not regular\": " + std::to_string(sum.cNotRegular);
     *ps += ", \"bad folders\": " + std::to_string(sum.cBadFolders);
     *ps += ", \"bytes\": " + std::to_string(sum.cbLoaded);
+    if (sum.cExtractedBefore >= 0) *ps += ", \"extracted before\": " + std::to_string(sum.cExtractedBefore);
     *ps += ", \"bad\": [";
     bool fFirst = true;
     for (const SUMMARYFILE& file : sum.rgBad) {

@@ -203,6 +203,14 @@ bool JsonReader::Skip() {
   }
 }
 
+bool JsonReader::Raw(std::string_view* psv) {
+  SkipSpace();
+  const size_t iStart = m_i;
+  if (!Skip()) return false;
+  *psv = m_sv.substr(iStart, m_i - iStart);
+  return true;
+}
+
 bool JsonReader::AtEnd() {
   SkipSpace();
   return m_i == m_sv.size() || Fail("more after the value");

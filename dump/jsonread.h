@@ -30,6 +30,8 @@ class JsonReader {
   bool Null();
   // Any value.
   bool Skip();
+  // Any value, *psv its text as it stands (from its first byte to its last).
+  bool Raw(std::string_view* psv);
   // True when only white space is left.
   bool AtEnd();
 

@@ -14,7 +14,8 @@ void AppendString(std::string* ps, std::string_view str) {
   *ps += '"';
 }
 
-// `, "outputs": [...]` and, when there are any, the reason and the notes.
+// `, "outputs": [...]` (each file with the range of the movie it was made
+// from) and, when there are any, the reason and the notes.
 void AppendChunkOut(std::string* ps, const CHUNKOUT& out) {
   *ps += ", \"outputs\": [{\"file\": ";
   AppendString(ps, out.strFile);
@@ -22,6 +23,7 @@ void AppendChunkOut(std::string* ps, const CHUNKOUT& out) {
   AppendString(ps, out.strFormat);
   *ps += ", \"size\": " + std::to_string(out.cb) + ", \"sha256\": ";
   AppendString(ps, out.strSha256);
+  *ps += ", \"source\": {\"offset\": " + std::to_string(out.offSource) + ", \"length\": " + std::to_string(out.cbSource) + "}";
   *ps += "}]";
   if (!out.strRawReason.empty()) {
     *ps += ", \"raw_reason\": ";
@@ -71,6 +73,7 @@ class ManifestWriter final : public ReportWriter {
   void FileEnd(std::string* ps, const FILEREPORT& file) const override {
     m_json.FileEnd(ps, file);
     InsertBeforeClose(ps, [&](std::string* p) { AppendFileMembers(p); });
+    InsertBeforeClose(ps, [&](std::string* p) { *p += m_manifest.strProvenance; });
   }
 
   void Summary(std::string*, const DUMPSUMMARY&) const override {}

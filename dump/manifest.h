@@ -1,7 +1,8 @@
 // The manifest of an extracted movie: the movie's file object exactly as
 // --json writes it, each entry with the file its chunk went into (its
 // format, size and SHA-256) or why it was written raw, and for a salvaged
-// movie the chunks found without the table of contents.
+// movie the chunks found without the table of contents; and how it was
+// made, and where in the movie each file's bytes come from.
 #pragma once
 #include <memory>
 #include <string>
@@ -20,12 +21,14 @@ struct CHUNKOUT {
   std::string strSha256;
   std::string strRawReason;
   std::vector<std::pair<std::string, std::string>> rgNotes;
+  uint64_t offSource = 0, cbSource = 0;  // the bytes of the movie it was made from: the chunk's data
 };
 
 struct MANIFEST {
   const CHUNKLIST* plist = nullptr;
   std::vector<CHUNKOUT> rgOut;  // by chunk of plist
   bool fSalvaged = false;
+  std::string strProvenance;  // the file's members that say how it was made (ProvenanceMembers)
 };
 
 // A writer of the manifest: the JSON writer json with the members of the

@@ -21,7 +21,8 @@ const char szDumpUsage[] =
     "                    --files-only, the lines of sha256sum, for sha256sum -c\n"
     "      --files-only  one line, object or row per file, without its entries: its\n"
     "                    status, reason, size, count of entries (and digest)\n"
-    "      --schema      print the JSON Schema of the --json output and exit\n"
+    "      --schema      print the JSON Schema of the --json output and exit;\n"
+    "                    --schema manifest, that of the manifests of --extract\n"
     "  --csv             print CSV: a header row, then one row per entry\n"
     "  -r, --recursive   walk the folders named and report every movie found in\n"
     "                    them, known by its content (symbolic links are not followed)\n"
@@ -146,10 +147,12 @@ bool ParseSize(const char* psz, uint64_t* pcb) {
 ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* pstrError) {
   const std::string strBadJobs = "the number of jobs must be a number from 1 to " + std::to_string(C_JOBS_MAX);
   bool fOptionsEnd = false;
+  std::vector<char> rgfOperand(static_cast<size_t>(argc > 0 ? argc : 0));
   for (int i = 1; i < argc; ++i) {
     const char* pszArg = argv[i];
     if (fOptionsEnd || pszArg[0] != '-' || pszArg[1] == 0) {
       pOpt->rgOperands.emplace_back(pszArg);
+      rgfOperand[static_cast<size_t>(i)] = 1;
       continue;
     }
     if (pszArg[1] == '-') {
@@ -157,7 +160,10 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--") { fOptionsEnd = true; continue; }
       if (sv == "--help") return ARGS_HELP;
       if (sv == "--version") return ARGS_VERSION;
-      if (sv == "--schema") return ARGS_SCHEMA;
+      if (sv == "--schema" || sv == "--schema=manifest") {
+        pOpt->fManifestSchema = sv != "--schema" || (i + 1 < argc && std::string_view(argv[i + 1]) == "manifest");
+        return ARGS_SCHEMA;
+      }
       if (sv == "--hash") { pOpt->fHash = true; continue; }
       if (sv == "--files-only") { pOpt->fFilesOnly = true; continue; }
       if (const MakeWriterFn pfn = FormatOption(sv)) {
@@ -232,6 +238,8 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       return ARGS_USAGE;
     }
   }
+  for (int i = 1; i < argc; ++i)
+    if (!rgfOperand[static_cast<size_t>(i)]) pOpt->rgOptionArgs.emplace_back(argv[i]);
   *pstrError = Conflict(*pOpt);
   return pstrError->empty() ? ARGS_RUN : ARGS_USAGE;
 }

@@ -22,6 +22,8 @@ struct DUMPOPTIONS {
   EXTRACTOPTIONS extract;    // --extract DIR and the options that go with it
   uint64_t cbMaxMemory = 0;   // the bytes of file images held at once; 0 = the default
   std::vector<std::string> rgOperands;
+  std::vector<std::string> rgOptionArgs;  // the arguments but the operands, as given: the options of the run
+  bool fManifestSchema = false;          // --schema manifest: the schema of the manifests
   std::vector<std::string> rgFilesFrom;  // lists of paths to report after the operands, "-" standard input
   bool fNulSeparated = false;            // the lists' paths end in NUL bytes, not in newlines
   EntrySelection sel;                    // the entries reported and counted

@@ -60,7 +60,10 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   run.pout = &out;
   std::unique_ptr<Extractor> pextract;
   if (!opt.extract.strDir.empty()) {
-    pextract = std::make_unique<Extractor>(opt.extract, rgItems, tally.cWalkedFolders);
+    EXTRACTOPTIONS ex = opt.extract;
+    ex.psel = run.psel;
+    ex.rgRunOptions = opt.rgOptionArgs;
+    pextract = std::make_unique<Extractor>(ex, rgItems, tally.cWalkedFolders);
     std::string strError;
     if (!pextract->Open(&strError)) {
       out.Diagnostic(strError);
@@ -98,7 +101,11 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   if (!strExtractMessages.empty()) out.Diagnostic(strExtractMessages);
 
   std::string strSummary;
-  if (opt.fSummary && !out.WriteError()) pwriter->Summary(&strSummary, MakeSummary(rgItems, rgResults, rgCounts, tally));
+  if (opt.fSummary && !out.WriteError()) {
+    DUMPSUMMARY sum = MakeSummary(rgItems, rgResults, rgCounts, tally);
+    if (pextract) sum.cExtractedBefore = static_cast<int64_t>(pextract->WholeBefore());
+    pwriter->Summary(&strSummary, sum);
+  }
   out.Finish(strSummary);
   const bool fSomeBad = tally.fListUnreadable || std::any_of(rgResults.begin(), rgResults.end(), [](const FILERESULT& res) {
     return res.status == FILE_CORRUPT || res.status == FILE_CANNOT_OPEN;

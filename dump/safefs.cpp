@@ -57,12 +57,36 @@ void ReleaseTempSlot(int* piSlot) {
   *piSlot = -1;
 }
 
+// The movies extracted whole; below 0 while nothing is extracted.
+std::atomic<int64_t> g_cWholeMovies{-1};
+static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handler reads the count");
+
+// What an interrupted extraction says, made of calls a signal handler may make.
+void SayWholeMovies() {
+  const int64_t c = g_cWholeMovies.load();
+  if (c < 0) return;
+  char rgchDigits[24];
+  size_t cch = 0;
+  for (uint64_t n = static_cast<uint64_t>(c); cch == 0 || n != 0; n /= 10) rgchDigits[cch++] = static_cast<char>('0' + n % 10);
+  char rgch[200];
+  size_t cb = 0;
+  const auto put = [&](std::string_view sv) {
+    for (const char ch : sv) rgch[cb++] = ch;
+  };
+  put("zorvi-dump: interrupted: ");
+  while (cch) rgch[cb++] = rgchDigits[--cch];
+  put(c == 1 ? " movie is" : " movies are");
+  put(" extracted whole; the same command run again completes the rest\n");
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, rgch, cb);
+}
+
 extern "C" void RemoveTemporariesAndEnd(int iSignal) {
   for (TEMPSLOT& slot : g_rgTempSlots) {
     int iActive = SLOT_ACTIVE;
     if (slot.state.compare_exchange_strong(iActive, SLOT_REMOVING, std::memory_order_acquire))
       unlinkat(slot.fdDir, slot.szName, 0);
   }
+  SayWholeMovies();
   // The signal is blocked while its handler runs: it ends the process by
   // its default action as soon as the handler returns.
   signal(iSignal, SIG_DFL);
@@ -182,6 +206,13 @@ void RemoveTemporariesOnSignals() {
     sigaction(iSignal, &sa, nullptr);
   }
 }
+
+void StartCountingWholeMovies() {
+  int64_t cNone = -1;
+  g_cWholeMovies.compare_exchange_strong(cNone, 0);
+}
+
+void CountWholeMovie() { ++g_cWholeMovies; }
 
 bool IsLeftTemporary(std::string_view name) {
   std::string_view sv = name, svPid, svNumber;

@@ -61,8 +61,15 @@ class NewFile {
 };
 
 // SIGINT, SIGTERM and SIGHUP (unless they are ignored) remove the
-// temporary files being written, then end the process by the same signal.
+// temporary files being written, then end the process by the same signal;
+// once StartCountingWholeMovies was called, they first say on standard
+// error how many movies are extracted whole and that the same command run
+// again completes the rest.
 void RemoveTemporariesOnSignals();
+// The count of the movies whose folder is whole (its manifest written, or
+// found naming the same movie), which an interrupted run tells.
+void StartCountingWholeMovies();
+void CountWholeMovie();
 // True for a temporary name of a NewFile ("." "zorvi-PID-N.tmp") whose
 // process no longer runs, or is this one: the caller knows that nothing of
 // its own is still being written in that folder.

@@ -21,6 +21,9 @@ class EntrySelection {
   bool All() const { return m_rgckid.empty() && m_rgRanges.empty(); }
   // Whether entry ndx, of normalised identifier ckid, is reported.
   bool Selects(DWORD ndx, DWORD ckid) const;
+  // The identifiers and ranges, as given (for the manifest).
+  const std::vector<DWORD>& Ids() const { return m_rgckid; }
+  const std::vector<std::pair<DWORD, DWORD>>& Ranges() const { return m_rgRanges; }
 
  private:
   std::vector<DWORD> m_rgckid;                     // normalised

@@ -51,6 +51,7 @@ struct DUMPSUMMARY {
   std::vector<std::pair<DWORD, uint64_t>> rgChunks;  // the most frequent first, then by identifier
   std::vector<SUMMARYFILE> rgLargest;    // at most C_LARGEST, largest first; of equal sizes the earlier first
   std::vector<PASSEDFILE> rgPassed;      // the paths counted in cNotMovies and cNotRegular, in the walk's order
+  int64_t cExtractedBefore = -1;         // with --extract: the movies whose folders were whole before, passed over
 };
 
 // Gathers the summary from the files in their order.

@@ -36,18 +36,29 @@ inline std::string ReadText(const std::string& strPath) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-// One output of a manifest's entry.
+// A manifest without the members that say how it was made, when, and
+// which movie it names (which --json gives only with --hash).
+inline std::string WithoutProvenance(const std::string& strManifest) {
+  static const std::regex re(R"re(, "sha256": "[0-9a-f]{64}"(?=, "(reason|schema_version)")|, "raw": (true|false), )re"
+                             R"re("selection": (null|\{"ids": \[[^\]]*\], "indexes": \[[^\]]*\]\}), "provenance": \{[^}]*\})re");
+  return std::regex_replace(strManifest, re, "");
+}
+
+// One output of a manifest's entry, and the range of the movie it came from.
 struct MANIFESTOUT {
   std::string strFile, strFormat, strSha256;
   uint64_t cb;
+  uint64_t offSource, cbSource;
 };
 // The outputs of a manifest, in the order they stand in it (one per entry).
 inline std::vector<MANIFESTOUT> ManifestOutputs(const std::string& strManifest) {
   static const std::regex re(
-      R"re("outputs": \[\{"file": "([^"]*)", "format": "([a-z]+)", "size": ([0-9]+), "sha256": "([0-9a-f]{64})"\}\])re");
+      R"re("outputs": \[\{"file": "([^"]*)", "format": "([a-z]+)", "size": ([0-9]+), "sha256": "([0-9a-f]{64})", )re"
+      R"re("source": \{"offset": ([0-9]+), "length": ([0-9]+)\}\}\])re");
   std::vector<MANIFESTOUT> rg;
   for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), re); it != std::sregex_iterator(); ++it)
-    rg.push_back(MANIFESTOUT{(*it)[1], (*it)[2], (*it)[4], std::stoull((*it)[3])});
+    rg.push_back(MANIFESTOUT{(*it)[1], (*it)[2], (*it)[4], std::stoull((*it)[3]), std::stoull((*it)[5]),
+                             std::stoull((*it)[6])});
   return rg;
 }
 

@@ -81,7 +81,8 @@ TEST_F(ExtractMediaTest, SoundsBitmapsAndPicturesOpenAsTheFieldsSay) {
   ASSERT_EQ(rgOut.size(), 11u);
   // The manifest's file object is the one --json printed, with the outputs added.
   const std::string strManifest = ReadText(strFolder + "/manifest.json");
-  EXPECT_EQ(std::regex_replace(strManifest, std::regex(R"(, "outputs": \[[^\]]*\]|, "notes": \{[^}]*\}|, "salvaged": false)"), ""),
+  EXPECT_EQ(std::regex_replace(WithoutProvenance(strManifest),
+                               std::regex(R"(, "outputs": \[[^\]]*\]|, "notes": \{[^}]*\}|, "salvaged": false)"), ""),
             r.strOut);
 
   const auto path = [&](size_t i) { return Quoted(strFolder + "/" + rgOut[i].strFile); };

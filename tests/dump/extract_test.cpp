@@ -277,15 +277,16 @@ TEST_F(ExtractTest, APlantedLinkIsNeverFollowed) {
 }
 
 TEST_F(ExtractTest, NothingIsOverwrittenUnlessAsked) {
-  const std::string strMovie = Put("demo.rvk", mb::BuildChunks({{"str ", Strings("S")}, {"qzcf", Named("C")}}));
+  const std::string strMovie = Put("demo.rvk", mb::BuildChunks({{"str ", Strings("S")}, {"qzcf", Named("D")}}));
   ASSERT_EQ(DumpArgs({"--extract", Out(), strMovie}).rc, 0);
+  // The folder holds the extraction of another movie of the same name.
+  Put("demo.rvk", mb::BuildChunks({{"str ", Strings("S")}, {"qzcf", Named("C")}}));
   Put("out/demo.rvk/0002-qzcf-C.bin", Bytes{'o', 'l', 'd'});
-  std::filesystem::remove(Out() + "/demo.rvk/manifest.json");
   const auto before = ReadTree(Out());
   DUMPOUT r = DumpArgs({"--json", "--extract", Out(), strMovie});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.strErr.find("zorvi-dump: cannot extract "), std::string::npos);
-  EXPECT_NE(r.strErr.find("File exists (--overwrite replaces it)"), std::string::npos) << r.strErr;
+  EXPECT_EQ(r.strErr, "zorvi-dump: cannot extract " + strMovie + ": " + Out() +
+                          "/demo.rvk holds the extraction of another movie (--overwrite replaces it)\n");
   EXPECT_NE(r.strOut.find("\"status\": \"loaded\""), std::string::npos);  // the report is made all the same
   EXPECT_EQ(ReadTree(Out()), before);
   r = DumpArgs({"--extract", Out(), "--overwrite", strMovie});
@@ -399,9 +400,15 @@ TEST_F(ExtractTest, OneAndManyWorkersMakeTheSameFiles) {
   for (int i = 0; i < 6; ++i) Put("tree/small" + std::to_string(i) + ".rvk", mb::BuildChunks({{"str ", Strings("S")}}));
   ASSERT_EQ(DumpArgs({"-r", "-j", "1", "--extract", Path("one"), Path("tree")}).rc, 0);
   ASSERT_EQ(DumpArgs({"-r", "-j", "8", "--extract", Path("eight"), Path("tree")}).rc, 0);
-  const auto one = ReadTree(Path("one"));
+  // The same but for the options of the run and its time.
+  const auto without = [](std::map<std::string, std::string> tree) {
+    for (auto& [strRel, str] : tree)
+      if (strRel.ends_with("manifest.json")) str = WithoutProvenance(str);
+    return tree;
+  };
+  const auto one = without(ReadTree(Path("one")));
   EXPECT_EQ(one.size(), 7 + 1 + 1501 + 6 * 3u);
-  EXPECT_TRUE(one == ReadTree(Path("eight")));
+  EXPECT_TRUE(one == without(ReadTree(Path("eight"))));
 }
 
 TEST_F(ExtractTest, TheOptionsGoTogether) {

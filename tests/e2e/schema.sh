@@ -3,7 +3,7 @@
 # of every kind of chunk (cut short, listed twice, corrupt in every way the
 # check knows), on the fuzz corpus and on files that cannot be opened, is
 # valid against the schema that zorvi-dump --schema prints; so is that of
-# --files-only.
+# --files-only; and the manifests of --extract are valid against theirs.
 set -u
 dump=${ZORVI_BIN:?}/zorvi-dump
 tools=${ZORVI_TOOLS:?}
@@ -62,6 +62,27 @@ grep -q '"name_mac": "' "$work/files.jsonl" || fail "no text with its Mac Roman 
 python3 "$here/validate_json.py" "$work/schema.json" "$work/files.jsonl" "$work/summary.jsonl" "$work/found.jsonl" \
   "$work/walk.jsonl" "$work/files-only.jsonl" ||
   fail "output not valid against the schema"
+
+# The manifests of extractions of the same files (salvaged, raw, narrowed
+# by --id), valid against the schema --schema manifest prints, and, without
+# the members only it describes, against that of --json; so is the summary
+# of a run over folders extracted whole before.
+"$dump" --schema manifest >"$work/manifest.schema.json" || fail "--schema manifest"
+cmp -s "$work/manifest.schema.json" "$here/../../docs/zorvi-dump.manifest.schema.json" ||
+  fail "--schema manifest is not docs/zorvi-dump.manifest.schema.json"
+"$dump" --schema=manifest | cmp -s - "$work/manifest.schema.json" || fail "--schema=manifest differs from --schema manifest"
+"$dump" -q --salvage --extract "$work/x1" "$samples"/*.rvk "$work/movies"/* >/dev/null 2>&1
+"$dump" -q --raw --extract "$work/x2" "$samples"/*.rvk >/dev/null 2>&1
+"$dump" -q --id snd,dib --index 0-5 --extract "$work/x3" "$samples"/*.rvk >/dev/null 2>&1
+"$dump" -q --json --summary-only --id snd,dib --index 0-5 --extract "$work/x3" "$samples"/*.rvk \
+  >"$work/again.jsonl" 2>/dev/null
+grep -q '"extracted before": [1-9]' "$work/again.jsonl" || fail "no movie was extracted before"
+find "$work"/x[123] -name manifest.json -exec cat {} + >"$work/manifests.jsonl"
+grep -q '"salvaged": true' "$work/manifests.jsonl" || fail "no salvaged movie was extracted"
+[ "$(wc -l <"$work/manifests.jsonl")" -ge 20 ] || fail "too few manifests"
+python3 "$here/validate_json.py" --output-schema "$work/schema.json" "$work/manifest.schema.json" \
+  "$work/manifests.jsonl" || fail "manifests not valid against their schema"
+python3 "$here/validate_json.py" "$work/schema.json" "$work/again.jsonl" || fail "summary not valid against the schema"
 
 [ "$failures" -eq 0 ] && echo "all passed"
 exit $(( failures > 0 ))

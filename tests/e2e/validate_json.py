@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Validates JSON Lines against a JSON Schema (draft 2020-12).
 
-Usage: validate_json.py SCHEMA FILE...
+Usage: validate_json.py [--output-schema OUTPUT_SCHEMA] SCHEMA FILE...
 Every line of every FILE must be valid; also checks that the schema gives
 each member a description and, in "x-unit", its unit. Prints the count of
 objects checked by kind and exits 1 on the first few failures.
+
+With --output-schema, the FILEs are manifests and SCHEMA theirs: each line
+is also valid against OUTPUT_SCHEMA (that of --json) once the members that
+only SCHEMA describes are taken out of it and of its entries.
 """
 import json
 import sys
@@ -36,8 +40,29 @@ def members_lacking_docs(schema):
     return lacking
 
 
+def as_output(manifest_schema, output_schema):
+    """A function that takes a manifest's own members out of an object."""
+    own = set(manifest_schema["properties"]) - set(output_schema["$defs"]["file"]["properties"])
+    own_entry = set(manifest_schema["$defs"]["entry"]["properties"]) - set(output_schema["$defs"]["entry"]["properties"])
+
+    def strip(obj):
+        obj = {k: v for k, v in obj.items() if k not in own}
+        obj["entries"] = [{k: v for k, v in e.items() if k not in own_entry} for e in obj.get("entries", [])]
+        return obj
+
+    return strip
+
+
 def main():
+    args = sys.argv[1:]
+    output_validator = None
+    if args[0] == "--output-schema":
+        output_schema = json.load(open(args[1], encoding="utf-8"))
+        output_validator = jsonschema.Draft202012Validator(output_schema)
+        args = args[2:]
+    sys.argv[1:] = args
     schema = json.load(open(sys.argv[1], encoding="utf-8"))
+    strip = as_output(schema, output_schema) if output_validator else None
     jsonschema.Draft202012Validator.check_schema(schema)
     failures = 0
     lacking = members_lacking_docs(schema)
@@ -54,7 +79,10 @@ def main():
                 counts[kind] = counts.get(kind, 0) + 1
                 for kind_seen in {e["kind"] for e in obj.get("entries", [])}:
                     counts["entry " + kind_seen] = counts.get("entry " + kind_seen, 0) + 1
-                for error in validator.iter_errors(obj):
+                errors = list(validator.iter_errors(obj))
+                if output_validator:
+                    errors += list(output_validator.iter_errors(strip(obj)))
+                for error in errors:
                     failures += 1
                     if failures <= 10:
                         print("FAIL: %s:%d: %s at %s" % (name, number, error.message[:300], list(error.absolute_path)))
