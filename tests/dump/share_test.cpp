@@ -1,5 +1,5 @@
-// Work in parts on the spare workers: every part once, on several threads,
-// no part after a stop but those claimed by then; and the check of a large
+// Work sharing with the idle workers: every task once, on several threads,
+// one at a time or in batches, no batch after a stop but those claimed by then; and the check of a large
 // table in parts gives CurruptFile's answer wherever in the table the walk
 // ends, and however many workers share it, and for a sound table the number
 // of its entries.
@@ -14,8 +14,8 @@
 
 #include "builder/builder.h"
 #include "dump/loadimage.h"
-#include "dump/parts.h"
 #include "dump/pool.h"
+#include "dump/share.h"
 
 namespace {
 
@@ -30,44 +30,51 @@ void AsOnlyItem(size_t cWorkers, const std::function<void(WorkPool*)>& fn) {
   pool.Wait();
 }
 
-TEST(DoInParts, EveryPartOnceOnSeveralThreads) {
-  std::vector<std::atomic<int>> rgc(400);
-  std::mutex mtx;
-  std::set<std::thread::id> setThreads;
-  size_t cDoneOnReturn = 0;
-  AsOnlyItem(8, [&](WorkPool* ppool) {
-    const std::thread::id idOwn = std::this_thread::get_id();
-    DoInParts(ppool, rgc.size(), SIZE_MAX, [&](size_t i) {
-      {
-        std::lock_guard<std::mutex> lock(mtx);
-        setThreads.insert(std::this_thread::get_id());
-      }
-      // The helpers are the slower: their last parts end after the owner's.
-      std::this_thread::sleep_for(std::chrono::microseconds(std::this_thread::get_id() == idOwn ? 100 : 1000));
-      ++rgc[i];
-      return true;
+TEST(ShareOut, EveryTaskOnceOnSeveralThreads) {
+  for (size_t cBatch : {1, 7}) {
+    std::vector<std::atomic<int>> rgc(400);
+    std::mutex mtx;
+    std::set<std::thread::id> setThreads;
+    size_t cDoneOnReturn = 0;
+    AsOnlyItem(8, [&](WorkPool* ppool) {
+      const std::thread::id idOwn = std::this_thread::get_id();
+      ShareOut(ppool, rgc.size(), cBatch, SIZE_MAX, [&](size_t i) {
+        {
+          std::lock_guard<std::mutex> lock(mtx);
+          setThreads.insert(std::this_thread::get_id());
+        }
+        // The helpers are the slower: their last tasks end after the owner's.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::this_thread::get_id() == idOwn ? 100 : 1000));
+        ++rgc[i];
+        return true;
+      });
+      for (const std::atomic<int>& c : rgc) cDoneOnReturn += static_cast<size_t>(c.load());
     });
-    for (const std::atomic<int>& c : rgc) cDoneOnReturn += static_cast<size_t>(c.load());
-  });
-  EXPECT_EQ(cDoneOnReturn, rgc.size());  // the helpers' parts are done before it returns
-  for (size_t i = 0; i < rgc.size(); ++i) EXPECT_EQ(rgc[i], 1) << i;
-  EXPECT_GT(setThreads.size(), 1u);
+    EXPECT_EQ(cDoneOnReturn, rgc.size()) << cBatch;  // the helpers' tasks are done before it returns
+    for (size_t i = 0; i < rgc.size(); ++i) EXPECT_EQ(rgc[i], 1) << i << ", batches of " << cBatch;
+    EXPECT_GT(setThreads.size(), 1u) << cBatch;
+  }
 }
 
-TEST(DoInParts, NoPartClaimedAfterTheStop) {
-  for (size_t cWorkers : {1, 8}) {
-    std::vector<std::atomic<int>> rgc(1000);
-    AsOnlyItem(cWorkers, [&](WorkPool* ppool) {
-      DoInParts(ppool, rgc.size(), SIZE_MAX, [&](size_t i) {
-        ++rgc[i];
-        return i != 100;
+TEST(ShareOut, NoBatchClaimedAfterTheStop) {
+  for (size_t cBatch : {1, 64}) {
+    for (size_t cWorkers : {1, 8}) {
+      std::vector<std::atomic<int>> rgc(1000);
+      AsOnlyItem(cWorkers, [&](WorkPool* ppool) {
+        ShareOut(ppool, rgc.size(), cBatch, SIZE_MAX, [&](size_t i) {
+          ++rgc[i];
+          return i != 100;
+        });
       });
-    });
-    for (size_t i = 0; i <= 100; ++i) EXPECT_EQ(rgc[i], 1) << i;
-    // At most the parts other threads had claimed before the stop.
-    size_t cAfter = 0;
-    for (size_t i = 101; i < rgc.size(); ++i) cAfter += static_cast<size_t>(rgc[i].load());
-    EXPECT_LT(cAfter, cWorkers) << cWorkers << " workers";
+      for (size_t i = 0; i <= 100; ++i) EXPECT_EQ(rgc[i], 1) << i;
+      // Not the rest of the stopped batch, and at most the batches other
+      // threads had claimed before the stop.
+      const size_t iBatchEnd = (100 / cBatch + 1) * cBatch;
+      size_t cAfter = 0;
+      for (size_t i = 101; i < std::min(iBatchEnd, rgc.size()); ++i) EXPECT_EQ(rgc[i], 0) << i;
+      for (size_t i = 101; i < rgc.size(); ++i) cAfter += static_cast<size_t>(rgc[i].load());
+      EXPECT_LT(cAfter, cWorkers * cBatch) << cWorkers << " workers, batches of " << cBatch;
+    }
   }
 }
 
