@@ -42,7 +42,7 @@ MovieContext ScanMovie(HPBYTE hpStart) {
 
 Conversion ConvertChunk(HPBYTE hpStart, DWORD dwPosition, DWORD ckid, const MovieContext& ctx, bool fRaw) {
   const ChunkView chunk = ViewChunk(hpStart + dwPosition);
-  for (const CONVERTKIND& kind : k_rgConvertKinds)
+  for (const CONVERTKIND& kind : RG_CONVERT_KINDS)
     if (kind.ckid == ckid && (kind.fAlsoRaw || !fRaw)) return kind.pfnConvert(chunk, hpStart, ctx);
   return RawData(chunk);
 }

@@ -2,8 +2,6 @@
 // identifier and its converter. ConvertChunk walks the rows; every other
 // kind comes out as its data.
 #pragma once
-#include <iterator>
-
 #include "../movie/ckids.h"
 #include "parts.h"
 
@@ -17,7 +15,7 @@ struct CONVERTKIND {
   bool fAlsoRaw;
 };
 
-inline constexpr CONVERTKIND k_rgConvertKinds[] = {
+inline constexpr CONVERTKIND RG_CONVERT_KINDS[] = {
     {CKID_MAC_NAME,
      [](const ChunkView& chunk, HPBYTE, const MovieContext&) {
        Conversion conv = RawData(chunk);
@@ -38,6 +36,5 @@ inline constexpr CONVERTKIND k_rgConvertKinds[] = {
      false},
     {CKID_STRING_TABLE, [](const ChunkView& chunk, HPBYTE, const MovieContext&) { return StringToTxt(chunk); }, false},
 };
-inline constexpr size_t C_CONVERT_KINDS = std::size(k_rgConvertKinds);
 
 }  // namespace convert

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb, size_t cb) {
   one.cPalettes = 1;
   one.dwPalettePosition = EntryPosition(EntryAt(hpStart, 0));
   std::vector<DWORD> rgckid = {CKID_CONFIG};
-  for (const convert::CONVERTKIND& kind : convert::k_rgConvertKinds) rgckid.push_back(kind.ckid);
+  for (const convert::CONVERTKIND& kind : convert::RG_CONVERT_KINDS) rgckid.push_back(kind.ckid);
   for (const DWORD ckid : rgckid) {
     for (const DWORD dwPos : {EntryPosition(EntryAt(hpStart, 0)), DWORD{0}})
       for (const convert::MovieContext& c : {ctx, one})

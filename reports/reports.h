@@ -35,6 +35,7 @@ int WritePrefix(int16_t line, const char* pszFormat, A... a) {
 
 // Copies bytes from the file image until n have been copied or a 0 byte has
 // been copied; gives pchDest. The source is read through the bounded image.
+// A function, though named in capitals like a macro: the original program's name, kept on purpose.
 char* LSTRNCPY(char* pchDest, HPBYTE hpSrc, WORD n);
 
 // Puts a counted string into the line at the cursor from character p on
@@ -81,6 +82,7 @@ int16_t ReportType(DWORD ckid);
 
 // Runs the report of the chunk at hpFile (its header's first byte) for its
 // normalised identifier ckid; gives the line cursor after it.
+// Named unlike the other functions: the original program's name, kept on purpose.
 int16_t chunkData(HPBYTE hpFile, DWORD ckid);
 
 // Fills all seven report lines for contents entry ndx of the image at
