@@ -122,7 +122,8 @@ int16_t RptStringTable(HPBYTE hpFile, int16_t line);       // "str "
 int16_t RptUnknown(HPBYTE hpFile, int16_t line);           // anything else
 
 // ---- the kinds of chunk ---------------------------------------------------------------------
-// The identifier table that the dispatch walks: 18 identifiers and the terminator "xxxx".
+// The identifier table that the dispatch walks: the known identifiers and the
+// terminator "xxxx", four characters each, back to back.
 inline constexpr char szRes[77] = "cftcver mcnmqzcfqzcrqzscqztcqzfmqztlqzlbqzacsnd dib clutstxtpictscqzstr xxxx";
 
 // One row per kind of chunk, by rType, in the order of szRes: its
