@@ -137,11 +137,15 @@ void ReadFolder(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>&
 }
 
 // Reads the folders of one depth, each an item of a pool of up to cThreads
-// workers; one folder is read on this thread.
+// workers; with one worker to be had, on this thread, starting none.
 void ReadFolders(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setSeen,
                  std::vector<FOLDERREAD>* prg, size_t cThreads) {
-  if (prg->size() == 1) return ReadFolder(opt, setSeen, &(*prg)[0]);
-  WorkPool pool(std::min(cThreads, prg->size()));
+  const size_t cWorkers = std::min(cThreads, prg->size());
+  if (cWorkers <= 1) {
+    for (FOLDERREAD& f : *prg) ReadFolder(opt, setSeen, &f);
+    return;
+  }
+  WorkPool pool(cWorkers);
   pool.Start(prg->size(), [&](size_t i, size_t) { ReadFolder(opt, setSeen, &(*prg)[i]); });
   pool.Wait();
 }
