@@ -1,19 +1,10 @@
 // Which conversion a chunk gets, by its identifier; the raw data of every
 // other chunk; and the look at the movie's table of contents that a bitmap
 // without colours needs.
+#include "kinds.h"
 #include "parts.h"
 
 namespace convert {
-
-namespace {
-constexpr DWORD CKID_SOUND = MAKECKID('s', 'n', 'd', ' ');
-constexpr DWORD CKID_BITMAP = MAKECKID('d', 'i', 'b', ' ');
-constexpr DWORD CKID_PALETTE = MAKECKID('c', 'l', 'u', 't');
-constexpr DWORD CKID_PICTURE = MAKECKID('p', 'i', 'c', 't');
-constexpr DWORD CKID_STYLED_TEXT = MAKECKID('s', 't', 'x', 't');
-constexpr DWORD CKID_STRING = MAKECKID('s', 't', 'r', ' ');
-constexpr DWORD CKID_MOVIE_NAME = MAKECKID('m', 'c', 'n', 'm');
-}  // namespace
 
 ChunkView ViewChunk(HPBYTE hpChunk) {
   // A chunk whose header does not lie whole in the image has no data.
@@ -51,24 +42,9 @@ MovieContext ScanMovie(HPBYTE hpStart) {
 
 Conversion ConvertChunk(HPBYTE hpStart, DWORD dwPosition, DWORD ckid, const MovieContext& ctx, bool fRaw) {
   const ChunkView chunk = ViewChunk(hpStart + dwPosition);
-  if (ckid == CKID_MOVIE_NAME) {
-    Conversion conv = RawData(chunk);
-    NoteMovieName(chunk, &conv);
-    return conv;
-  }
-  if (fRaw) return RawData(chunk);
-  switch (ckid) {
-    case CKID_SOUND: return SoundToWav(chunk);
-    case CKID_BITMAP: {
-      const ChunkView palette = ViewChunk(hpStart + ctx.dwPalettePosition);
-      return BitmapToBmp(chunk, ctx.cPalettes == 1 ? &palette : nullptr, ctx);
-    }
-    case CKID_PALETTE: return PaletteToGpl(chunk);
-    case CKID_PICTURE: return PictureToPict(chunk);
-    case CKID_STYLED_TEXT: return StyledTextToTxt(chunk);
-    case CKID_STRING: return StringToTxt(chunk);
-    default: return RawData(chunk);
-  }
+  for (const CONVERTKIND& kind : RG_CONVERT_KINDS)
+    if (kind.ckid == ckid && (kind.fAlsoRaw || !fRaw)) return kind.pfnConvert(chunk, hpStart, ctx);
+  return RawData(chunk);
 }
 
 Conversion ConvertEntry(HPBYTE hpStart, DWORD ndx, const MovieContext& ctx, bool fRaw) {

@@ -34,4 +34,7 @@ void AddExt(LPSTR pch, LPCSTR ext);
 // several specifications names a directory, or the directory part names no
 // folder.
 LPSTR FillListBox(HWND hDlg, LPSTR pFile);
+// Makes the drive (a leading "x:") and the folder of path the current ones;
+// TRUE when both changed.
+// A function, though named in capitals like a macro: the original program's name, kept on purpose.
 BOOL CHDIR(LPCSTR path);

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "parts.h"
+#include "share.h"
 #include "pool.h"
 
 namespace {
@@ -39,7 +39,7 @@ WORD CheckImage(HPBYTE hpFile, DWORD dwfSize, void* pvLoad) {
   std::mutex mtx;
   DWORD ndxStop = cEntriesMax;  // the first entry found that is not sound, so far
   ENTRYCHECK ecStop = ENTRY_BAD;
-  DoInParts(pload->ppool, cParts - 1, SIZE_MAX, [&](size_t iPart) {
+  ShareOut(pload->ppool, cParts - 1, 1, SIZE_MAX, [&](size_t iPart) {
     const DWORD ndxFirst = static_cast<DWORD>((iPart + 1) * C_CHECK_PART_ENTRIES);
     const DWORD ndxEnd = std::min(cEntriesMax, ndxFirst + C_CHECK_PART_ENTRIES);
     ENTRYCHECK ecPart = ENTRY_SOUND;

@@ -3,9 +3,7 @@
 
 #include <unordered_map>
 
-namespace {
-constexpr DWORD CKID_PALETTE = MAKECKID('c', 'l', 'u', 't');
-}  // namespace
+#include "../movie/ckids.h"
 
 CHUNKLIST ListedChunks(HPBYTE hpFile) {
   CHUNKLIST list;

@@ -301,7 +301,7 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
   manifest.strProvenance = ProvenanceMembers(st.opt.fRaw, st.opt.psel, st.opt.rgRunOptions, std::time(nullptr));
   const int cDigits = IndexDigits(std::max(list.rgChunks.size(), list.rgEntryChunk.size()));
   FIRSTFAILURE failure;
-  ShareOut(pool, list.rgChunks.size(), C_CHUNKS_A_BATCH, C_WRITERS_A_MOVIE - 1, [&](size_t i) {
+  ShareOut(&pool, list.rgChunks.size(), C_CHUNKS_A_BATCH, C_WRITERS_A_MOVIE - 1, [&](size_t i) {
     if (!rgChosen[i]) return true;
     const CHUNKREF& ref = list.rgChunks[i];
     convert::Conversion conv = convert::ConvertChunk(hpFile, ref.dwPosition, ref.ckid, list.ctx, st.opt.fRaw);

@@ -20,10 +20,11 @@ struct WorkPool::STATE {
   ItemFn fnItem;
   size_t cItems = 0;
 
+  std::vector<std::thread> rgThreads;  // made by Start, joined by the destructor
+
   std::mutex mtx;                   // guards everything below
   std::condition_variable cvWork;   // a task was posted, or the work ended
   std::condition_variable cvDone;   // the work ended
-  std::vector<std::thread> rgThreads;
   size_t iNext = 0;                 // the next item to take
   size_t cItemsRunning = 0;
   std::deque<TaskFn> dqTasks;
@@ -31,7 +32,6 @@ struct WorkPool::STATE {
   bool fStarted = false;
   bool fDone = false;
 
-  void StartWorkerLocked() { rgThreads.emplace_back(&STATE::Work, this, rgThreads.size()); }
   void Work(size_t iWorker);
 };
 
@@ -80,12 +80,17 @@ size_t WorkPool::Workers() const { return m_pState->cWorkers; }
 
 void WorkPool::Start(size_t cItems, ItemFn fnItem) {
   STATE& s = *m_pState;
-  std::lock_guard<std::mutex> lock(s.mtx);
-  s.cItems = cItems;
-  s.fnItem = std::move(fnItem);
-  s.fStarted = true;
-  if (cItems == 0) s.fDone = true;
-  for (size_t i = 0; i < (cItems ? s.cWorkers : 0); ++i) s.StartWorkerLocked();
+  {
+    std::lock_guard<std::mutex> lock(s.mtx);
+    s.cItems = cItems;
+    s.fnItem = std::move(fnItem);
+    s.fStarted = true;
+    if (cItems == 0) s.fDone = true;
+  }
+  // Made outside the lock, so that the first workers take their items while
+  // the others are made. Only this thread (and the destructor) touches the
+  // threads themselves.
+  for (size_t i = 0; i < (cItems ? s.cWorkers : 0); ++i) s.rgThreads.emplace_back(&STATE::Work, &s, i);
 }
 
 bool WorkPool::PostIfSpare(TaskFn fnTask) {

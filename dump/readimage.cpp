@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "parts.h"
+#include "share.h"
 #include "pool.h"
 
 LONG ReadImage(HFILE fh, void* pv, DWORD dwBytes, void* pvLoad) {
@@ -16,7 +16,7 @@ LONG ReadImage(HFILE fh, void* pv, DWORD dwBytes, void* pvLoad) {
   std::mutex mtx;
   bool fFailed = false;
   uint64_t cbGood = dwBytes;  // the bytes read from the start without a gap
-  DoInParts(fInParts ? ppool : nullptr, (dwBytes + cbPart - 1) / cbPart, SIZE_MAX, [&](size_t iPart) {
+  ShareOut(fInParts ? ppool : nullptr, (dwBytes + cbPart - 1) / cbPart, 1, SIZE_MAX, [&](size_t iPart) {
     const uint64_t off = iPart * cbPart;
     const size_t cb = static_cast<size_t>(std::min<uint64_t>(cbPart, dwBytes - off));
     const int64_t n = ReadFileAt(fh, off, pb + off, cb);

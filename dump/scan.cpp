@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -17,6 +16,7 @@
 #include "../platform/text.h"
 #include "options.h"
 #include "pathlist.h"
+#include "pool.h"
 
 bool PathLess(std::string_view a, std::string_view b) {
   const size_t cb = std::min(a.size(), b.size());
@@ -136,17 +136,18 @@ void ReadFolder(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>&
   closedir(pdir);
 }
 
-// Reads the folders of one depth, on up to cThreads threads at once.
+// Reads the folders of one depth, each an item of a pool of up to cThreads
+// workers; with one worker to be had, on this thread, starting none.
 void ReadFolders(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setSeen,
                  std::vector<FOLDERREAD>* prg, size_t cThreads) {
-  std::atomic<size_t> iNext{0};
-  const auto readClaimed = [&] {
-    for (size_t i; (i = iNext.fetch_add(1)) < prg->size();) ReadFolder(opt, setSeen, &(*prg)[i]);
-  };
-  std::vector<std::thread> rgThreads;
-  for (size_t i = 1; i < std::min(cThreads, prg->size()); ++i) rgThreads.emplace_back(readClaimed);
-  readClaimed();
-  for (std::thread& thr : rgThreads) thr.join();
+  const size_t cWorkers = std::min(cThreads, prg->size());
+  if (cWorkers <= 1) {
+    for (FOLDERREAD& f : *prg) ReadFolder(opt, setSeen, &f);
+    return;
+  }
+  WorkPool pool(cWorkers);
+  pool.Start(prg->size(), [&](size_t i, size_t) { ReadFolder(opt, setSeen, &(*prg)[i]); });
+  pool.Wait();
 }
 
 // Walks the tree under strRoot without following symbolic links, and

@@ -1,8 +1,10 @@
-// Batches of tasks claimed from one counter.
+// Batches claimed from one counter. The helpers share the state with the
+// thread that posted them; a helper that starts after the last batch was
+// claimed, or after the stop, finds nothing to do and never touches the
+// task, which lives only as long as the call.
 #include "share.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -10,53 +12,51 @@
 #include "pool.h"
 
 namespace {
-struct SHARED {
-  size_t c, cBatch;
-  const std::function<bool(size_t)>* pfnTask;  // lives until every helper is gone
-  std::atomic<size_t> iNext{0};
-  std::atomic<bool> fStop{false};
-  std::mutex mtx;
-  std::condition_variable cvGone;
-  size_t cHelpers = 0;  // posted and not yet gone
 
-  void Work() {
-    while (!fStop.load(std::memory_order_relaxed)) {
-      const size_t iFirst = iNext.fetch_add(cBatch);
-      if (iFirst >= c) return;
-      for (size_t i = iFirst; i < std::min(c, iFirst + cBatch); ++i) {
-        if (!(*pfnTask)(i)) {
-          fStop = true;
-          return;
-        }
-      }
+struct SHARED {
+  size_t c = 0;
+  size_t cBatch = 1;
+  const std::function<bool(size_t)>* pfnTask = nullptr;  // valid while a batch may still be claimed
+
+  std::mutex mtx;  // guards everything below
+  std::condition_variable cvDone;
+  size_t iNext = 0;     // the first task not claimed
+  size_t cClaimed = 0;  // batches claimed
+  size_t cDone = 0;     // batches done
+  bool fStop = false;
+
+  // Claims and does batches until none is left or none is needed.
+  void DoClaimed() {
+    std::unique_lock<std::mutex> lock(mtx);
+    while (!fStop && iNext < c) {
+      const size_t iFirst = iNext;
+      const size_t iEnd = std::min(c, iFirst + cBatch);
+      iNext = iEnd;
+      ++cClaimed;
+      lock.unlock();
+      bool fGoOn = true;
+      for (size_t i = iFirst; i < iEnd && fGoOn; ++i) fGoOn = (*pfnTask)(i);
+      lock.lock();
+      if (!fGoOn) fStop = true;
+      if (++cDone == cClaimed) cvDone.notify_all();
     }
   }
 };
+
 }  // namespace
 
-void ShareOut(WorkPool& pool, size_t c, size_t cBatch, size_t cHelpersMax, const std::function<bool(size_t)>& fnTask) {
+void ShareOut(WorkPool* ppool, size_t c, size_t cBatch, size_t cHelpersMax, const std::function<bool(size_t)>& fnTask) {
   auto psh = std::make_shared<SHARED>();
-  psh->c = c;
-  psh->cBatch = std::max<size_t>(1, cBatch);
-  psh->pfnTask = &fnTask;
-  const size_t cBatches = (c + psh->cBatch - 1) / psh->cBatch;
-  for (size_t i = 1; i < std::min({pool.Workers(), cBatches, cHelpersMax + 1}); ++i) {
-    {
-      std::lock_guard<std::mutex> lock(psh->mtx);
-      ++psh->cHelpers;
-    }
-    const bool fPosted = pool.PostIfSpare([psh] {
-      psh->Work();
-      std::lock_guard<std::mutex> lock(psh->mtx);
-      if (--psh->cHelpers == 0) psh->cvGone.notify_all();
-    });
-    if (!fPosted) {
-      std::lock_guard<std::mutex> lock(psh->mtx);
-      --psh->cHelpers;
-      break;
-    }
-  }
-  psh->Work();
-  std::unique_lock<std::mutex> lock(psh->mtx);
-  psh->cvGone.wait(lock, [&] { return psh->cHelpers == 0; });
+  SHARED& sh = *psh;
+  sh.c = c;
+  sh.cBatch = std::max<size_t>(1, cBatch);
+  sh.pfnTask = &fnTask;
+  const size_t cBatches = (c + sh.cBatch - 1) / sh.cBatch;
+  const size_t cHelpers = ppool && cBatches > 1 ? std::min(cHelpersMax, cBatches - 1) : 0;
+  for (size_t i = 0; i < cHelpers; ++i)
+    if (!ppool->PostIfSpare([psh] { psh->DoClaimed(); })) break;
+  sh.DoClaimed();
+  std::unique_lock<std::mutex> lock(sh.mtx);
+  sh.fStop = true;  // no batch is claimed after this
+  sh.cvDone.wait(lock, [&] { return sh.cDone == sh.cClaimed; });
 }

@@ -1,14 +1,18 @@
-// Work of one item shared with the spare workers of the pool: tasks 0 to
-// c - 1, claimed in their order in batches, by the item's own worker and by
-// helpers. A helper never waits; the item's worker waits for the helpers to
-// finish before it goes on.
+// Work sharing: the work of one item, in tasks 0 to c - 1, shared with the
+// idle workers of the pool. The tasks are claimed in their order, in
+// batches, by the item's own worker and by the helpers it posts; a helper
+// does the batches it claims and leaves, never waiting, and the item's
+// worker goes on once every task claimed is done.
 #pragma once
 #include <cstddef>
 #include <functional>
 
 class WorkPool;
 
-// Runs fnTask(i) for every i below c, each once, with at most cHelpersMax
-// helpers, unless fnTask gives false: then no batch is claimed after the
-// one it stopped, and the batches claimed before end as they would.
-void ShareOut(WorkPool& pool, size_t c, size_t cBatch, size_t cHelpersMax, const std::function<bool(size_t)>& fnTask);
+// Runs fnTask(i) for every i below c, each once, on this thread and on up
+// to cHelpersMax idle workers of *ppool (none when ppool is null), a batch
+// of cBatch tasks claimed at a time. fnTask gives false when no later task
+// is needed: the rest of its batch is left, no batch is claimed after it,
+// and the batches claimed by then end as they would. fnTask runs on
+// several threads at once.
+void ShareOut(WorkPool* ppool, size_t c, size_t cBatch, size_t cHelpersMax, const std::function<bool(size_t)>& fnTask);

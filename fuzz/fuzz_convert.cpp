@@ -7,6 +7,7 @@
 
 #include "convert/bounds.h"
 #include "convert/convert.h"
+#include "convert/kinds.h"
 
 namespace {
 
@@ -54,13 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb, size_t cb) {
     const HPBYTE hpChunk = hpStart + EntryPosition(EntryAt(hpStart, i));
     for (const bool fRaw : {false, true}) Check(image, hpChunk, convert::ConvertEntry(hpStart, i, ctx, fRaw));
   }
-  // Every kind on the first entry's chunk and at the start of the image,
-  // with the movie's palettes and with the first entry's chunk taken as its one palette.
+  // Every kind with a conversion, and one without, on the first entry's
+  // chunk and at the start of the image, with the movie's palettes and with
+  // the first entry's chunk taken as its one palette.
   convert::MovieContext one;
   one.cPalettes = 1;
   one.dwPalettePosition = EntryPosition(EntryAt(hpStart, 0));
-  for (const char* pszId : {"snd ", "dib ", "clut", "pict", "stxt", "str ", "mcnm", "qzcf"}) {
-    const DWORD ckid = MAKECKID(pszId[0], pszId[1], pszId[2], pszId[3]);
+  std::vector<DWORD> rgckid = {CKID_CONFIG};
+  for (const convert::CONVERTKIND& kind : convert::RG_CONVERT_KINDS) rgckid.push_back(kind.ckid);
+  for (const DWORD ckid : rgckid) {
     for (const DWORD dwPos : {EntryPosition(EntryAt(hpStart, 0)), DWORD{0}})
       for (const convert::MovieContext& c : {ctx, one})
         Check(image, hpStart + dwPos, convert::ConvertChunk(hpStart, dwPos, ckid, c, false));

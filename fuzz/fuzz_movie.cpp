@@ -32,10 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb, size_t cb) {
   // Every report, whatever the identifier, on the chunk of the first entry and
   // at the start of the image.
   if (fFields) SetFieldSink(&sink);
-  for (int16_t rType = 0; rType < 19; ++rType) {
-    const DWORD ckid = MAKECKID(szRes[4 * rType], szRes[4 * rType + 1], szRes[4 * rType + 2], szRes[4 * rType + 3]);
-    chunkData(hpStart + EntryPosition(EntryAt(hpStart, 0)), ckid);
-    chunkData(hpStart, ckid);
+  for (const CHUNKKIND& kind : rgChunkKinds) {
+    chunkData(hpStart + EntryPosition(EntryAt(hpStart, 0)), kind.ckid);
+    chunkData(hpStart, kind.ckid);
   }
   SetFieldSink(nullptr);
   return 0;

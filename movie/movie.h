@@ -53,6 +53,7 @@ LONG _hread(HFILE hFile, void* pb, DWORD dwBytes);
 constexpr UINT CB_READ_PIECE = 0xF000;
 
 // 1 when the file image is corrupt, 0 when its table of contents fits the file.
+// The misspelt name is the original program's, kept on purpose.
 WORD CurruptFile(HPBYTE hpFile, DWORD dwfSize);
 
 // The test of the integrity check that failed first, in the order it makes them.

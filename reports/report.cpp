@@ -27,23 +27,12 @@ int16_t WriteCounted(int16_t line, int p, HPBYTE hpSrc, DWORD n) {
 int16_t RptUnknown(HPBYTE, int16_t line) { return WriteLine(line, "Unknown Movie Chunk"); }
 
 namespace {
-// The reports by rType, in the order of szRes; the terminator's entry is the
-// report for unknown chunks.
-constexpr std::array<REPORTPROC, 19> k_rgReports = {
-    RptTableOfContents, RptVersion,     RptMacName,        RptConfig,     RptCastRecords,
-    RptScore,           RptTimeCodes,   RptFontMap,        RptTiles,      RptLabels,
-    RptScriptCommands,  RptSound,       RptBitmap,         RptColorTable, RptStyledText,
-    RptPicture,         RptScoreCastMember, RptStringTable, RptUnknown};
-
 // The entries of szRes, each taken as one 32-bit value, made once.
-constexpr std::array<DWORD, 19> k_rgckidRes = [] {
-  std::array<DWORD, 19> rg{};
-  for (size_t i = 0; i < rg.size(); ++i)
-    rg[i] = MAKECKID(szRes[4 * i], szRes[4 * i + 1], szRes[4 * i + 2], szRes[4 * i + 3]);
+constexpr std::array<DWORD, C_CHUNK_KINDS> k_rgckidRes = [] {
+  std::array<DWORD, C_CHUNK_KINDS> rg{};
+  for (int16_t rType = 0; rType < C_CHUNK_KINDS; ++rType) rg[rType] = ResEntry(rType);
   return rg;
 }();
-constexpr DWORD CKID_TERMINATOR = MAKECKID('x', 'x', 'x', 'x');
-static_assert(k_rgckidRes[RTYPE_UNKNOWN] == CKID_TERMINATOR);
 }  // namespace
 
 int16_t ReportType(DWORD ckid) {
@@ -57,7 +46,7 @@ int16_t chunkData(HPBYTE hpFile, DWORD ckid) {
   int16_t line = 1;
   const int16_t rType = ReportType(ckid);
   FieldsChunk(hpFile);
-  line = k_rgReports[rType](hpFile, line);
+  line = rgChunkKinds[rType].pfnReport(hpFile, line);
   return line;
 }
 

@@ -1,6 +1,9 @@
 // The seven report lines of a chunk, the dispatch on its identifier, and one
 // report for each known kind of chunk.
 #pragma once
+#include <iterator>
+
+#include "../movie/ckids.h"
 #include "../movie/movie.h"
 #include "../platform/wsprintf.h"
 #include "fields.h"
@@ -32,6 +35,7 @@ int WritePrefix(int16_t line, const char* pszFormat, A... a) {
 
 // Copies bytes from the file image until n have been copied or a 0 byte has
 // been copied; gives pchDest. The source is read through the bounded image.
+// A function, though named in capitals like a macro: the original program's name, kept on purpose.
 char* LSTRNCPY(char* pchDest, HPBYTE hpSrc, WORD n);
 
 // Puts a counted string into the line at the cursor from character p on
@@ -72,24 +76,13 @@ inline DWORD DibRowSize(int32_t biWidth, WORD biBitCount) {
   return static_cast<DWORD>(lBits / 32) * 4;
 }
 
-// The identifier table: 18 identifiers and the terminator "xxxx".
-inline constexpr char szRes[77] = "cftcver mcnmqzcfqzcrqzscqztcqzfmqztlqzlbqzacsnd dib clutstxtpictscqzstr xxxx";
-constexpr int16_t RTYPE_UNKNOWN = 18;
-// The name of each kind of report, by rType, as the fields name it.
-inline constexpr const char* rgszReportKind[RTYPE_UNKNOWN + 1] = {
-    "toc",         "version",    "mac_name", "config",          "cast_records",
-    "score",       "time_codes", "font_map", "tiles",           "labels",
-    "script_commands", "sound",  "bitmap",   "palette",         "styled_text",
-    "picture",     "score_cast_member",      "string_table",    "unknown"};
-
 // The index of a normalised identifier in szRes, RTYPE_UNKNOWN when it is
-// none of the 18 (the terminator "xxxx" included).
+// none of the known kinds (the terminator "xxxx" included).
 int16_t ReportType(DWORD ckid);
-// The kind of report a normalised identifier gets, as "sound".
-inline const char* ReportKind(DWORD ckid) { return rgszReportKind[ReportType(ckid)]; }
 
 // Runs the report of the chunk at hpFile (its header's first byte) for its
 // normalised identifier ckid; gives the line cursor after it.
+// Named unlike the other functions: the original program's name, kept on purpose.
 int16_t chunkData(HPBYTE hpFile, DWORD ckid);
 
 // Fills all seven report lines for contents entry ndx of the image at
@@ -127,3 +120,56 @@ int16_t RptPicture(HPBYTE hpFile, int16_t line);           // "pict"
 int16_t RptScoreCastMember(HPBYTE hpFile, int16_t line);   // "scqz"
 int16_t RptStringTable(HPBYTE hpFile, int16_t line);       // "str "
 int16_t RptUnknown(HPBYTE hpFile, int16_t line);           // anything else
+
+// ---- the kinds of chunk ---------------------------------------------------------------------
+// The identifier table that the dispatch walks: the known identifiers and the
+// terminator "xxxx", four characters each, back to back.
+inline constexpr char szRes[77] = "cftcver mcnmqzcfqzcrqzscqztcqzfmqztlqzlbqzacsnd dib clutstxtpictscqzstr xxxx";
+
+// One row per kind of chunk, by rType, in the order of szRes: its
+// identifier, its name as the fields and the outputs give it, and its
+// report. The terminator's row is the report for unknown chunks.
+struct CHUNKKIND {
+  DWORD ckid;
+  const char* pszKind;
+  REPORTPROC pfnReport;
+};
+inline constexpr CHUNKKIND rgChunkKinds[] = {
+    {CKID_TOC, "toc", RptTableOfContents},
+    {CKID_VERSION, "version", RptVersion},
+    {CKID_MAC_NAME, "mac_name", RptMacName},
+    {CKID_CONFIG, "config", RptConfig},
+    {CKID_CAST_RECORDS, "cast_records", RptCastRecords},
+    {CKID_SCORE, "score", RptScore},
+    {CKID_TIME_CODES, "time_codes", RptTimeCodes},
+    {CKID_FONT_MAP, "font_map", RptFontMap},
+    {CKID_TILES, "tiles", RptTiles},
+    {CKID_LABELS, "labels", RptLabels},
+    {CKID_SCRIPT_COMMANDS, "script_commands", RptScriptCommands},
+    {CKID_SOUND, "sound", RptSound},
+    {CKID_BITMAP, "bitmap", RptBitmap},
+    {CKID_PALETTE, "palette", RptColorTable},
+    {CKID_STYLED_TEXT, "styled_text", RptStyledText},
+    {CKID_PICTURE, "picture", RptPicture},
+    {CKID_SCORE_CAST_MEMBER, "score_cast_member", RptScoreCastMember},
+    {CKID_STRING_TABLE, "string_table", RptStringTable},
+    {CKID_TERMINATOR, "unknown", RptUnknown}};
+// The number of rows, the terminator's included; its row is the last.
+constexpr int16_t C_CHUNK_KINDS = static_cast<int16_t>(std::size(rgChunkKinds));
+constexpr int16_t RTYPE_UNKNOWN = C_CHUNK_KINDS - 1;
+
+// Entry rType of szRes as one 32-bit value.
+constexpr DWORD ResEntry(int16_t rType) {
+  return MAKECKID(szRes[4 * rType], szRes[4 * rType + 1], szRes[4 * rType + 2], szRes[4 * rType + 3]);
+}
+// The rows are the entries of szRes, one for one and in its order.
+constexpr bool KindsAreTheIdentifierTable() {
+  if (sizeof szRes != 4 * C_CHUNK_KINDS + 1) return false;
+  for (int16_t rType = 0; rType < C_CHUNK_KINDS; ++rType)
+    if (rgChunkKinds[rType].ckid != ResEntry(rType)) return false;
+  return rgChunkKinds[RTYPE_UNKNOWN].ckid == CKID_TERMINATOR;
+}
+static_assert(KindsAreTheIdentifierTable(), "rgChunkKinds must list the entries of szRes in its order");
+
+// The kind of report a normalised identifier gets, as "sound".
+inline const char* ReportKind(DWORD ckid) { return rgChunkKinds[ReportType(ckid)].pszKind; }

@@ -17,7 +17,7 @@ int16_t RptTableOfContents(HPBYTE hpFile, int16_t line) {
   const HPBYTE hpFirst = hpFile + CB_RIFF_HEADER;
   HPBYTE hpEntry = hpFirst;
   for (; !IsEndMarker(hpEntry); hpEntry += CB_ENTRY) {
-    if (tolowerCKID(EntryCkid(hpEntry)) == MAKECKID('d', 'i', 'b', ' ')) {
+    if (tolowerCKID(EntryCkid(hpEntry)) == CKID_BITMAP) {
       ++cDib;
       const HPBYTE hpDib = hpStart + EntryPosition(hpEntry);
       const HPBYTE lpbi = hpDib + ChunkNameEnd(hpDib);

@@ -11,9 +11,9 @@ extern HGLOBAL ghFile;    // the file image, or 0
 // The list item selected at the last selection report. Wider than the
 // 16 bits of the original, whose lists held fewer items: a movie may list
 // more than 32,767 chunks, and item 40,000 must report entry 40,000.
-extern LONG ndx;
-extern char szBuf[128];  // the full path name of the movie file
-extern char szckID[5];   // the identifier being listed or reported
+extern LONG ndx;         // the entry reported last; the original program's one-word name, kept on purpose
+extern char szBuf[128];  // the movie file's full path name; the original program's name, kept on purpose
+extern char szckID[5];   // the identifier listed or reported; the original program's name, kept on purpose
 
 constexpr int IDC_LIST = 101;
 constexpr int IDC_FILE = 102;

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <map>
 
+#include "convert/kinds.h"
 #include "convert/parts.h"
 #include "convert_fixture.h"
+#include "reports/reports.h"
 
 namespace {
 
@@ -58,6 +60,18 @@ TEST(Convert, RawGivesEveryChunkAsStored) {
     if (ndx != 2) {  // entry 2 is the movie's name
       EXPECT_TRUE(c.notes.empty());
     }
+  }
+}
+
+// The converters' rows name kinds that the reports know, each once.
+TEST(Convert, EveryRowIsAKindOfTheReports) {
+  for (const convert::CONVERTKIND& kind : convert::RG_CONVERT_KINDS) {
+    char szId[5];
+    CkidToText(kind.ckid, szId);
+    EXPECT_NE(ReportType(kind.ckid), RTYPE_UNKNOWN) << szId;
+    size_t c = 0;
+    for (const convert::CONVERTKIND& other : convert::RG_CONVERT_KINDS) c += other.ckid == kind.ckid;
+    EXPECT_EQ(c, 1u) << szId;
   }
 }
 

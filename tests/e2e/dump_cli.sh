@@ -165,17 +165,18 @@ cmp -s "$work/one" "$work/many" || fail "one worker and many differ"
 
 # The exact output on the sample movies, pinned byte for byte: the text of
 # every kind of chunk with the summary, and the JSON of the sound and the
-# corrupt movie, with one worker and with many. After a deliberate change of
-# the output or of the samples, remake the files in tests/dump/golden/ with
-# the two commands below (run in build/samples/) and read their diff.
+# corrupt movie, with one worker and with many. scripts/golden.sh makes the
+# files of tests/dump/golden/ that are read here; after a deliberate change
+# of the output or of the samples, run it to remake them and read their diff.
 golden=$(cd "$(dirname "${BASH_SOURCE[0]}")/../dump/golden" && pwd)
+makegolden=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)/golden.sh
 for jobs in 1 3 16; do
-  (cd "$samples" && "$dump" --jobs $jobs --summary sound.rvk big.rvk broken.rvk) >"$work/golden.txt" 2>/dev/null
-  cmp -s "$work/golden.txt" "$golden/samples.txt" ||
-    { fail "text output on the samples (--jobs $jobs) differs:"; diff "$golden/samples.txt" "$work/golden.txt" | head -20; }
-  (cd "$samples" && "$dump" --jobs $jobs --json --summary sound.rvk broken.rvk) >"$work/golden.jsonl" 2>/dev/null
-  cmp -s "$work/golden.jsonl" "$golden/samples.jsonl" ||
-    { fail "JSON output on the samples (--jobs $jobs) differs:"; cmp "$golden/samples.jsonl" "$work/golden.jsonl"; }
+  mkdir -p "$work/golden"
+  "$makegolden" "$dump" "$samples" "$work/golden" $jobs
+  cmp -s "$work/golden/samples.txt" "$golden/samples.txt" ||
+    { fail "text output on the samples (--jobs $jobs) differs:"; diff "$golden/samples.txt" "$work/golden/samples.txt" | head -20; }
+  cmp -s "$work/golden/samples.jsonl" "$golden/samples.jsonl" ||
+    { fail "JSON output on the samples (--jobs $jobs) differs:"; cmp "$golden/samples.jsonl" "$work/golden/samples.jsonl"; }
 done
 
 # Shards of a folder, its subfolders, run apart as GNU parallel would run

@@ -294,7 +294,7 @@ TEST(Fields, KindNames) {
   // Every identifier of the table has its own kind; anything else is unknown.
   std::vector<std::string> rgKinds;
   for (int16_t rType = 0; rType < RTYPE_UNKNOWN; ++rType) {
-    const DWORD ckid = MAKECKID(szRes[4 * rType], szRes[4 * rType + 1], szRes[4 * rType + 2], szRes[4 * rType + 3]);
+    const DWORD ckid = rgChunkKinds[rType].ckid;
     EXPECT_EQ(ReportType(ckid), rType);
     const std::string strKind = ReportKind(ckid);
     EXPECT_NE(strKind, "unknown");
@@ -617,9 +617,10 @@ std::vector<mb::Bytes> Fixtures() {
 }
 
 TEST(Fields, SampleChunksHaveNoProblems) {
-  // The builder's plausible chunks are well formed.
-  for (const char* id : {"ver ", "mcnm", "qzcf", "qzcr", "qzsc", "qztc", "qzfm", "qztl", "qzlb", "qzac", "snd ",
-                         "dib ", "clut", "stxt", "pict", "scqz", "STR#"}) {
+  // The builder's plausible chunks of every kind but the table and the unknown are well formed.
+  for (int16_t rType = 1; rType < RTYPE_UNKNOWN; ++rType) {
+    char id[5];
+    CkidToText(rgChunkKinds[rType].ckid, id);
     for (unsigned seed = 0; seed < 8; ++seed) {
       SCOPED_TRACE(std::string(id) + " seed " + std::to_string(seed));
       EXPECT_EQ(RecordChunk(id, mb::SampleData(id, seed)).rgProblems, Strings{});

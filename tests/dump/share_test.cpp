@@ -1,5 +1,5 @@
-// Work in parts on the spare workers: every part once, on several threads,
-// no part after a stop but those claimed by then; and the check of a large
+// Work sharing with the idle workers: every task once, on several threads,
+// one at a time or in batches, no batch after a stop but those claimed by then; and the check of a large
 // table in parts gives CurruptFile's answer wherever in the table the walk
 // ends, and however many workers share it, and for a sound table the number
 // of its entries.
@@ -15,8 +15,8 @@
 
 #include "builder/builder.h"
 #include "dump/loadimage.h"
-#include "dump/parts.h"
 #include "dump/pool.h"
+#include "dump/share.h"
 
 namespace {
 
@@ -31,28 +31,30 @@ void AsOnlyItem(size_t cWorkers, const std::function<void(WorkPool*)>& fn) {
   pool.Wait();
 }
 
-TEST(DoInParts, EveryPartOnceOnSeveralThreads) {
-  std::vector<std::atomic<int>> rgc(400);
-  std::mutex mtx;
-  std::set<std::thread::id> setThreads;
-  size_t cDoneOnReturn = 0;
-  AsOnlyItem(8, [&](WorkPool* ppool) {
-    const std::thread::id idOwn = std::this_thread::get_id();
-    DoInParts(ppool, rgc.size(), SIZE_MAX, [&](size_t i) {
-      {
-        std::lock_guard<std::mutex> lock(mtx);
-        setThreads.insert(std::this_thread::get_id());
-      }
-      // The helpers are the slower: their last parts end after the owner's.
-      std::this_thread::sleep_for(std::chrono::microseconds(std::this_thread::get_id() == idOwn ? 100 : 1000));
-      ++rgc[i];
-      return true;
+TEST(ShareOut, EveryTaskOnceOnSeveralThreads) {
+  for (size_t cBatch : {1, 7}) {
+    std::vector<std::atomic<int>> rgc(400);
+    std::mutex mtx;
+    std::set<std::thread::id> setThreads;
+    size_t cDoneOnReturn = 0;
+    AsOnlyItem(8, [&](WorkPool* ppool) {
+      const std::thread::id idOwn = std::this_thread::get_id();
+      ShareOut(ppool, rgc.size(), cBatch, SIZE_MAX, [&](size_t i) {
+        {
+          std::lock_guard<std::mutex> lock(mtx);
+          setThreads.insert(std::this_thread::get_id());
+        }
+        // The helpers are the slower: their last tasks end after the owner's.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::this_thread::get_id() == idOwn ? 100 : 1000));
+        ++rgc[i];
+        return true;
+      });
+      for (const std::atomic<int>& c : rgc) cDoneOnReturn += static_cast<size_t>(c.load());
     });
-    for (const std::atomic<int>& c : rgc) cDoneOnReturn += static_cast<size_t>(c.load());
-  });
-  EXPECT_EQ(cDoneOnReturn, rgc.size());  // the helpers' parts are done before it returns
-  for (size_t i = 0; i < rgc.size(); ++i) EXPECT_EQ(rgc[i], 1) << i;
-  EXPECT_GT(setThreads.size(), 1u);
+    EXPECT_EQ(cDoneOnReturn, rgc.size()) << cBatch;  // the helpers' tasks are done before it returns
+    for (size_t i = 0; i < rgc.size(); ++i) EXPECT_EQ(rgc[i], 1) << i << ", batches of " << cBatch;
+    EXPECT_GT(setThreads.size(), 1u) << cBatch;
+  }
 }
 
 // No thread claims a part once the stop is recorded, however the threads
@@ -63,11 +65,11 @@ TEST(DoInParts, EveryPartOnceOnSeveralThreads) {
 // That a helper has left shows as a spare worker of the pool: the helpers
 // take every spare one before the thread that has the work claims its first
 // part, and until then each holds the first part it claims.
-TEST(DoInParts, NoPartClaimedAfterTheStop) {
+TEST(ShareOut, NoTaskClaimedAfterTheStop) {
   {
     std::vector<int> rgc(1000);
     AsOnlyItem(1, [&](WorkPool* ppool) {
-      DoInParts(ppool, rgc.size(), SIZE_MAX, [&](size_t i) {
+      ShareOut(ppool, rgc.size(), 1, SIZE_MAX, [&](size_t i) {
         ++rgc[i];
         return i != 100;
       });
@@ -80,7 +82,7 @@ TEST(DoInParts, NoPartClaimedAfterTheStop) {
   std::atomic<bool> fOwnClaimed{false}, fStopGiven{false}, fHelperLeft{false}, fClaimedAfterStop{false};
   AsOnlyItem(8, [&](WorkPool* ppool) {
     const std::thread::id idOwn = std::this_thread::get_id();
-    DoInParts(ppool, rgc.size(), SIZE_MAX, [&](size_t i) {
+    ShareOut(ppool, rgc.size(), 1, SIZE_MAX, [&](size_t i) {
       ++rgc[i];
       const std::thread::id id = std::this_thread::get_id();
       if (id == idOwn && !fOwnClaimed) {
