@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog.h"
 #include "extract.h"
 #include "formats.h"
 #include "selection.h"
@@ -19,6 +20,7 @@ struct DUMPOPTIONS {
   bool fHash = false;         // the SHA-256 digest of each file, where the output shows it
   int cJobs = 0;              // workers; 0 = one per core
   EXTRACTOPTIONS extract;    // --extract DIR and the options that go with it
+  CATALOGOPTIONS catalog;    // --catalog DB, --merge-catalog OUT and the options that go with them
   uint64_t cbMaxMemory = 0;   // the bytes of file images held at once; 0 = the default
   std::vector<std::string> rgOperands;
   std::vector<std::string> rgFilesFrom;  // lists of paths to report after the operands, "-" standard input

@@ -193,6 +193,7 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       std::vector<DUMPITEM> rgFound;
       std::vector<std::pair<std::string, int>> rgBad;
       ScanFolder(opt, strOperand, &setSeen, &rgFound, &rgBad, &tally.cNotRegular);
+      tally.rgRoots.push_back(strOperand);
       std::sort(rgFound.begin(), rgFound.end(),
                 [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); });
       std::sort(rgBad.begin(), rgBad.end(), [](const auto& a, const auto& b) { return PathLess(a.first, b.first); });

@@ -37,6 +37,7 @@ constexpr size_t CB_MOVIE_SNIFF = 16;
 struct SCANTALLY {
   uint64_t cNotRegular = 0;      // entries of folders neither folder nor regular file (with fExt, named *.rvk)
   bool fListUnreadable = false;  // a list of paths could not be read
+  std::vector<std::string> rgRoots;  // the folders walked, as given
 };
 
 // Appends the items of the operands, those of the command line and then

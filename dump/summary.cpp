@@ -54,6 +54,7 @@ DUMPSUMMARY MakeSummary(const std::vector<DUMPITEM>& rgItems, const std::vector<
   SummaryBuilder builder;
   for (size_t i = 0; i < rgItems.size(); ++i) {
     if (rgItems[i].kind == ITEM_BAD_FOLDER) builder.AddBadFolder(rgItems[i].strPath);
+    else if (rgResults[i].fUnchanged) builder.AddUnchanged();
     else builder.AddFile(rgItems[i].strPath, rgResults[i].status, rgResults[i].cbFile);
   }
   builder.AddPassedOver(0, tally.cNotRegular);

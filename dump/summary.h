@@ -32,6 +32,7 @@ struct DUMPSUMMARY {
   uint64_t cNotMovies = 0;               // files found in folders that are no movies by their content
   uint64_t cNotRegular = 0;              // entries of folders passed over as neither folder nor regular file
   uint64_t cBadFolders = 0;              // folders that could not be read
+  uint64_t cUnchanged = 0;               // with --catalog: files as the catalog holds them, not read
   uint64_t cbLoaded = 0;                 // bytes of the files loaded or corrupt
   std::vector<SUMMARYFILE> rgBad;        // the files corrupt or unreadable and the folders unreadable, in order
   std::vector<std::pair<DWORD, uint64_t>> rgChunks;  // the most frequent first, then by identifier
@@ -44,6 +45,7 @@ class SummaryBuilder {
   // A file, with its size when its image was loaded (0 otherwise).
   void AddFile(std::string_view strPath, FILESTATUS status, uint64_t cbFile);
   void AddBadFolder(std::string_view strPath);
+  void AddUnchanged() { ++m_sum.cUnchanged; }
   void AddPassedOver(uint64_t cNotMovies, uint64_t cNotRegular);
   void AddChunks(DWORD ckid, uint64_t c);
   DUMPSUMMARY Finish();

@@ -73,6 +73,7 @@ class TextWriter final : public ReportWriter {
     *ps += "  not movies  " + Number(sum.cNotMovies, 10) + "\n";
     *ps += "  not regular " + Number(sum.cNotRegular, 10) + "\n";
     *ps += "  bad folders " + Number(sum.cBadFolders, 10) + "\n";
+    if (sum.cUnchanged) *ps += "  unchanged   " + Number(sum.cUnchanged, 10) + "\n";
     if (!sum.rgBad.empty()) {
       *ps += "Corrupt or unreadable:\n";
       for (const SUMMARYFILE& file : sum.rgBad) {
