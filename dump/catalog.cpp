@@ -88,13 +88,16 @@ struct Catalog::STATE {
   // without the entries it had; gives its id, or 0 after a failure.
   int64_t BeginFileLocked(const std::string& strPath) {
     SqlStmt& stmt = *pstmtBegin;
-    stmt.Blob(1, strPath).Text(2, PathText(strPath)).Int(3, idRun);
+    const std::string strText = PathText(strPath);
+    stmt.Blob(1, strPath).Text(2, strText).Int(3, idRun);
     if (stmt.Step() != SQLITE_ROW) {
       FailLocked(stmt.Done());
       return 0;
     }
     const int64_t id = stmt.ColInt(0);
-    if (FailLocked(stmt.Done()) || FailLocked(pstmtClear->Int(1, id).Done())) return 0;
+    if (FailLocked(stmt.Done())) return 0;
+    // A file new to the catalog has no entries to clear.
+    if (mapKnown.contains(strPath) && FailLocked(pstmtClear->Int(1, id).Done())) return 0;
     BatchLocked(1);
     return id;
   }
@@ -177,6 +180,13 @@ bool Catalog::Open(const CATALOGOPTIONS& opt, bool fHash, std::string* pstrError
   if (stmtRun.Text(1, szZorviVersion).Text(2, opt.strOptions).Step() != SQLITE_ROW) return failed();
   s.idRun = stmtRun.ColInt(0);
   if (stmtRun.Done() != SQLITE_DONE || db.Exec("BEGIN IMMEDIATE") != SQLITE_OK) return failed();
+  // Into a catalog without entries they go faster without their indexes,
+  // which the end of the run makes; a catalog with entries has them.
+  SqlStmt stmtAny(db, "SELECT count(*) FROM (SELECT 1 FROM entries LIMIT 1)");
+  if (stmtAny.Step() != SQLITE_ROW) return failed();
+  const bool fNoEntries = stmtAny.ColInt(0) == 0;
+  stmtAny.Reset();
+  if (CatalogEntryIndexes(db, fNoEntries) != SQLITE_OK) return failed();
   s.tBatch = std::chrono::steady_clock::now();
   return true;
 }
@@ -271,6 +281,7 @@ std::string Catalog::Finish(const std::vector<std::string>& rgRoots) {
         !s.FailLocked(db.Exec("DELETE FROM files WHERE gone_run IS NOT NULL")))
       cPruned = sqlite3_changes64(db.Handle());
   }
+  if (!s.fFailed) s.FailLocked(CatalogEntryIndexes(db, false));
   if (!s.fFailed) {
     SqlStmt stmtEnd(db, "UPDATE runs SET ended = strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), files_read = ?2, "
                         "unchanged = ?3, gone = ?4, pruned = ?5 WHERE id = ?1");

@@ -58,11 +58,16 @@ CREATE TABLE entries (
   lines TEXT NOT NULL,
   fields TEXT NOT NULL,
   problems TEXT NOT NULL,
-  chunk_sha256 TEXT NOT NULL,
-  PRIMARY KEY (file_id, idx)
-) WITHOUT ROWID;
-CREATE INDEX entries_chunk ON entries(chunk_sha256);
-CREATE INDEX entries_kind ON entries(kind, id);
+  chunk_sha256 TEXT NOT NULL
+);
+)sql";
+
+// The indexes of the entries, which a first run makes once its entries are
+// in: sorting them then costs far less than keeping the indexes all along.
+constexpr char k_szEntryIndexes[] = R"sql(
+CREATE UNIQUE INDEX IF NOT EXISTS entries_file ON entries(file_id, idx);
+CREATE INDEX IF NOT EXISTS entries_chunk ON entries(chunk_sha256);
+CREATE INDEX IF NOT EXISTS entries_kind ON entries(kind, id);
 )sql";
 
 std::string Failure(const std::string& strPath, const std::string& strWhy) {
@@ -108,6 +113,12 @@ int PragmaInt(SqlDb& db, const std::string& strSql, bool* pfOk) {
   return *pfOk ? static_cast<int>(stmt.ColInt(0)) : 0;
 }
 }  // namespace
+
+int CatalogEntryIndexes(SqlDb& db, bool fDrop) {
+  return db.Exec(fDrop ? "DROP INDEX IF EXISTS entries_file; DROP INDEX IF EXISTS entries_chunk; "
+                         "DROP INDEX IF EXISTS entries_kind"
+                       : k_szEntryIndexes);
+}
 
 std::string QuotedPath(const std::string& strPath) { return "'" + VisibleDiskName(strPath) + "'"; }
 
@@ -155,7 +166,7 @@ bool CatalogDb::Open(const std::string& strPath, std::string* pstrError) {
   const bool fEmpty = stmtTables.ColInt(0) == 0 && PragmaInt(m_db, "PRAGMA application_id", &fOk) == 0 && fOk;
   stmtTables.Reset();
   if (fEmpty) {
-    const std::string strMake = std::string("BEGIN IMMEDIATE;") + k_szTables + "PRAGMA application_id = " +
+    const std::string strMake = std::string("BEGIN IMMEDIATE;") + k_szTables + k_szEntryIndexes + "PRAGMA application_id = " +
                                 std::to_string(CATALOG_APPLICATION_ID) + "; PRAGMA user_version = " +
                                 std::to_string(CATALOG_VERSION) + "; COMMIT;";
     if (m_db.Exec(strMake.c_str()) != SQLITE_OK) {
@@ -174,6 +185,7 @@ bool CatalogDb::Open(const std::string& strPath, std::string* pstrError) {
   if (stmtWal.Step() != SQLITE_ROW || stmtWal.ColBytes(0) != "wal")
     return *pstrError = Failure(strPath, "cannot use WAL mode: " + m_db.ErrorText()), false;
   stmtWal.Reset();
-  m_db.Exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY");
+  m_db.Exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768; PRAGMA temp_store = MEMORY; "
+            "PRAGMA wal_autocheckpoint = 16384");
   return true;
 }

@@ -34,6 +34,10 @@ class CatalogDb {
   int m_fdLock = -1;
 };
 
+// Makes the indexes of the entries where they are missing, or with fDrop
+// drops them; gives the result code.
+int CatalogEntryIndexes(SqlDb& db, bool fDrop);
+
 // A path in a message: quoted, its bytes shown visibly.
 std::string QuotedPath(const std::string& strPath);
 

@@ -36,12 +36,12 @@ SqlStmt& SqlStmt::Int(int i, int64_t n) {
 }
 
 SqlStmt& SqlStmt::Text(int i, std::string_view sv) {
-  sqlite3_bind_text64(m_pstmt, i, sv.data() ? sv.data() : "", sv.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  sqlite3_bind_text64(m_pstmt, i, sv.data() ? sv.data() : "", sv.size(), SQLITE_STATIC, SQLITE_UTF8);
   return *this;
 }
 
 SqlStmt& SqlStmt::Blob(int i, std::string_view sv) {
-  sqlite3_bind_blob64(m_pstmt, i, sv.data() ? sv.data() : "", sv.size(), SQLITE_TRANSIENT);
+  sqlite3_bind_blob64(m_pstmt, i, sv.data() ? sv.data() : "", sv.size(), SQLITE_STATIC);
   return *this;
 }
 

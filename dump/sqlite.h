@@ -28,7 +28,9 @@ class SqlDb {
   sqlite3* m_pdb = nullptr;
 };
 
-// A prepared statement. Binds take the parameters in order from 1; Step
+// A prepared statement. Binds take the parameters in order from 1, texts
+// and BLOBs without a copy: their bytes must last until the statement is
+// reset (Done does it). Step
 // gives SQLITE_ROW, SQLITE_DONE or an error; Done steps to the end and
 // resets, giving the result code of the step.
 class SqlStmt {
