@@ -38,6 +38,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // Copies one shard into db; false with *pstrError.
 bool MergeShard(SqlDb& db, const std::string& strShard, std::string* pstrError) {
+  if (!IsSqliteFile(strShard, pstrError)) return false;
   {
     SqlDb dbShard;
     if (!dbShard.Open(strShard, SQLITE_OPEN_READONLY, pstrError)) {

@@ -81,6 +81,21 @@ std::string FolderOf(const std::string& strPath) {
   return i == 0 ? "/" : strPath.substr(0, i);
 }
 
+}  // namespace
+
+bool IsSqliteFile(const std::string& strPath, std::string* pstrError) {
+  static constexpr char k_szHeader[] = "SQLite format 3";  // with its 0 byte, 16 bytes
+  char rgb[sizeof k_szHeader] = {};
+  const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return *pstrError = Failure(strPath, std::strerror(errno)), false;
+  const ssize_t cb = read(fd, rgb, sizeof rgb);
+  close(fd);
+  if (cb != static_cast<ssize_t>(sizeof rgb) || std::memcmp(rgb, k_szHeader, sizeof rgb) != 0)
+    return *pstrError = Failure(strPath, "it is not a SQLite database"), false;
+  return true;
+}
+
+namespace {
 // Refuses a path that is a folder, cannot be written, or holds something
 // other than a SQLite database; touches nothing.
 bool CheckPath(const std::string& strPath, std::string* pstrError) {
@@ -95,15 +110,7 @@ bool CheckPath(const std::string& strPath, std::string* pstrError) {
   if (!S_ISREG(st.st_mode)) return *pstrError = Failure(strPath, "it is not a regular file"), false;
   if (access(strPath.c_str(), R_OK | W_OK) != 0 || access(FolderOf(strPath).c_str(), W_OK | X_OK) != 0)
     return *pstrError = Failure(strPath, std::string("cannot write it: ") + std::strerror(errno)), false;
-  if (st.st_size == 0) return true;  // an empty file is an empty database
-  static constexpr char k_szHeader[] = "SQLite format 3";  // with its 0 byte, 16 bytes
-  char rgb[sizeof k_szHeader] = {};
-  const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const ssize_t cb = fd < 0 ? -1 : read(fd, rgb, sizeof rgb);
-  if (fd >= 0) close(fd);
-  if (cb != static_cast<ssize_t>(sizeof rgb) || std::memcmp(rgb, k_szHeader, sizeof rgb) != 0)
-    return *pstrError = Failure(strPath, "it is not a SQLite database"), false;
-  return true;
+  return st.st_size == 0 || IsSqliteFile(strPath, pstrError);  // an empty file is an empty database
 }
 
 int PragmaInt(SqlDb& db, const std::string& strSql, bool* pfOk) {

@@ -38,6 +38,9 @@ class CatalogDb {
 // drops them; gives the result code.
 int CatalogEntryIndexes(SqlDb& db, bool fDrop);
 
+// True when strPath begins as a SQLite database does; false with *pstrError.
+bool IsSqliteFile(const std::string& strPath, std::string* pstrError);
+
 // A path in a message: quoted, its bytes shown visibly.
 std::string QuotedPath(const std::string& strPath);
 
