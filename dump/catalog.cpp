@@ -25,6 +25,7 @@
 namespace {
 // The bytes of rows queued at most before a worker waits.
 constexpr size_t CB_QUEUE_MAX = 32 * 1024 * 1024;
+constexpr size_t C_SEEN_AT_ONCE = 4096;
 
 constexpr char k_szReading[] = "reading";
 constexpr char k_szNotMovie[] = "not a movie";
@@ -88,19 +89,26 @@ struct Catalog::STATE {
 // pieces are kept until their row is in.
 void Catalog::STATE::Write() {
   std::unordered_map<uint64_t, int64_t> mapInProgress;
+  std::vector<int64_t> rgidSeen;  // the files unchanged, written together
   for (;;) {
     WORK work;
     {
       std::unique_lock<std::mutex> lock(mtx);
       cvWork.wait(lock, [&] { return !queue.empty() || fEnd; });
-      if (queue.empty()) return;
+      if (queue.empty()) {
+        store.Seen(rgidSeen);
+        return;
+      }
       work = std::move(queue.front());
       queue.pop_front();
       cbQueued -= work.strRecords.size();
       cvRoom.notify_all();
     }
     if (work.kind == WORK::SEEN) {
-      store.Seen(work.idFile);
+      rgidSeen.push_back(work.idFile);
+      if (rgidSeen.size() < C_SEEN_AT_ONCE) continue;
+      store.Seen(rgidSeen);
+      rgidSeen.clear();
     } else {
       const auto it = mapInProgress.find(work.idWork);
       int64_t idFile = it == mapInProgress.end() ? 0 : it->second;

@@ -77,7 +77,9 @@ bool CatalogStore::STATE::Prepare() {
   pstmtEnd = std::make_unique<SqlStmt>(db,
       "UPDATE files SET dev = ?2, ino = ?3, size = ?4, mtime_ns = ?5, sha256 = ?6, status = ?7, reason = ?8, "
       "errno = ?9, error = ?10, entries = ?11 WHERE id = ?1");
-  pstmtSeen = std::make_unique<SqlStmt>(db, "UPDATE files SET last_run = ?2, gone_run = NULL WHERE id = ?1");
+  // The ids of files seen, a JSON array: one statement for very many.
+  pstmtSeen = std::make_unique<SqlStmt>(db,
+      "UPDATE files SET last_run = ?2, gone_run = NULL WHERE id IN (SELECT value FROM json_each(?1))");
   pstmtEntry = std::make_unique<SqlStmt>(db,
       "INSERT INTO entries (file_id, idx, id, id_bytes, kind, length, position, lines, fields, problems, "
       "chunk_sha256) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
@@ -181,11 +183,14 @@ void CatalogStore::InsertEntries(int64_t idFile, std::string_view records) {
   });
 }
 
-void CatalogStore::Seen(int64_t id) {
+void CatalogStore::Seen(const std::vector<int64_t>& rgid) {
   STATE& s = *m_pState;
-  if (s.fFailed) return;
-  s.Fail(s.pstmtSeen->Int(1, id).Int(2, s.idRun).Done());
-  ++s.cRowsBatch;
+  if (s.fFailed || rgid.empty()) return;
+  std::string strIds = "[";
+  for (const int64_t id : rgid) strIds += (strIds.size() > 1 ? "," : "") + std::to_string(id);
+  strIds += ']';
+  s.Fail(s.pstmtSeen->Text(1, strIds).Int(2, s.idRun).Done());
+  s.cRowsBatch += static_cast<int64_t>(rgid.size());
 }
 
 void CatalogStore::EndOfWork() {

@@ -49,8 +49,8 @@ class CatalogStore {
   // The row of a file whole at once; gives its id.
   int64_t PutFile(const FILEROW& row, bool fKnown);
   void InsertEntries(int64_t idFile, std::string_view records);
-  // A file unchanged: seen by this run.
-  void Seen(int64_t id);
+  // Files unchanged: seen by this run.
+  void Seen(const std::vector<int64_t>& rgid);
   // After a piece of work: the batch ends when it is full.
   void EndOfWork();
   bool Failed() const;
