@@ -24,7 +24,7 @@
 
 namespace {
 // The bytes of rows queued at most before a worker waits.
-constexpr size_t CB_QUEUE_MAX = 32 * 1024 * 1024;
+constexpr size_t CB_QUEUE_MAX = 8 * 1024 * 1024;
 constexpr size_t C_SEEN_AT_ONCE = 4096;
 
 constexpr char k_szReading[] = "reading";
