@@ -12,6 +12,7 @@ const char szDumpUsage[] =
     "       zorvi-dump -r [OPTION]... FOLDER...\n"
     "       zorvi-dump [OPTION]... --files-from LIST\n"
     "       zorvi-dump [--json] --summary-of JSONL...\n"
+    "       zorvi-dump --merge-catalog OUT SHARD...\n"
     "Load each movie file, check its table of contents and print the seven\n"
     "report lines of every chunk, as the Zorvi viewer shows them. FILE - is\n"
     "the movie on standard input.\n"
@@ -192,7 +193,10 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--prune") { pOpt->catalog.fPrune = true; continue; }
       if (LongValue(sv, "--catalog", argc, argv, &i, &pszOptValue) ||
           LongValue(sv, "--merge-catalog", argc, argv, &i, &pszOptValue)) {
-        if (pszOptValue == nullptr || *pszOptValue == 0) { *pstrError = "--catalog needs a database file"; return ARGS_USAGE; }
+        if (pszOptValue == nullptr || *pszOptValue == 0) {
+          *pstrError = std::string(sv.substr(0, sv.find('='))) + " needs a database file";
+          return ARGS_USAGE;
+        }
         if (!pOpt->catalog.strPath.empty()) { *pstrError = "give one catalog"; return ARGS_USAGE; }
         pOpt->catalog.strPath = pszOptValue;
         pOpt->catalog.fMerge = sv.starts_with("--merge-catalog");

@@ -112,6 +112,28 @@ TEST_F(CatalogTest, UnchangedFilesAreNotReadChangedOnesAre) {
             (std::vector<std::string>{"2", "1"}));
 }
 
+// The catalog's options that make no sense together are usage errors.
+TEST(CatalogOptions, CombinationsThatMakeNoSenseAreUsageErrors) {
+  const struct {
+    std::vector<std::string> rgArgs;
+    const char* pszWhy;
+  } k_rgCases[] = {
+      {{"--rescan", "a.rvk"}, "--rescan and --prune go with --catalog"},
+      {{"--prune", "a.rvk"}, "--rescan and --prune go with --catalog"},
+      {{"--catalog"}, "--catalog needs a database file"},
+      {{"--merge-catalog="}, "--merge-catalog needs a database file"},
+      {{"--catalog", "a.db", "--merge-catalog", "b.db", "c.db"}, "give one catalog"},
+      {{"--merge-catalog", "out.db", "-r", "shards"}, "--merge-catalog takes the catalogs to merge as operands"},
+      {{"--catalog", "a.db", "--summary-of", "x.jsonl"}, "--summary-of reads no movies to catalog"},
+      {{"--merge-catalog", "out.db"}, "no file given"},
+  };
+  for (const auto& c : k_rgCases) {
+    const DUMPOUT out = DumpArgs(c.rgArgs);
+    EXPECT_EQ(out.rc, EXIT_USAGE) << c.pszWhy;
+    EXPECT_EQ(out.strErr.rfind(std::string("zorvi-dump: ") + c.pszWhy, 0), 0u) << out.strErr;
+  }
+}
+
 // The records of the entries read back as the writer made them, and the
 // digest of a chunk goes as far as its size field and the image.
 TEST(CatalogRows, ChunkDigestStopsAtTheSizeFieldOrTheImage) {
