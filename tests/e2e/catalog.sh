@@ -153,9 +153,12 @@ echo "text" >"$work/text.db"
 q "$work/foreign.db" "CREATE TABLE t (x); INSERT INTO t VALUES (1)"
 cp "$work/c.db" "$work/later.db"
 q "$work/later.db" "PRAGMA user_version = 99" >/dev/null
+cp "$work/c.db" "$work/older.db"
+q "$work/older.db" "PRAGMA user_version = 0" >/dev/null
 for case in "folder.db|it is a folder" "text.db|it is not a SQLite database" \
   "foreign.db|it is a SQLite database of another program, not a catalog" \
-  "later.db|it is a catalog of version 99, and this zorvi-dump reads version 1"; do
+  "later.db|it is a catalog of version 99, and this zorvi-dump reads version 1" \
+  "older.db|it is a catalog of version 0, and this zorvi-dump reads version 1"; do
   db=$work/${case%%|*}
   before=$(ls -la "$work" | grep -c "${case%%|*}"; [ -f "$db" ] && md5sum <"$db")
   "$dump" -q --catalog "$db" --summary-only "$samples/sound.rvk" >/dev/null 2>"$work/err"
