@@ -23,8 +23,9 @@
 #include "writer.h"
 
 namespace {
-// The bytes of rows queued at most before a worker waits.
-constexpr size_t CB_QUEUE_MAX = 8 * 1024 * 1024;
+// The bytes of rows queued at most before a worker waits; as many again
+// may be in the writing thread's hands.
+constexpr size_t CB_QUEUE_MAX = 4 * 1024 * 1024;
 constexpr size_t C_SEEN_AT_ONCE = 4096;
 
 constexpr char k_szReading[] = "reading";
@@ -80,57 +81,67 @@ struct Catalog::STATE {
     cvRoom.wait(lock, [&] { return cbQueued < CB_QUEUE_MAX || fFailed; });
     cbQueued += work.strRecords.size();
     queue.push_back(std::move(work));
-    cvWork.notify_one();
+    if (queue.size() == 1) cvWork.notify_one();  // the writing thread may wait for it
   }
   void Write();
+  void Do(WORK& work, std::unordered_map<uint64_t, int64_t>* pmapInProgress, std::vector<int64_t>* prgidSeen);
 };
 
-// The writing thread: the ids of the rows of files whose entries come in
-// pieces are kept until their row is in.
+// The writing thread takes all the work queued at once, so that the
+// workers and it rarely wake each other; the ids of the rows of files
+// whose entries come in pieces are kept until their row is in.
 void Catalog::STATE::Write() {
   std::unordered_map<uint64_t, int64_t> mapInProgress;
   std::vector<int64_t> rgidSeen;  // the files unchanged, written together
+  std::deque<WORK> queueTaken;    // all the work queued, taken at once
   for (;;) {
-    WORK work;
+    size_t cbTaken = 0;
     {
       std::unique_lock<std::mutex> lock(mtx);
       cvWork.wait(lock, [&] { return !queue.empty() || fEnd; });
-      if (queue.empty()) {
-        store.Seen(rgidSeen);
-        return;
-      }
-      work = std::move(queue.front());
-      queue.pop_front();
-      cbQueued -= work.strRecords.size();
-      cvRoom.notify_all();
+      if (queue.empty()) break;
+      queueTaken.swap(queue);
     }
-    if (work.kind == WORK::SEEN) {
-      rgidSeen.push_back(work.idFile);
-      if (rgidSeen.size() < C_SEEN_AT_ONCE) continue;
-      store.Seen(rgidSeen);
-      rgidSeen.clear();
-    } else {
-      const auto it = mapInProgress.find(work.idWork);
-      int64_t idFile = it == mapInProgress.end() ? 0 : it->second;
-      if (work.kind == WORK::ENTRIES && !idFile)
-        idFile = mapInProgress[work.idWork] = store.BeginFile(work.row.strPath, work.fKnown);
-      else if (work.kind == WORK::FILE && !idFile)
-        idFile = store.PutFile(work.row, work.fKnown);
-      if (idFile) store.InsertEntries(idFile, work.strRecords);
-      if (work.kind == WORK::FILE && it != mapInProgress.end()) {
-        store.EndFile(idFile, work.row);
-        mapInProgress.erase(it);
-      }
+    for (; !queueTaken.empty(); queueTaken.pop_front()) {
+      WORK& work = queueTaken.front();
+      cbTaken += work.strRecords.size();
+      Do(work, &mapInProgress, &rgidSeen);
     }
-    store.EndOfWork();
-    if (store.Failed()) {
-      std::lock_guard<std::mutex> lock(mtx);
-      fFailed = true;
+    std::lock_guard<std::mutex> lock(mtx);
+    const bool fWasFull = cbQueued >= CB_QUEUE_MAX;
+    cbQueued -= cbTaken;
+    if (fFailed) {
       queue.clear();
       cbQueued = 0;
-      cvRoom.notify_all();
+    }
+    if (fWasFull || fFailed) cvRoom.notify_all();
+  }
+  store.Seen(rgidSeen);
+}
+
+// One piece of work, then the end of the batch when it is full.
+void Catalog::STATE::Do(WORK& work, std::unordered_map<uint64_t, int64_t>* pmapInProgress,
+                        std::vector<int64_t>* prgidSeen) {
+  if (work.kind == WORK::SEEN) {
+    prgidSeen->push_back(work.idFile);
+    if (prgidSeen->size() < C_SEEN_AT_ONCE) return;
+    store.Seen(*prgidSeen);
+    prgidSeen->clear();
+  } else {
+    const auto it = pmapInProgress->find(work.idWork);
+    int64_t idFile = it == pmapInProgress->end() ? 0 : it->second;
+    if (work.kind == WORK::ENTRIES && !idFile)
+      idFile = (*pmapInProgress)[work.idWork] = store.BeginFile(work.row.strPath, work.fKnown);
+    else if (work.kind == WORK::FILE && !idFile)
+      idFile = store.PutFile(work.row, work.fKnown);
+    if (idFile) store.InsertEntries(idFile, work.strRecords);
+    if (work.kind == WORK::FILE && it != pmapInProgress->end()) {
+      store.EndFile(idFile, work.row);
+      pmapInProgress->erase(it);
     }
   }
+  store.EndOfWork();
+  if (store.Failed()) fFailed = true;
 }
 
 Catalog::Catalog() : m_pState(std::make_unique<STATE>()) {}
