@@ -37,7 +37,7 @@ struct CatalogStore::STATE {
   CATALOGOPTIONS opt;
   CatalogDb cdb;
   int64_t idRun = 0;
-  std::unique_ptr<SqlStmt> pstmtBegin, pstmtPut, pstmtClear, pstmtEnd, pstmtSeen, pstmtEntry, pstmtKeep;
+  std::unique_ptr<SqlStmt> pstmtBegin, pstmtPut, pstmtClear, pstmtEnd, pstmtSeen, pstmtFound, pstmtEntry, pstmtKeep;
   int64_t cRowsBatch = 0;
   std::chrono::steady_clock::time_point tBatch;
   bool fFailed = false;
@@ -77,9 +77,12 @@ bool CatalogStore::STATE::Prepare() {
   pstmtEnd = std::make_unique<SqlStmt>(db,
       "UPDATE files SET dev = ?2, ino = ?3, size = ?4, mtime_ns = ?5, sha256 = ?6, status = ?7, reason = ?8, "
       "errno = ?9, error = ?10, entries = ?11 WHERE id = ?1");
-  // The ids of files seen, a JSON array: one statement for very many.
+  // The ids of files seen, a JSON array: one statement for very many. Only
+  // the few found again touch gone_run, and with it its index.
   pstmtSeen = std::make_unique<SqlStmt>(db,
-      "UPDATE files SET last_run = ?2, gone_run = NULL WHERE id IN (SELECT value FROM json_each(?1))");
+      "UPDATE files SET last_run = ?2 WHERE id IN (SELECT value FROM json_each(?1))");
+  pstmtFound = std::make_unique<SqlStmt>(db,
+      "UPDATE files SET gone_run = NULL WHERE gone_run IS NOT NULL AND id IN (SELECT value FROM json_each(?1))");
   pstmtEntry = std::make_unique<SqlStmt>(db,
       "INSERT INTO entries (file_id, idx, id, id_bytes, kind, length, position, lines, fields, problems, "
       "chunk_sha256) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
@@ -87,7 +90,7 @@ bool CatalogStore::STATE::Prepare() {
   pstmtKeep = std::make_unique<SqlStmt>(db,
       "UPDATE files SET last_run = ?1 WHERE path >= ?2 AND path < ?3 AND gone_run IS NULL");
   return pstmtBegin->Ok() && pstmtPut->Ok() && pstmtClear->Ok() && pstmtEnd->Ok() && pstmtSeen->Ok() &&
-         pstmtEntry->Ok() && pstmtKeep->Ok();
+         pstmtFound->Ok() && pstmtEntry->Ok() && pstmtKeep->Ok();
 }
 
 CatalogStore::CatalogStore() : m_pState(std::make_unique<STATE>()) {}
@@ -189,7 +192,7 @@ void CatalogStore::Seen(const std::vector<int64_t>& rgid) {
   std::string strIds = "[";
   for (const int64_t id : rgid) strIds += (strIds.size() > 1 ? "," : "") + std::to_string(id);
   strIds += ']';
-  s.Fail(s.pstmtSeen->Text(1, strIds).Int(2, s.idRun).Done());
+  if (!s.Fail(s.pstmtSeen->Text(1, strIds).Int(2, s.idRun).Done())) s.Fail(s.pstmtFound->Text(1, strIds).Done());
   s.cRowsBatch += static_cast<int64_t>(rgid.size());
 }
 
