@@ -73,6 +73,16 @@ rm "$work/s/big.rvk"
 "$dump" -q --catalog "$work/c.db" --prune -r "$work/s" --summary-only >/dev/null 2>&1
 [ "$(q "$work/c.db" "SELECT count(*) FROM files WHERE path_text LIKE '%/big.rvk'")" = 0 ] || fail "--prune"
 [ "$(q "$work/c.db" "SELECT count(*) FROM entries WHERE file_id NOT IN (SELECT id FROM files)")" = 0 ] || fail "--prune left entries"
+# A file moved away and back, the same inode and time: gone, then found
+# again unchanged.
+mv "$work/s/media.rvk" "$work/media.away"
+"$dump" -q --catalog "$work/c.db" -r "$work/s" --summary-only >/dev/null 2>&1
+[ "$(q "$work/c.db" "SELECT gone_run IS NOT NULL FROM files WHERE path_text LIKE '%/media.rvk'")" = 1 ] || fail "moved away"
+mv "$work/media.away" "$work/s/media.rvk"
+"$dump" -q --catalog "$work/c.db" -r "$work/s" --summary-only >/dev/null 2>&1
+[ "$(q "$work/c.db" "SELECT gone_run IS NULL FROM files WHERE path_text LIKE '%/media.rvk';
+      SELECT files_read, unchanged FROM runs ORDER BY id DESC LIMIT 1" | tr '\n' ' ')" = "1 0|5 " ] ||
+  fail "found again unchanged"
 "$dump" -q --catalog "$work/c.db" --rescan -r "$work/s" --summary-only >/dev/null 2>&1
 [ "$(q "$work/c.db" "SELECT files_read, unchanged FROM runs ORDER BY id DESC LIMIT 1")" = "5|0" ] || fail "--rescan"
 
