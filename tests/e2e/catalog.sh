@@ -147,9 +147,12 @@ else
 fi
 
 # A second writer waits, then gives up; a reader meanwhile sees the run begun.
-(sleep 7; cat "$samples/sound.rvk") | "$dump" -q --catalog "$work/busy.db" --summary-only - >/dev/null 2>&1 &
+(sleep 9; cat "$samples/sound.rvk") | "$dump" -q --catalog "$work/busy.db" --summary-only - >/dev/null 2>&1 &
 first=$!
-sleep 1
+for _ in $(seq 50); do
+  [ "$(q "$work/busy.db" "SELECT count(*) FROM runs" 2>/dev/null)" = 1 ] && break
+  sleep 0.1
+done
 [ "$(q "$work/busy.db" "SELECT count(*), count(ended) FROM runs")" = "1|0" ] || fail "a reader during a run"
 "$dump" -q --catalog "$work/busy.db" --summary-only "$samples/sound.rvk" >/dev/null 2>"$work/err"
 [ $? -eq 1 ] && grep -q "^zorvi-dump: the catalog '.*' is in use by another run of zorvi-dump$" "$work/err" ||
