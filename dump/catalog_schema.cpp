@@ -173,9 +173,9 @@ bool CatalogDb::Open(const std::string& strPath, std::string* pstrError) {
   const bool fEmpty = stmtTables.ColInt(0) == 0 && PragmaInt(m_db, "PRAGMA application_id", &fOk) == 0 && fOk;
   stmtTables.Reset();
   if (fEmpty) {
-    const std::string strMake = std::string("BEGIN IMMEDIATE;") + k_szTables + k_szEntryIndexes + "PRAGMA application_id = " +
-                                std::to_string(CATALOG_APPLICATION_ID) + "; PRAGMA user_version = " +
-                                std::to_string(CATALOG_VERSION) + "; COMMIT;";
+    const std::string strMake = std::string("BEGIN IMMEDIATE;") + k_szTables + k_szEntryIndexes +
+                                "PRAGMA application_id = " + std::to_string(CATALOG_APPLICATION_ID) +
+                                "; PRAGMA user_version = " + std::to_string(CATALOG_VERSION) + "; COMMIT;";
     if (m_db.Exec(strMake.c_str()) != SQLITE_OK) {
       *pstrError = Failure(strPath, m_db.ErrorText());
       m_db.Exec("ROLLBACK");
