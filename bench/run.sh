@@ -17,7 +17,10 @@
 #     with 15 workers: peak memory against the memory budget, and the same
 #     output as one worker;
 #  6. --extract of the movie of 1. against cp of the file into the same
-#     file system.
+#     file system;
+#  7. (in 3.) --catalog: a first run against --json > /dev/null, and a
+#     second run over the unchanged collection against the first; (in 2.)
+#     the peak memory of --catalog of the movie of 1,000,001 chunks.
 #  With ZORVI_BENCH_BASELINE set to another zorvi-dump (an earlier version,
 #  built the same way), the movie of 1. is also reported by it, side by
 #  side, text and JSON.
@@ -149,6 +152,18 @@ done
 for j in 1 "$cores"; do
   [ "$("$dump" --jobs "$j" --json chunks.rvk | md5sum)" = "$("$dump" --jobs 1 --json chunks.rvk | md5sum)" ] || echo "  OUTPUT DIFFERS with --jobs $j"
 done
+# The catalog of the movie of 1,000,001 chunks: its peak memory against the
+# file's size plus the documented 64 MiB above that of --json.
+m_cjson=$(peak "'$dump' -q --json chunks.rvk")
+t0=$(date +%s%N)
+m_cat=$(peak "rm -f chunks.db*; '$dump' -q --summary-only --catalog chunks.db chunks.rvk")
+t1=$(date +%s%N)
+above_json=$(awk -v m="$m_cjson" -v s="$(stat -c %s chunks.rvk)" 'BEGIN { printf "%.1f", (m * 1024 - s) / 1048576 }')
+above_cat=$(awk -v m="$m_cat" -v s="$(stat -c %s chunks.rvk)" 'BEGIN { printf "%.1f", (m * 1024 - s) / 1048576 }')
+echo "  --catalog of the 1,000,001 chunks: $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) / 1e9 }') s," \
+  "peak memory the file's size + $above_cat MiB, --json's + $above_json MiB" \
+  "(target at most 64 MiB more than --json: $(verdict "$(awk -v a="$above_cat" -v b="$above_json" 'BEGIN { print a - b }')" '<=' 64))"
+rm -f chunks.db*
 echo "  load average $(loadavg)"
 rm -f table.rvk chunks.rvk
 
@@ -181,7 +196,21 @@ if [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
 else
   echo "  (from a cold cache: needs root to drop the caches; not measured)"
 fi
-rm -rf tree
+# The catalog, side by side with --json > /dev/null: a first run into a
+# new catalog, and a second run over the unchanged collection.
+"$dump" -q -r --summary-only --catalog kept.db tree >/dev/null 2>&1
+side_by_side "$runs" : cjson "'$dump' -q -r --json tree" \
+  cfirst "rm -f first.db first.db-wal first.db-shm; '$dump' -q -r --summary-only --catalog first.db tree" \
+  crescan "'$dump' -q -r --summary-only --catalog kept.db tree"
+echo "  the catalog ($(stat -c %s kept.db) bytes, $(sqlite3 kept.db 'SELECT count(*) FROM entries') entries); load average $(loadavg)"
+row "zorvi-dump -r --json > /dev/null" "$T_cjson"
+row "zorvi-dump -r --summary-only --catalog NEW.db (first run)" "$T_cfirst"
+row "zorvi-dump -r --summary-only --catalog DB (unchanged collection)" "$T_crescan"
+r=$(ratio "$T_cfirst" "$T_cjson")
+echo "  first run against --json: ${r}x (target at most 1.3x: $(verdict "$r" '<=' 1.3))"
+r=$(ratio "$T_crescan" "$T_cfirst")
+echo "  second run against the first: ${r}x (target at most 0.05x: $(verdict "$r" '<=' 0.05))"
+rm -rf tree first.db* kept.db*
 
 echo
 echo "== 4. the viewer with 1,000,000 entries (headless)"

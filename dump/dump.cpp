@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog_merge.h"
+#include "jsontext.h"
 #include "options.h"
 #include "dump/schema.h"
 #include "output.h"
@@ -44,6 +46,18 @@ void HoldStandardDescriptors() {
     if (fdNull >= 0 && fdNull != fd) close(fdNull);
   }
 }
+
+// The arguments after the program's name as a JSON array of strings, for
+// the catalog's record of the run.
+std::string CommandLineJson(int argc, char** argv) {
+  std::string str = "[";
+  for (int i = 1; i < argc; ++i) {
+    str += i > 1 ? ", \"" : "\"";
+    JsonAppendDiskName(&str, argv[i]);
+    str += '"';
+  }
+  return str + "]";
+}
 }  // namespace
 
 int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
@@ -64,6 +78,8 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
       break;
   }
   if (opt.fSummaryOf) return RunSummaryOf(opt, fdOut, fdErr);
+  opt.catalog.strOptions = CommandLineJson(argc, argv);
+  if (opt.catalog.fMerge) return RunMergeCatalog(opt, fdOut, fdErr);
   std::vector<DUMPITEM> rgItems;
   std::string strDiag;
   SCANTALLY tally;

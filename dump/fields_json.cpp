@@ -160,6 +160,17 @@ void JsonAppendProblems(std::string* ps, const FIELDSINK& sink) {
   *ps += ']';
 }
 
+void JsonAppendLines(std::string* ps, const std::array<std::string_view, C_REPORT_LINES>& rgLines) {
+  *ps += '[';
+  for (int i = 0; i < C_REPORT_LINES; ++i) {
+    if (i) *ps += ", ";
+    *ps += '"';
+    JsonAppendCp1252(ps, rgLines[i]);
+    *ps += '"';
+  }
+  *ps += ']';
+}
+
 void JsonAppendFieldMembers(std::string* ps, DWORD ckid, const FIELDSINK& sink) {
   *ps += "\"kind\": \"";
   *ps += ReportKind(ckid);

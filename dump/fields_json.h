@@ -1,9 +1,12 @@
 // The fields and findings of one report as JSON, for the entries of
 // zorvi-dump --json.
 #pragma once
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "../reports/fields.h"
+#include "../reports/reports.h"
 
 // Appends the members `"kind": "...", "fields": {...}, "problems": [...]`
 // (no braces around them, no comma before them) for a chunk whose
@@ -18,3 +21,6 @@ void JsonAppendFieldMembers(std::string* ps, DWORD ckid, const FIELDSINK& sink);
 void JsonAppendFields(std::string* ps, const FIELDSINK& sink);
 // Appends the findings as one JSON array of strings.
 void JsonAppendProblems(std::string* ps, const FIELDSINK& sink);
+// Appends the seven report lines as one JSON array of strings, their bytes
+// decoded as Windows-1252.
+void JsonAppendLines(std::string* ps, const std::array<std::string_view, C_REPORT_LINES>& rgLines);

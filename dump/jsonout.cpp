@@ -93,14 +93,9 @@ class JsonWriter final : public ReportWriter {
     *ps += std::to_string(entry.cbLength);
     *ps += ", \"position\": ";
     *ps += std::to_string(entry.dwPosition);
-    *ps += ", \"lines\": [";
-    for (int i = 0; i < C_REPORT_LINES; ++i) {
-      if (i) *ps += ", ";
-      *ps += '"';
-      JsonAppendCp1252(ps, entry.rgLines[i]);
-      *ps += '"';
-    }
-    *ps += "], \"id_bytes\": \"";
+    *ps += ", \"lines\": ";
+    JsonAppendLines(ps, entry.rgLines);
+    *ps += ", \"id_bytes\": \"";
     char szckID[5];
     CkidToText(entry.ckidListed, szckID);
     JsonAppendHex(ps, std::string_view(szckID, 4));
@@ -139,6 +134,7 @@ class JsonWriter final : public ReportWriter {
     *ps += ", \"not movies\": " + std::to_string(sum.cNotMovies);
     *ps += ", \"not regular\": " + std::to_string(sum.cNotRegular);
     *ps += ", \"bad folders\": " + std::to_string(sum.cBadFolders);
+    if (sum.cUnchanged) *ps += ", \"unchanged\": " + std::to_string(sum.cUnchanged);
     *ps += ", \"bytes\": " + std::to_string(sum.cbLoaded);
     if (sum.cExtractedBefore >= 0) *ps += ", \"extracted before\": " + std::to_string(sum.cExtractedBefore);
     *ps += ", \"bad\": [";

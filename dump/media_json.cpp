@@ -138,12 +138,17 @@ void AppendPicture(std::string* ps, HPBYTE hpChunk) {
 
 }  // namespace
 
-void JsonAppendMediaMember(std::string* ps, DWORD ckid, HPBYTE hpChunk) {
+bool JsonAppendMedia(std::string* ps, DWORD ckid, HPBYTE hpChunk) {
   void (*pfnAppend)(std::string*, HPBYTE) = ckid == CKID_SOUND     ? AppendSound
                                             : ckid == CKID_BITMAP  ? AppendBitmap
                                             : ckid == CKID_PICTURE ? AppendPicture
                                                                    : nullptr;
-  if (!pfnAppend) return;
-  *ps += ", \"media\": ";
+  if (!pfnAppend) return false;
   pfnAppend(ps, hpChunk);
+  return true;
+}
+
+void JsonAppendMediaMember(std::string* ps, DWORD ckid, HPBYTE hpChunk) {
+  std::string str;
+  if (JsonAppendMedia(&str, ckid, hpChunk)) *ps += ", \"media\": " + str;
 }

@@ -9,3 +9,6 @@
 // ckid and whose header is at hpChunk, when it is a sound, a bitmap or a
 // picture; nothing for any other chunk.
 void JsonAppendMediaMember(std::string* ps, DWORD ckid, HPBYTE hpChunk);
+// The same object alone, `{...}`; false, and nothing appended, for a chunk
+// of any other kind.
+bool JsonAppendMedia(std::string* ps, DWORD ckid, HPBYTE hpChunk);

@@ -12,6 +12,7 @@ const char szDumpUsage[] =
     "       zorvi-dump -r [OPTION]... FOLDER...\n"
     "       zorvi-dump [OPTION]... --files-from LIST\n"
     "       zorvi-dump [--json] --summary-of JSONL...\n"
+    "       zorvi-dump --merge-catalog OUT SHARD...\n"
     "Load each movie file, check its table of contents and print the seven\n"
     "report lines of every chunk, as the Zorvi viewer shows them. FILE - is\n"
     "the movie on standard input.\n"
@@ -44,6 +45,12 @@ const char szDumpUsage[] =
     "      --salvage     with --extract, the chunks of a corrupt movie too, found\n"
     "                    one after the other from offset 12\n"
     "      --overwrite   with --extract, replace files that exist\n"
+    "      --catalog DB  also write the files and entries into the SQLite database\n"
+    "                    DB, made when missing; a later run reads only the files\n"
+    "                    that changed and marks gone those no longer found\n"
+    "      --rescan      with --catalog, read every file again\n"
+    "      --prune       with --catalog, delete the files found gone\n"
+    "      --merge-catalog OUT  put the catalogs given as operands into OUT\n"
     "  -j, --jobs N      use N workers (default: one per core); the output is the same\n"
     "      --max-memory SIZE  hold at most SIZE bytes of files in memory at once\n"
     "                    (suffix K, M, G or T; default: a quarter of the memory)\n"
@@ -116,6 +123,11 @@ std::string Conflict(const DUMPOPTIONS& opt) {
   const EXTRACTOPTIONS& ex = opt.extract;
   if (ex.strDir.empty() && (ex.fRaw || ex.fSalvage || ex.fOverwrite))
     return "--raw, --salvage and --overwrite go with --extract";
+  const CATALOGOPTIONS& cat = opt.catalog;
+  if (cat.strPath.empty() && (cat.fRescan || cat.fPrune)) return "--rescan and --prune go with --catalog";
+  if (!cat.strPath.empty() && opt.fSummaryOf) return "--summary-of reads no movies to catalog";
+  if (cat.fMerge && (opt.fRecursive || !opt.rgFilesFrom.empty() || cat.fRescan || cat.fPrune))
+    return "--merge-catalog takes the catalogs to merge as operands, and no other input";
   if (opt.rgOperands.empty() && opt.rgFilesFrom.empty()) return opt.fRecursive ? "no folder given" : "no file given";
   return "";
 }
@@ -197,6 +209,19 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
         continue;
       }
       if (sv == "--quiet") { pOpt->fQuiet = true; continue; }
+      if (sv == "--rescan") { pOpt->catalog.fRescan = true; continue; }
+      if (sv == "--prune") { pOpt->catalog.fPrune = true; continue; }
+      if (LongValue(sv, "--catalog", argc, argv, &i, &pszOptValue) ||
+          LongValue(sv, "--merge-catalog", argc, argv, &i, &pszOptValue)) {
+        if (pszOptValue == nullptr || *pszOptValue == 0) {
+          *pstrError = std::string(sv.substr(0, sv.find('='))) + " needs a database file";
+          return ARGS_USAGE;
+        }
+        if (!pOpt->catalog.strPath.empty()) { *pstrError = "give one catalog"; return ARGS_USAGE; }
+        pOpt->catalog.strPath = pszOptValue;
+        pOpt->catalog.fMerge = sv.starts_with("--merge-catalog");
+        continue;
+      }
       if (sv == "--raw") { pOpt->extract.fRaw = true; continue; }
       if (sv == "--salvage") { pOpt->extract.fSalvage = true; continue; }
       if (sv == "--overwrite") { pOpt->extract.fOverwrite = true; continue; }

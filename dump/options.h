@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog.h"
 #include "extract.h"
 #include "formats.h"
 #include "selection.h"
@@ -20,6 +21,7 @@ struct DUMPOPTIONS {
   bool fFilesOnly = false;    // one line, object or row per file, without its entries
   int cJobs = 0;              // workers; 0 = one per core
   EXTRACTOPTIONS extract;    // --extract DIR and the options that go with it
+  CATALOGOPTIONS catalog;    // --catalog DB, --merge-catalog OUT and the options that go with them
   uint64_t cbMaxMemory = 0;   // the bytes of file images held at once; 0 = the default
   std::vector<std::string> rgOperands;
   std::vector<std::string> rgOptionArgs;  // the arguments but the operands, as given: the options of the run

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "budget.h"
+#include "catalog.h"
 #include "entries.h"
 #include "extract.h"
 #include "failure.h"
@@ -47,6 +48,12 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   // Room for the image, given in the items' order: for the size the scan
   // saw, then the file's own once it is open.
   BudgetHold hold(*run.pbudget, iItem, item.cbSize);
+  CATALOGSTAT st;
+  if (run.pcatalog && run.pcatalog->Unchanged(item, &st)) {  // before a byte of it is read
+    res.fUnchanged = true;
+    run.pout->Done(iItem, &strOut);
+    return res;
+  }
   bool fMovie;
   errno = 0;
   const HFILE fh = OpenItem(item, &fMovie);
@@ -54,6 +61,8 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   const LONG lSize = fh == HFILE_ERROR ? -1 : _llseek(fh, 0, 2);
   hold.Resize(lSize == -1 ? 0 : static_cast<DWORD>(lSize));
   if (!fMovie) {  // FILE_SKIPPED: no output at all
+    if (run.pcatalog)
+      run.pcatalog->Record(*run.ppool, item, st, HpImage(nullptr, 0), FILEREPORT{item.strPath, res.status, 0, &res});
     run.pout->Done(iItem, &strOut);
     return res;
   }
@@ -98,6 +107,7 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
                   [&](std::string* ps) { run.pout->Piece(iItem, ps); });
   }
   if (run.pextract && hFile) run.pextract->Extract(*run.ppool, iItem, hpFile, res);
+  if (run.pcatalog) run.pcatalog->Record(*run.ppool, item, st, hpFile, file);
   // The image goes as soon as its report is made, before the output waits
   // for its turn.
   if (hFile) {

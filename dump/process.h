@@ -9,6 +9,7 @@
 
 struct DUMPITEM;
 class EntrySelection;
+class Catalog;
 class Extractor;
 class MemoryBudget;
 class OrderedOutput;
@@ -26,6 +27,7 @@ struct ITEMRUN {
   OrderedOutput* pout = nullptr;
   Extractor* pextract = nullptr;  // with --extract: writes the chunks of each movie
   MemoryBudget* pbudget = nullptr;  // the bytes of file images held at once
+  Catalog* pcatalog = nullptr;  // with --catalog: skips the files unchanged, records the others
 };
 
 // Reports item iItem, counting its entries into *pCounts; gives what the

@@ -17,6 +17,7 @@ struct FILERESULT {
   std::string strReason;
   std::string strErrno;  // cannot open: the error's name, as "ENOENT"
   std::string strSha256;  // with --hash, of a file whose image was loaded: 64 hexadecimal digits
+  bool fUnchanged = false;  // with --catalog: as the catalog holds it, so not read (status skipped)
 };
 
 // The status as the output names it: "loaded", "corrupt", "cannot open"

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "budget.h"
+#include "catalog.h"
 #include "dump.h"
 #include "extract.h"
 #include "options.h"
@@ -72,6 +73,17 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     run.pextract = pextract.get();
   }
   run.pbudget = &budget;
+  std::unique_ptr<Catalog> pcatalog;
+  if (!opt.catalog.strPath.empty()) {
+    pcatalog = std::make_unique<Catalog>();
+    std::string strError;
+    if (!pcatalog->Open(opt.catalog, opt.fHash, &strError)) {
+      out.Diagnostic("zorvi-dump: " + strError + "\n");
+      return EXIT_SOME_BAD;
+    }
+    run.pcatalog = pcatalog.get();
+    run.fHash = opt.fHash;  // the catalog keeps the digests whatever the output shows
+  }
   std::vector<FILERESULT> rgResults(rgItems.size());
   std::vector<CHUNKCOUNTS> rgCounts(cWorkers);
   PROGRESSCOUNT done;
@@ -82,7 +94,7 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   }
   pool.Start(rgItems.size(), [&](size_t iItem, size_t iWorker) {
     // Once the output fails, nothing more is worth reporting.
-    if (out.WriteError()) {
+    if (out.WriteError() || (pcatalog && pcatalog->Failed())) {
       std::string strNone;
       out.Done(iItem, &strNone);
       return;
@@ -98,6 +110,8 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   }
   pool.Wait();
   const std::string strExtractMessages = pextract ? pextract->Messages() : std::string();
+  const std::string strCatalogError = pcatalog ? pcatalog->Finish(tally.rgRoots) : std::string();
+  if (!strCatalogError.empty()) out.Diagnostic(strCatalogError);
   if (!strExtractMessages.empty()) out.Diagnostic(strExtractMessages);
 
   std::string strSummary;
@@ -110,5 +124,5 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   const bool fSomeBad = tally.fListUnreadable || std::any_of(rgResults.begin(), rgResults.end(), [](const FILERESULT& res) {
     return res.status == FILE_CORRUPT || res.status == FILE_CANNOT_OPEN;
   });
-  return EndOfOutput(&out, fSomeBad || (pextract && pextract->Failed()));
+  return EndOfOutput(&out, fSomeBad || (pextract && pextract->Failed()) || !strCatalogError.empty());
 }

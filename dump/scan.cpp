@@ -223,6 +223,7 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       std::vector<std::pair<std::string, int>> rgBad;
       std::vector<std::string> rgNotRegular;
       ScanFolder(opt, strOperand, &setSeen, &rgFound, &rgBad, &tally.cNotRegular, &rgNotRegular);
+      tally.rgRoots.push_back(strOperand);
       std::sort(rgFound.begin(), rgFound.end(),
                 [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); });
       std::sort(rgNotRegular.begin(), rgNotRegular.end(), PathLess);

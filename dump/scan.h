@@ -44,6 +44,7 @@ struct SCANTALLY {
   bool fListUnreadable = false;  // a list of paths could not be read
   std::vector<NOTREGULAR> rgNotRegular;  // with --summary, those entries, in the order of the items
   size_t cWalkedFolders = 0;     // the folder operands walked, with -r
+  std::vector<std::string> rgRoots;  // the folders walked, as given
 };
 
 // Appends the items of the operands, those of the command line and then

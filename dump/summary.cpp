@@ -80,6 +80,7 @@ DUMPSUMMARY MakeSummary(const std::vector<DUMPITEM>& rgItems, const std::vector<
     addNotRegularBefore(i);
     const FILERESULT& res = rgResults[i];
     if (rgItems[i].kind == ITEM_BAD_FOLDER) builder.AddBadFolder(rgItems[i].strPath, res.strReason, res.strErrno);
+    else if (res.fUnchanged) builder.AddUnchanged();
     else builder.AddFile(rgItems[i].strPath, res.status, res.cbFile, res.strReason, res.strErrno);
   }
   addNotRegularBefore(SIZE_MAX);

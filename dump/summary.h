@@ -46,6 +46,7 @@ struct DUMPSUMMARY {
   uint64_t cNotMovies = 0;               // files found in folders that are no movies by their content
   uint64_t cNotRegular = 0;              // entries of folders passed over as neither folder nor regular file
   uint64_t cBadFolders = 0;              // folders that could not be read
+  uint64_t cUnchanged = 0;               // with --catalog: files as the catalog holds them, not read
   uint64_t cbLoaded = 0;                 // bytes of the files loaded or corrupt
   std::vector<SUMMARYFILE> rgBad;        // the files corrupt or unreadable and the folders unreadable, in order
   std::vector<std::pair<DWORD, uint64_t>> rgChunks;  // the most frequent first, then by identifier
@@ -63,6 +64,7 @@ class SummaryBuilder {
   void AddFile(std::string_view strPath, FILESTATUS status, uint64_t cbFile, std::string_view strReason = {},
                std::string_view strErrno = {});
   void AddBadFolder(std::string_view strPath, std::string_view strReason = {}, std::string_view strErrno = {});
+  void AddUnchanged() { ++m_sum.cUnchanged; }
   void AddPassedOver(uint64_t cNotMovies, uint64_t cNotRegular);
   // Lists a path passed over, which AddPassedOver or AddFile counts.
   void AddPassedOverPath(std::string_view strPath, PASSEDKIND kind);

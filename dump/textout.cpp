@@ -100,6 +100,7 @@ class TextWriter final : public ReportWriter {
     *ps += "  not regular " + Number(sum.cNotRegular, 10) + "\n";
     *ps += "  bad folders " + Number(sum.cBadFolders, 10) + "\n";
     if (sum.cExtractedBefore >= 0) *ps += "  extracted before" + Number(static_cast<uint64_t>(sum.cExtractedBefore), 6) + "\n";
+    if (sum.cUnchanged) *ps += "  unchanged   " + Number(sum.cUnchanged, 10) + "\n";
     if (!sum.rgBad.empty()) {
       *ps += "Corrupt or unreadable:\n";
       for (const SUMMARYFILE& file : sum.rgBad) {

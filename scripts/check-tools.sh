@@ -21,6 +21,14 @@ need_file /usr/include/gtest/gtest.h libgtest-dev
 need_file /usr/include/ncursesw/curses.h libncurses-dev
 need_cmd pkg-config pkg-config
 need_file /usr/include/nettle/sha2.h nettle-dev
+# The catalog is a SQLite database; its tests and the README's queries use
+# the sqlite3 shell. As root they are installed here.
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 &&
+  ! { [ -e /usr/include/sqlite3.h ] && command -v sqlite3; } >/dev/null 2>&1; then
+  { apt-get install -y -qq libsqlite3-dev sqlite3 || { apt-get update -qq && apt-get install -y -qq libsqlite3-dev sqlite3; }; } >/dev/null 2>&1
+fi
+need_file /usr/include/sqlite3.h libsqlite3-dev
+need_cmd sqlite3 sqlite3
 # The test of the --json output against its schema needs Python's jsonschema;
 # as root it is installed here.
 if ! python3 -c 'import jsonschema' >/dev/null 2>&1; then
