@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "../platform/text.h"
+#include "stdinput.h"
 
 namespace {
 constexpr size_t CB_PATH_MAX = 64 * 1024;  // far past the longest path the system opens
@@ -48,7 +49,7 @@ int ForEachRecord(int fd, char chEnd, size_t cbMax,
 bool ReadPathList(const std::string& strList, bool fNulSeparated, std::vector<std::string>* prgPaths,
                   std::string* pstrDiag) {
   const bool fStdin = strList == "-";
-  const int fd = fStdin ? STDIN_FILENO : open(strList.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = fStdin ? StandardInputToRead() : open(strList.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   const std::string strName = fStdin ? "standard input" : VisibleDiskName(strList);
   if (fd < 0) {
     *pstrDiag += "zorvi-dump: cannot read the list " + strName + ": " + std::strerror(errno) + "\n";

@@ -41,6 +41,12 @@ int GatherIntoMemory() {
 
 void NoteStandardInputClosed() { g_fStdinClosed = true; }
 
+int StandardInputToRead() {
+  if (!g_fStdinClosed) return STDIN_FILENO;
+  errno = EBADF;
+  return -1;
+}
+
 HFILE OpenStandardInput() {
   if (g_fStdinClosed) {
     errno = EBADF;

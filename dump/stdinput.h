@@ -1,4 +1,5 @@
-// A movie read from standard input, the operand "-".
+// Standard input: a movie read from it (the operand "-"), and the stream a
+// list or JSON Lines are read from.
 #pragma once
 #include "../platform/kernel.h"
 
@@ -9,6 +10,10 @@
 // HFILE_ERROR when it cannot be read, with errno EBADF when standard input
 // was closed at the start.
 HFILE OpenStandardInput();
+// Standard input as a stream to read a list or JSON Lines from: its number,
+// or -1 with errno EBADF when it was closed at the start (what holds the
+// number then is /dev/null, which would read as an empty list).
+int StandardInputToRead();
 // Records that the program started with standard input closed: its number
 // is then held by /dev/null, which holds no movie.
 void NoteStandardInputClosed();

@@ -20,6 +20,7 @@
 #include "output.h"
 #include "pathlist.h"
 #include "run.h"
+#include "stdinput.h"
 #include "summary.h"
 #include "writer.h"
 
@@ -235,7 +236,7 @@ int RunSummaryOf(const DUMPOPTIONS& opt, int fdOut, int fdErr) {
   for (const std::string& strInput : rgInputs) {
     const bool fStdin = strInput == "-";
     const std::string strName = fStdin ? "standard input" : VisibleDiskName(strInput);
-    const int fd = fStdin ? STDIN_FILENO : open(strInput.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = fStdin ? StandardInputToRead() : open(strInput.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
       out.Diagnostic("zorvi-dump: cannot read " + strName + ": " + std::strerror(errno) + "\n");
       fFailed = true;

@@ -42,6 +42,13 @@ sed -n 2p "$work/out" | grep -q '"status": "loaded"' || fail "a corrupt file sto
   fail "- with standard input closed: $(cat "$work/out")"
 "$dump" - <&- >"$work/out" 2>"$work/err"
 [ "$(cat "$work/out")" = "-: cannot open: standard input is closed" ] || fail "- with standard input closed, text"
+# A list or earlier JSON Lines on standard input closed: a list that cannot
+# be read, never an empty one read from what holds descriptor 0.
+for opt in --files-from --summary-of; do
+  "$dump" $opt - <&- >"$work/out" 2>"$work/err"
+  [ $? -eq 1 ] && grep -q '^zorvi-dump: cannot read .*standard input: Bad file descriptor$' "$work/err" ||
+    fail "$opt - with standard input closed: $(cat "$work/err")"
+done
 # Standard output closed: a write error, never output into a movie's descriptor.
 "$dump" "$samples/sound.rvk" >&- 2>"$work/err"
 [ $? -eq 1 ] && grep -q '^zorvi-dump: cannot write the output' "$work/err" || fail "closed standard output not reported"
