@@ -47,6 +47,17 @@ constexpr char SZ_MANIFEST[] = "manifest.json";
 
 using MOVIEID = std::pair<dev_t, ino_t>;
 
+// Why the folder name in parent could not be made or opened: what stands
+// at its name when that is no folder, or the error iErr.
+std::string FolderFailure(const FolderHandle& parent, const std::string& name, int iErr) {
+  struct stat st;
+  if (fstatat(parent.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which is never followed";
+    if (!S_ISDIR(st.st_mode)) return "it is a file, not a folder";
+  }
+  return std::strerror(iErr);
+}
+
 // True when the file name in folder is a movie by its first bytes, as the
 // walk tells one, or cannot be read to tell.
 bool IsMovieFile(const FolderHandle& folder, const std::string& name) {
@@ -194,7 +205,7 @@ struct Extractor::STATE {
       *pstrShown += name;
       if (!IsFolderName(name)) return "cannot make folder " + VisibleDiskName(*pstrShown) + ": no folder name";
       if (const int iErr = OpenSubfolder(*pparent, name, pfolder))
-        return "cannot make folder " + VisibleDiskName(*pstrShown) + ": " + std::strerror(iErr);
+        return "cannot make folder " + VisibleDiskName(*pstrShown) + ": " + FolderFailure(*pparent, name, iErr);
       folder = std::move(*pfolder);
       pparent = &folder;
     }

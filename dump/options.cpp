@@ -139,8 +139,9 @@ bool ParseSize(const char* psz, uint64_t* pcb) {
   uint64_t n = 0;
   const char* pch = psz;
   for (; *pch >= '0' && *pch <= '9'; ++pch) {
-    if (n > (UINT64_MAX - 9) / 10) return false;
-    n = n * 10 + static_cast<uint64_t>(*pch - '0');
+    const auto nDigit = static_cast<uint64_t>(*pch - '0');
+    if (n > (UINT64_MAX - nDigit) / 10) return false;
+    n = n * 10 + nDigit;
   }
   static constexpr std::string_view k_svSuffixes = "KMGT";
   if (*pch) {
@@ -172,8 +173,14 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--") { fOptionsEnd = true; continue; }
       if (sv == "--help") return ARGS_HELP;
       if (sv == "--version") return ARGS_VERSION;
-      if (sv == "--schema" || sv == "--schema=manifest") {
-        pOpt->fManifestSchema = sv != "--schema" || (i + 1 < argc && std::string_view(argv[i + 1]) == "manifest");
+      const char* pszSchema = nullptr;
+      if (LongValue(sv, "--schema", argc, argv, &i, &pszSchema)) {
+        // Nothing or "manifest": any other word is no schema of ours.
+        if (pszSchema != nullptr && std::string_view(pszSchema) != "manifest") {
+          *pstrError = "--schema takes nothing or 'manifest', not '" + VisibleDiskName(pszSchema) + "'";
+          return ARGS_USAGE;
+        }
+        pOpt->fManifestSchema = pszSchema != nullptr;
         return ARGS_SCHEMA;
       }
       if (sv == "--hash") { pOpt->fHash = true; continue; }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -188,6 +189,44 @@ void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std
   }
 }
 
+// True when the folder strFolder is the folder dev/ino or lies below it,
+// at any depth. Its ancestors are reached through "..", which is the parent on
+// the disk whatever links or ".." the path took, up to the root of the
+// file system, and at most a path's depth of them.
+bool FolderIsWithin(const std::string& strFolder, dev_t dev, ino_t ino) {
+  constexpr int C_DEPTH_MAX = 4096;
+  int fd = open(strFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  bool fWithin = st.st_dev == dev && st.st_ino == ino;
+  for (int cDepth = 0; cDepth < C_DEPTH_MAX && !fWithin; ++cDepth) {
+    const int fdUp = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat stUp;
+    const bool fUp = fdUp >= 0 && fstat(fdUp, &stUp) == 0 && (stUp.st_dev != st.st_dev || stUp.st_ino != st.st_ino);
+    close(fd);
+    fd = fdUp;
+    if (!fUp) break;
+    st = stUp;
+    fWithin = st.st_dev == dev && st.st_ino == ino;
+  }
+  if (fd >= 0) close(fd);
+  return fWithin;
+}
+
+// The folder a listed file lies in, links resolved, the file's own too;
+// "" (no folder) when the file cannot be resolved.
+std::string RealFolderOf(const std::string& strPath) {
+  char* psz = realpath(strPath.c_str(), nullptr);
+  if (psz == nullptr) return "";
+  std::string str(psz);
+  free(psz);
+  const size_t ich = str.rfind('/');
+  return ich == 0 ? "/" : str.substr(0, ich);
+}
+
 uint64_t RegularFileSize(const std::string& strPath) {
   struct stat st;
   if (stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
@@ -211,11 +250,17 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
     struct stat st;
     const bool fStat = opt.fRecursive && stat(strOperand.c_str(), &st) == 0;
     if (fStat && fListed && S_ISREG(st.st_mode)) {
+      // A file of an extraction is left out, as the walk leaves it out.
+      if (fExtractFolder && FolderIsWithin(RealFolderOf(strOperand), stExtract.st_dev, stExtract.st_ino)) return;
       if (!opt.fExt || HasMovieExtension(strOperand))
         prgItems->push_back(DUMPITEM{strOperand, opt.fExt ? ITEM_FOUND_EXT : ITEM_FOUND, static_cast<uint64_t>(st.st_size)});
     } else if (fStat && S_ISDIR(st.st_mode)) {
       if (fExtractFolder && st.st_dev == stExtract.st_dev && st.st_ino == stExtract.st_ino) {
         *pstrDiag += "zorvi-dump: not walked: " + VisibleDiskName(strOperand) + " is the folder of --extract\n";
+        return;
+      }
+      if (fExtractFolder && FolderIsWithin(strOperand, stExtract.st_dev, stExtract.st_ino)) {
+        *pstrDiag += "zorvi-dump: not walked: " + VisibleDiskName(strOperand) + " lies in the folder of --extract\n";
         return;
       }
       ++tally.cWalkedFolders;

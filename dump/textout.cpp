@@ -92,7 +92,7 @@ class TextWriter final : public ReportWriter {
 
   void Summary(std::string* ps, const DUMPSUMMARY& sum) const override {
     const uint64_t cFiles = sum.rgcFiles[FILE_LOADED] + sum.rgcFiles[FILE_CORRUPT] + sum.rgcFiles[FILE_CANNOT_OPEN];
-    *ps += "Summary: " + std::to_string(cFiles) + " files, " + std::to_string(sum.cbLoaded) + " bytes loaded\n";
+    *ps += "Summary: " + std::to_string(cFiles) + " files, " + std::to_string(sum.cbLoaded) + " bytes read\n";
     *ps += "  loaded      " + Number(sum.rgcFiles[FILE_LOADED], 10) + "\n";
     *ps += "  corrupt     " + Number(sum.rgcFiles[FILE_CORRUPT], 10) + "\n";
     *ps += "  cannot open " + Number(sum.rgcFiles[FILE_CANNOT_OPEN], 10) + "\n";

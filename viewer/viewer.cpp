@@ -190,7 +190,8 @@ int WinMain(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpCmd, int nCmdShow) {
     return 1;
   }
   ShowWindow(hDlg, nCmdShow);
-  if (lpCmd != nullptr && lpCmd[0] != '\0') {
+  // An empty name is a name too: no file has it, so it cannot be opened.
+  if (lpCmd != nullptr) {
     vlpszCmdFile = lpCmd;
     PostMessage(hDlg, WM_COMMAND, IDM_LOADCMDFILE, 0);
   }

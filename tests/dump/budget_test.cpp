@@ -103,6 +103,12 @@ TEST(MemoryBudget, MaxMemoryOption) {
       {{"--max-memory", "5Q"}, 0},
       {{"--max-memory", "-1"}, 0},
       {{"--max-memory", "99999999999T"}, 0},
+      {{"--max-memory", "18446744073709551610"}, UINT64_MAX - 5},
+      {{"--max-memory", "18446744073709551615"}, UINT64_MAX},
+      {{"--max-memory", "18446744073709551616"}, 0},
+      {{"--max-memory", "184467440737095516150"}, 0},
+      {{"--max-memory", "16777215T"}, uint64_t{16777215} << 40},
+      {{"--max-memory", "16777216T"}, 0},
       {{"--max-memory"}, 0},
   };
   for (const CASE& c : rgCases) {

@@ -148,7 +148,7 @@ TEST_F(CollectionTest, Summary) {
   };
   // movie.dat holds "mcnm", "qzlb", "scqz"; deep.bin "qzcf", "qzac"; deep.bin is the larger.
   ASSERT_GT(cbDeep, cbMovie);
-  EXPECT_EQ(r.strOut, "Summary: 3 files, " + std::to_string(cbDeep + cbMovie + cbBad) + " bytes loaded\n"
+  EXPECT_EQ(r.strOut, "Summary: 3 files, " + std::to_string(cbDeep + cbMovie + cbBad) + " bytes read\n"
                       "  loaded               2\n"
                       "  corrupt              1\n"
                       "  cannot open          0\n"

@@ -8,6 +8,9 @@
 #include <sys/resource.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "dump/names.h"
 #include "dump/safefs.h"
 #include "dump/sha256.h"
@@ -175,6 +178,33 @@ TEST_F(ExtractTest, TheWalkLeavesOutItsOwnExtraction) {
   EXPECT_EQ(Names(Path("root/out")), std::vector<std::string>{"m.rvk"});
 }
 
+TEST_F(ExtractTest, NothingInTheExtractionIsReadHoweverItIsNamed) {
+  // An extracted chunk that is a movie, in a folder below the extraction.
+  const Bytes inner = mb::BuildChunks({{"str ", Strings("Inner")}});
+  Put("root/m.rvk", mb::BuildChunks({{"ver ", inner}}));
+  const std::string strOut = Path("root/out");
+  ASSERT_EQ(DumpArgs({"-r", "--extract", strOut, Path("root")}).rc, 0);
+  const std::string strChunk = strOut + "/m.rvk/0001-ver.bin";
+  ASSERT_EQ(ReadText(strChunk), std::string(inner.begin(), inner.end()));
+  std::filesystem::create_directory_symlink(strOut, Path("link"));
+  std::filesystem::create_symlink(strChunk, Path("chunk.rvk"));
+  const std::string strRelative = std::filesystem::relative(strOut + "/m.rvk").string();
+  for (const std::string& strFolder :
+       {strOut + "/m.rvk", strRelative, Path("link/m.rvk"), strOut + "/m.rvk/../m.rvk", Path("root/x/../out/m.rvk")}) {
+    std::filesystem::create_directories(Path("root/x"));
+    const DUMPOUT r = DumpArgs({"--json", "-r", "--overwrite", "--extract", strOut, strFolder});
+    EXPECT_EQ(r.strOut, "") << strFolder;
+    EXPECT_EQ(r.strErr, "zorvi-dump: not walked: " + strFolder + " lies in the folder of --extract\n");
+  }
+  // A list stands for a walk: its files in the extraction are left out too.
+  const std::string strList = Put("list", Bytes{});
+  std::ofstream(strList) << strChunk << "\n" << Path("link/m.rvk/0001-ver.bin") << "\n" << Path("chunk.rvk") << "\n";
+  const DUMPOUT listed = DumpArgs({"--json", "-r", "--overwrite", "--extract", strOut, "--files-from", strList});
+  EXPECT_EQ(listed.rc, 0) << listed.strErr;
+  EXPECT_EQ(listed.strOut, "");
+  EXPECT_EQ(Names(strOut), std::vector<std::string>{"m.rvk"});
+}
+
 TEST_F(ExtractTest, OnlyTheMoviesOfTheRunAreNeverReplaced) {
   const std::string strMovie = Put("tree/demo.rvk", mb::BuildChunks({{"str ", Strings("S")}}));
   const std::string strNotes = Put("tree/notes.txt", Bytes{'n', 'o', 't', 'e', 's'});
@@ -274,6 +304,33 @@ TEST_F(ExtractTest, APlantedLinkIsNeverFollowed) {
   EXPECT_EQ(r.rc, 0) << r.strErr;
   EXPECT_EQ(ReadText(Path("victim/file")), "keep");
   EXPECT_FALSE(std::filesystem::is_symlink(Out() + "/demo.rvk/0001-str-S.txt"));
+}
+
+TEST_F(ExtractTest, WhatStandsAtAMovieFolderNameIsSaid) {
+  const std::string strMovie = Put("demo.rvk", mb::BuildChunks({{"str ", Strings("S")}}));
+  std::filesystem::create_directories(Path("elsewhere"));
+  const struct {
+    std::function<void()> put;
+    const char* pszWhy;
+  } rgCases[] = {
+      {[&] { Put("out/demo.rvk", Bytes{'f'}); }, "it is a file, not a folder"},
+      {[&] { std::filesystem::create_directory_symlink(Path("elsewhere"), Out() + "/demo.rvk"); },
+       "it is a symbolic link, which is never followed"},
+      {[&] { std::filesystem::create_symlink(Path("nowhere"), Out() + "/demo.rvk"); },
+       "it is a symbolic link, which is never followed"},
+  };
+  for (const auto& c : rgCases) {
+    std::filesystem::remove_all(Out());
+    std::filesystem::create_directories(Out());
+    c.put();
+    for (const char* pszOverwrite : {"--json", "--overwrite"}) {
+      const DUMPOUT r = DumpArgs({pszOverwrite, "--extract", Out(), strMovie});
+      EXPECT_EQ(r.rc, 1);
+      EXPECT_EQ(r.strErr, "zorvi-dump: cannot extract " + strMovie + ": cannot make folder " + Out() + "/demo.rvk: " +
+                              c.pszWhy + "\n");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Path("elsewhere")));
 }
 
 TEST_F(ExtractTest, NothingIsOverwrittenUnlessAsked) {

@@ -95,7 +95,7 @@ TEST_F(DumpTest, SummaryOfKeepsPathsAndCountsGoodFilesOnly) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.strErr, "");
   EXPECT_EQ(r.strOut,
-            "Summary: 3 files, 200 bytes loaded\n"
+            "Summary: 3 files, 200 bytes read\n"
             "  loaded               1\n"
             "  corrupt              1\n"
             "  cannot open          1\n"
@@ -157,7 +157,7 @@ TEST_F(DumpTest, SummaryOfTellsDamagedLinesAndCountsNothingOfThem) {
     EXPECT_EQ(r.rc, 1) << c.strLine;
     EXPECT_EQ(r.strErr, "zorvi-dump: " + Path("in.jsonl") + ":2: no line of zorvi-dump --json: " + c.strWhy + "\n")
         << c.strLine;
-    EXPECT_TRUE(r.strOut.starts_with("Summary: 2 files, 10 bytes loaded\n")) << c.strLine << "\n" << r.strOut;
+    EXPECT_TRUE(r.strOut.starts_with("Summary: 2 files, 10 bytes read\n")) << c.strLine << "\n" << r.strOut;
     EXPECT_NE(r.strOut.find("  \"snd \"          2\n"), std::string::npos) << c.strLine;
   }
   // A count that would take a sum past 2^64 - 1 damages its line.

@@ -67,7 +67,7 @@ cp "$samples/sound.rvk" "$work/list/a b/one
 two.rvk"
 cp "$samples/big.rvk" "$work/list/three.rvk"
 find "$work/list" -type f -print0 | "$dump" -0 --files-from - --summary-only >"$work/out" 2>"$work/err"
-[ $? -eq 0 ] && grep -q '^Summary: 2 files, 130700 bytes loaded$' "$work/out" || fail "find -print0 | --files-from -"
+[ $? -eq 0 ] && grep -q '^Summary: 2 files, 130700 bytes read$' "$work/out" || fail "find -print0 | --files-from -"
 
 # Output that cannot be written: a full disk, a reader that went away.
 "$dump" "$samples/sound.rvk" >/dev/full 2>"$work/err"

@@ -93,6 +93,7 @@ TEST_F(ViewerCommandLine, TheMovieOnTheCommandLineIsLoadedAtOnce) {
       {"sub/", "Cannot Open filename", "/sub"},
       {"sub/*.rvk", "Cannot Open filename", "/sub"},
       {"bad.rvk", "Reconvert the Movie", ""},
+      {"", "Cannot Open filename", ""},
   };
   for (const Case& c : rgCase) {
     SCOPED_TRACE(c.strArg);
