@@ -8,10 +8,10 @@
 #include <sys/resource.h>
 #include <signal.h>
 
-#include "dump/names.h"
-#include "dump/safefs.h"
-#include "dump/sha256.h"
-#include "extract_fixture.h"
+#include "dump/extract/names.h"
+#include "dump/extract/safefs.h"
+#include "dump/digest/sha256.h"
+#include "tests/dump/extract_fixture.h"
 
 namespace {
 
