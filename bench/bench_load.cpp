@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dump/dump.h"
+#include "dump/cli/dump.h"
 #include "reports/reports.h"
 
 namespace {

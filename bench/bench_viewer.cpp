@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "builder/builder.h"
-#include "platform/headless.h"
-#include "platform/ui/ui.h"
+#include "tests/builder/builder.h"
+#include "platform/window/headless.h"
+#include "platform/window/ui.h"
 #include "viewer/viewer.h"
 
 namespace {

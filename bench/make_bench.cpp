@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/builder.h"
+#include "tests/builder/builder.h"
 
 namespace {
 

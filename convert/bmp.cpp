@@ -5,8 +5,8 @@
 // one palette.
 #include <cinttypes>
 
-#include "media.h"
-#include "parts.h"
+#include "convert/media.h"
+#include "convert/parts.h"
 
 namespace convert {
 

@@ -1,8 +1,8 @@
 // Which conversion a chunk gets, by its identifier; the raw data of every
 // other chunk; and the look at the movie's table of contents that a bitmap
 // without colours needs.
-#include "kinds.h"
-#include "parts.h"
+#include "convert/kinds.h"
+#include "convert/parts.h"
 
 namespace convert {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "../movie/movie.h"
+#include "movie/movie.h"
 
 namespace convert {
 

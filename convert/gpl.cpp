@@ -2,7 +2,7 @@
 // and blue for each 6-byte entry, each component the high byte of its
 // 16 bits, under the chunk's name; the lines are made a part at a time as
 // the file is written.
-#include "parts.h"
+#include "convert/parts.h"
 
 namespace convert {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../movie/image.h"
+#include "movie/image.h"
 
 namespace convert {
 

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "parts.h"
+#include "convert/parts.h"
 
 namespace convert {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert.h"
-#include "macroman.h"
+#include "convert/convert.h"
+#include "convert/macroman.h"
 
 namespace convert {
 

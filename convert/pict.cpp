@@ -1,8 +1,8 @@
 // A picture record as a PICT file: 512 bytes of zeros, then the record.
 // The record stands right after the chunk header or after a chunk name; it
 // is taken where its size, its frame and its version opcode fit.
-#include "media.h"
-#include "parts.h"
+#include "convert/media.h"
+#include "convert/parts.h"
 
 namespace convert {
 

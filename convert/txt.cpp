@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "parts.h"
+#include "convert/parts.h"
 
 namespace convert {
 

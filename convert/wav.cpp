@@ -6,8 +6,8 @@
 // big-endian into little-endian. Compressed sound comes out raw.
 #include <cinttypes>
 
-#include "media.h"
-#include "parts.h"
+#include "convert/media.h"
+#include "convert/parts.h"
 
 namespace convert {
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 
 namespace {
 

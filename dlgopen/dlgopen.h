@@ -1,7 +1,7 @@
 // The open-file dialog: a modal dialog in which the user picks an existing
 // file by name, wildcard specification, directory list and drive.
 #pragma once
-#include "platform/windows.h"
+#include "platform/window/windows.h"
 
 // Options, in the high word of DlgOpenFile's flags (the low word is the
 // OpenFile style, e.g. OF_EXIST).

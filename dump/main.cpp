@@ -1,4 +1,4 @@
 // zorvi-dump: the batch reporter.
-#include "dump.h"
+#include "dump/cli/dump.h"
 
 int main(int argc, char** argv) { return DumpMain(argc, argv); }

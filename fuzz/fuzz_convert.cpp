@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "convert/bounds.h"
+#include "tests/convert/bounds.h"
 #include "convert/convert.h"
 #include "convert/kinds.h"
 

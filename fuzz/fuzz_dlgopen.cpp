@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "dlgopen/dlgopen.h"
-#include "platform/headless.h"
+#include "platform/window/headless.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // (tolowerCKID) and taken as one 32-bit value each: the one spelling of them
 // for the reports, the converters and the reporter.
 #pragma once
-#include "movie.h"
+#include "movie/movie.h"
 
 constexpr DWORD CKID_TOC = MAKECKID('c', 'f', 't', 'c');
 constexpr DWORD CKID_VERSION = MAKECKID('v', 'e', 'r', ' ');

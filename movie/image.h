@@ -6,7 +6,7 @@
 #include <cstring>
 #include <span>
 
-#include "../platform/kernel.h"
+#include "platform/kernel/kernel.h"
 
 // A huge pointer into a file image: the image it points into and a 32-bit
 // offset from the image's first byte. Arithmetic wraps modulo 2^32, as the

@@ -1,6 +1,6 @@
 // Chunk identifiers, reading a whole file, the integrity check and the
 // loading of a movie file into its file image.
-#include "movie.h"
+#include "movie/movie.h"
 
 DWORD tolowerCKID(DWORD ckID) {
   DWORD ckOut = 0;

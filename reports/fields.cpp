@@ -1,5 +1,5 @@
 // The field sink: records of the values the reports format, and findings.
-#include "fields.h"
+#include "reports/fields.h"
 
 #include <cstdarg>
 #include <cstdio>

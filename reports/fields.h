@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "../movie/image.h"
+#include "movie/image.h"
 
 enum FIELDTYPE : BYTE {
   FT_INT,      // l, a signed integer

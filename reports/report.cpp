@@ -2,7 +2,7 @@
 // one contents entry as the main dialog shows it.
 #include <array>
 
-#include "reports.h"
+#include "reports/reports.h"
 
 thread_local char szLine[C_REPORT_LINES][CB_REPORT_LINE];
 

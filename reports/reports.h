@@ -3,10 +3,10 @@
 #pragma once
 #include <iterator>
 
-#include "../movie/ckids.h"
-#include "../movie/movie.h"
-#include "../platform/wsprintf.h"
-#include "fields.h"
+#include "movie/ckids.h"
+#include "movie/movie.h"
+#include "platform/kernel/wsprintf.h"
+#include "reports/fields.h"
 
 constexpr int C_REPORT_LINES = 7;
 constexpr int CB_REPORT_LINE = 128;  // 127 characters and the 0 byte

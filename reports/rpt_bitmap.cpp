@@ -1,6 +1,6 @@
 // The bitmap cast member (its BITMAPINFOHEADER after the chunk name, stored
 // little-endian as on the PC) and the colour lookup table.
-#include "reports.h"
+#include "reports/reports.h"
 
 namespace {
 constexpr DWORD CB_PALETTE_ENTRY = 6;

@@ -1,6 +1,6 @@
 // The cast record array: the records are walked to the chunk's end and
 // counted by cast member type.
-#include "reports.h"
+#include "reports/reports.h"
 
 DWORD ChunkWalkEnd(HPBYTE hpFile) {
   // 8 + size wraps modulo 2^32, as every 32-bit sum does.

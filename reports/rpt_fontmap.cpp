@@ -1,6 +1,6 @@
 // The font map (font numbers with their names) and the pixel pattern tiles
 // (cast number and rectangle of each tile).
-#include "reports.h"
+#include "reports/reports.h"
 
 namespace {
 // A font-number table entry is 4 bytes: the font number, then 2 bytes this

@@ -1,6 +1,6 @@
 // The movie header chunks: the converter's version, the movie's name on the
 // Macintosh, and the movie configuration.
-#include "reports.h"
+#include "reports/reports.h"
 
 namespace {
 constexpr DWORD CB_CONFIG_READ = 30;  // from the first unread word to the bit depth

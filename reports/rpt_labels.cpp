@@ -1,7 +1,7 @@
 // The label list and the script channel commands: a count, a table of one
 // entry more than the count, and a text area whose texts run from one
 // entry's text offset to the next one's.
-#include "reports.h"
+#include "reports/reports.h"
 
 namespace {
 constexpr DWORD CB_ENTRY_TEXT = 4;

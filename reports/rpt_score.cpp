@@ -1,7 +1,7 @@
 // The score: the frames and their update blocks are walked, and the blocks
 // that touch the palette range of the tape or its sound, transition, tempo
 // and script channels are counted.
-#include "reports.h"
+#include "reports/reports.h"
 
 namespace {
 constexpr WORD CB_CHANNELS = 16;  // tape bytes 0 to 15: sound, transition, tempo, script

@@ -1,7 +1,7 @@
 // The sound resource: a Macintosh 'snd ' resource after the chunk name, in
 // its format-1 layout or, for every other format value, the second layout
 // with a sampled-sound header after the sound commands.
-#include "reports.h"
+#include "reports/reports.h"
 
 namespace {
 // 65536 x 1011.566...: the 16.16 rate in units of about a thousand samples

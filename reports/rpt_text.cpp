@@ -1,6 +1,6 @@
 // Styled text, the picture record, the score cast member and the string
 // table.
-#include "reports.h"
+#include "reports/reports.h"
 
 namespace {
 constexpr DWORD CB_STXT_HEADER = 12;  // an unread field and the two lengths

@@ -1,6 +1,6 @@
 // The frame time codes: the frame count, the active and filled bytes, and the
 // first time-code values, eight to a line.
-#include "reports.h"
+#include "reports/reports.h"
 
 namespace {
 constexpr WORD C_VALUES_PER_LINE = 8;

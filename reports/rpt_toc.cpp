@@ -1,6 +1,6 @@
 // The table-of-contents summary: chunks, bitmaps, and the file size against
 // the estimated memory size of the movie.
-#include "reports.h"
+#include "reports/reports.h"
 
 namespace {
 constexpr DWORD CB_KB = 1024;

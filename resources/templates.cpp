@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/text.h"
-#include "platform/user.h"
+#include "platform/kernel/text.h"
+#include "platform/window/user.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 namespace {
 

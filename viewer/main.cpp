@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/screen.h"
-#include "platform/text.h"
-#include "platform/version.h"
-#include "viewer.h"
+#include "platform/window/screen.h"
+#include "platform/kernel/text.h"
+#include "platform/kernel/version.h"
+#include "viewer/viewer.h"
 
 namespace {
 constexpr HINSTANCE k_hInstance = 1;

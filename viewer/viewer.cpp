@@ -1,8 +1,8 @@
 // The main dialog and the about box.
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 #include "dlgopen/dlgopen.h"
-#include "platform/files.h"
+#include "platform/window/files/files.h"
 #include "reports/reports.h"
 
 HINSTANCE vhInst;

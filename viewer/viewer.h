@@ -1,7 +1,7 @@
 // The viewer: program start, the main dialog with its list of chunks and the
 // seven report lines, and the about box.
 #pragma once
-#include "platform/windows.h"
+#include "platform/window/windows.h"
 
 // The program's state.
 extern HINSTANCE vhInst;  // the instance the dialogs are made from

@@ -1,5 +1,5 @@
 // The movie builder: RIFF header, table of contents and chunks.
-#include "builder/builder.h"
+#include "tests/builder/builder.h"
 
 #include <cstdio>
 

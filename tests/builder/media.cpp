@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <numbers>
 
-#include "builder/builder.h"
+#include "tests/builder/builder.h"
 
 namespace mb {
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include "builder/builder.h"
+#include "tests/builder/builder.h"
 
 namespace mb {
 

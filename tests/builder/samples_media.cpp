@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "builder/builder.h"
+#include "tests/builder/builder.h"
 
 namespace mb {
 

@@ -1,7 +1,7 @@
 // Bitmap cast members into BMP files: what ImageMagick reads of them (size,
 // depth, the colours of chosen pixels), the colours a bitmap without its
 // own takes from the movie's palette, and the bitmaps that come out raw.
-#include "convert_fixture.h"
+#include "tests/convert/convert_fixture.h"
 
 namespace {
 

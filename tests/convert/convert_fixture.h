@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "builder/builder.h"
-#include "convert/bounds.h"
+#include "tests/builder/builder.h"
+#include "tests/convert/bounds.h"
 #include "convert/convert.h"
 
 namespace cvt {

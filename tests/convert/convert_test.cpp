@@ -6,7 +6,7 @@
 
 #include "convert/kinds.h"
 #include "convert/parts.h"
-#include "convert_fixture.h"
+#include "tests/convert/convert_fixture.h"
 #include "reports/reports.h"
 
 namespace {

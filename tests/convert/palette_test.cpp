@@ -1,5 +1,5 @@
 // Colour lookup tables into GIMP palettes.
-#include "convert_fixture.h"
+#include "tests/convert/convert_fixture.h"
 
 namespace {
 

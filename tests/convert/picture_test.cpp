@@ -1,6 +1,6 @@
 // Picture records into PICT files: what ImageMagick reads of them, where
 // the record is found, and the chunks that hold none.
-#include "convert_fixture.h"
+#include "tests/convert/convert_fixture.h"
 
 namespace {
 

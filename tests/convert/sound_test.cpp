@@ -3,7 +3,7 @@
 // come out raw.
 #include <cstring>
 
-#include "convert_fixture.h"
+#include "tests/convert/convert_fixture.h"
 
 namespace {
 

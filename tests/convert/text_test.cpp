@@ -1,6 +1,6 @@
 // Styled text, strings and the movie's name from Mac Roman into UTF-8.
 #include "convert/parts.h"
-#include "convert_fixture.h"
+#include "tests/convert/convert_fixture.h"
 
 namespace {
 

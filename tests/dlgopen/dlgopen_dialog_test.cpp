@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "dlgopen/dlgopen.h"
-#include "platform/headless.h"
-#include "platform/text.h"
-#include "platform/ui/ui.h"
+#include "platform/window/headless.h"
+#include "platform/kernel/text.h"
+#include "platform/window/ui.h"
 #include "tests/dlgopen/dlgsteps.h"
-#include "tests/files/tmptree.h"
+#include "tests/platform/window/files/tmptree.h"
 
 namespace {
 

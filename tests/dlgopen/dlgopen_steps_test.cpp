@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dlgopen/dlgopen.h"
-#include "tests/files/tmptree.h"
+#include "tests/platform/window/files/tmptree.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/ui/ui.h"
-#include "platform/windows.h"
+#include "platform/window/headless.h"
+#include "platform/window/ui.h"
+#include "platform/window/windows.h"
 
 inline std::vector<std::function<void(HWND)>> s_rgStep;
 inline size_t s_iStep;

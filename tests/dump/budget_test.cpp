@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "dump/budget.h"
-#include "dump_fixture.h"
+#include "dump/parallel/budget.h"
+#include "tests/dump/dump_fixture.h"
 
 namespace {
 

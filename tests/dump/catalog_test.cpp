@@ -5,8 +5,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include "dump/catalog_rows.h"
-#include "dump_fixture.h"
+#include "dump/catalog/catalog_rows.h"
+#include "tests/dump/dump_fixture.h"
 
 namespace {
 

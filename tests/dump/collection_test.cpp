@@ -12,10 +12,10 @@
 #include <chrono>
 #include <thread>
 
-#include "dump/progress.h"
-#include "dump/slices.h"
-#include "dump/writer.h"
-#include "dump_fixture.h"
+#include "dump/parallel/progress.h"
+#include "dump/entries/slices.h"
+#include "dump/formats/writer.h"
+#include "tests/dump/dump_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // lines that make no sense.
 #include <fcntl.h>
 
-#include "dump/sha256.h"
-#include "dump_fixture.h"
+#include "dump/digest/sha256.h"
+#include "tests/dump/dump_fixture.h"
 
 namespace {
 

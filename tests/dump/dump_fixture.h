@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "builder/builder.h"
-#include "dump/dump.h"
-#include "dump/options.h"
-#include "dump/run.h"
-#include "dump/scan.h"
+#include "tests/builder/builder.h"
+#include "dump/cli/dump.h"
+#include "dump/cli/options.h"
+#include "dump/cli/run.h"
+#include "dump/cli/scan.h"
 
 struct DUMPOUT {
   int rc;

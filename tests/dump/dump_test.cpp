@@ -7,9 +7,9 @@
 #include <atomic>
 #include <csignal>
 
-#include "dump/jsontext.h"
-#include "dump/loadimage.h"
-#include "dump_fixture.h"
+#include "dump/formats/jsontext.h"
+#include "dump/file/loadimage.h"
+#include "tests/dump/dump_fixture.h"
 #include "reports/reports.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert_fixture.h"
-#include "dump_fixture.h"
+#include "tests/convert/convert_fixture.h"
+#include "tests/dump/dump_fixture.h"
 
 // Every file and folder under root, by its path below it: the bytes of a
 // file, "<folder>" or "<link>".

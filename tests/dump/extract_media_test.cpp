@@ -3,7 +3,7 @@
 // others), and every file is the size and SHA-256 its manifest gives.
 #include <cmath>
 
-#include "extract_fixture.h"
+#include "tests/dump/extract_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "extract_fixture.h"
+#include "tests/dump/extract_fixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // manifest too large for one is refused.
 #include <unistd.h>
 
-#include "dump/sha256.h"
-#include "extract_fixture.h"
+#include "dump/digest/sha256.h"
+#include "tests/dump/extract_fixture.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "dump/names.h"
-#include "dump/safefs.h"
-#include "dump/sha256.h"
-#include "extract_fixture.h"
+#include "dump/extract/names.h"
+#include "dump/extract/safefs.h"
+#include "dump/digest/sha256.h"
+#include "tests/dump/extract_fixture.h"
 
 namespace {
 

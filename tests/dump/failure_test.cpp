@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "dump/failure.h"
+#include "dump/file/failure.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "../../dump/media_json.h"
-#include "convert/convert_fixture.h"
+#include "dump/formats/media_json.h"
+#include "tests/convert/convert_fixture.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <regex>
 #include <thread>
 
-#include "dump/formats.h"
-#include "dump/output.h"
-#include "dump/writer.h"
-#include "extract_fixture.h"
+#include "dump/formats/formats.h"
+#include "dump/parallel/output.h"
+#include "dump/formats/writer.h"
+#include "tests/dump/extract_fixture.h"
 
 namespace {
 

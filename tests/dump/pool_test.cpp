@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "dump/pool.h"
+#include "dump/parallel/pool.h"
 
 namespace {
 

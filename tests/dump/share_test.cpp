@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "builder/builder.h"
-#include "dump/loadimage.h"
-#include "dump/pool.h"
-#include "dump/share.h"
+#include "tests/builder/builder.h"
+#include "dump/file/loadimage.h"
+#include "dump/parallel/pool.h"
+#include "dump/parallel/share.h"
 
 namespace {
 

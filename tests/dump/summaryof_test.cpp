@@ -3,10 +3,10 @@
 // nothing and are told; the JSON reader under it survives any input.
 #include <sys/stat.h>
 
-#include "dump/jsonread.h"
-#include "dump/summary.h"
-#include "dump/summaryof.h"
-#include "dump_fixture.h"
+#include "dump/summary/jsonread.h"
+#include "dump/summary/summary.h"
+#include "dump/cli/summaryof.h"
+#include "tests/dump/dump_fixture.h"
 
 namespace {
 

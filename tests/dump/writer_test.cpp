@@ -3,11 +3,11 @@
 // reported in slices), and the summary, whatever the number of workers.
 #include <memory>
 
-#include "dump/slices.h"
-#include "dump/summary.h"
-#include "dump/writer.h"
-#include "dump/formats.h"
-#include "dump_fixture.h"
+#include "dump/entries/slices.h"
+#include "dump/summary/summary.h"
+#include "dump/formats/writer.h"
+#include "dump/formats/formats.h"
+#include "tests/dump/dump_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "builder/builder.h"
+#include "tests/builder/builder.h"
 #include "movie/movie.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "builder/builder.h"
-#include "dump/fields_json.h"
+#include "tests/builder/builder.h"
+#include "dump/formats/fields_json.h"
 #include "reports/reports.h"
 
 namespace {

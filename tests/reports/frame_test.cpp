@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "builder/builder.h"
+#include "tests/builder/builder.h"
 #include "reports/reports.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "reports/media_report.h"
+#include "tests/reports/media_report.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/user.h"
+#include "platform/window/user.h"
 
 namespace {
 

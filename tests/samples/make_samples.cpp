@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "builder/builder.h"
+#include "tests/builder/builder.h"
 
 namespace {
 

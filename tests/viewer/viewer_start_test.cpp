@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "builder/builder.h"
-#include "platform/headless.h"
-#include "platform/ui/ui.h"
-#include "tests/files/tmptree.h"
+#include "tests/builder/builder.h"
+#include "platform/window/headless.h"
+#include "platform/window/ui.h"
+#include "tests/platform/window/files/tmptree.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "builder/builder.h"
-#include "platform/headless.h"
-#include "platform/text.h"
-#include "platform/ui/ui.h"
+#include "tests/builder/builder.h"
+#include "platform/window/headless.h"
+#include "platform/kernel/text.h"
+#include "platform/window/ui.h"
 #include "reports/reports.h"
 #include "tests/dlgopen/dlgsteps.h"
 #include "viewer/viewer.h"

@@ -1,0 +1,256 @@
+// The catalog of a run. What the catalog held of each file when the run
+// began is read at once, so that the workers tell an unchanged file without
+// a query. The workers make the rows of their files (the JSON of the
+// entries, the digests of the chunks) and queue them; one thread of the
+// catalog's own writes them, so no worker waits for the database but when
+// the queue has reached its bound.
+#include "dump/catalog/catalog.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "dump/catalog/catalog_rows.h"
+#include "dump/catalog/catalog_store.h"
+#include "dump/item/result.h"
+#include "dump/item/item.h"
+#include "dump/entries/slices.h"
+#include "dump/formats/writer.h"
+
+namespace {
+// The bytes of rows queued at most before a worker waits; as many again
+// may be in the writing thread's hands.
+constexpr size_t CB_QUEUE_MAX = 4 * 1024 * 1024;
+constexpr size_t C_SEEN_AT_ONCE = 4096;
+
+constexpr char k_szReading[] = "reading";
+constexpr char k_szNotMovie[] = "not a movie";
+
+// What the catalog held of a file when the run began.
+struct KNOWNFILE {
+  int64_t id = 0;
+  bool fStat = false;
+  CATALOGSTAT st;
+  bool fRetry = false;     // reading, or could not be opened: always read again
+  bool fNotMovie = false;  // found in a folder and no movie
+  bool fDigest = false;    // recorded with its SHA-256
+};
+
+// A piece of work for the writing thread: a file unchanged, the entries of
+// a file, and its row once the last of them is in.
+struct WORK {
+  enum KIND { SEEN, ENTRIES, FILE } kind;
+  uint64_t idWork = 0;  // tells the pieces of one file from those of the others
+  int64_t idFile = 0;   // SEEN: the file's row
+  bool fKnown = false;  // the catalog held the file
+  std::string strRecords;
+  FILEROW row;          // FILE; for ENTRIES its path alone
+};
+}  // namespace
+
+void FolderPathRange(const std::string& strFolder, std::string* pstrFirst, std::string* pstrEnd) {
+  *pstrFirst = strFolder;
+  if (pstrFirst->empty() || pstrFirst->back() != '/') *pstrFirst += '/';
+  *pstrEnd = *pstrFirst;
+  pstrEnd->back() = '/' + 1;
+}
+
+struct Catalog::STATE {
+  CATALOGOPTIONS opt;
+  bool fHash = false;
+  CatalogStore store;  // the writing thread's alone once it runs
+  std::unordered_map<std::string, KNOWNFILE> mapKnown;  // read only once the run has begun
+  std::atomic<uint64_t> idWorkNext{1};
+  std::atomic<bool> fFailed{false};
+  std::atomic<int64_t> cRead{0}, cUnchanged{0};
+
+  std::mutex mtx;  // guards the queue
+  std::condition_variable cvWork, cvRoom;
+  std::deque<WORK> queue;
+  size_t cbQueued = 0;
+  bool fEnd = false;
+  std::thread thrWriter;
+
+  void Queue(WORK&& work) {
+    std::unique_lock<std::mutex> lock(mtx);
+    cvRoom.wait(lock, [&] { return cbQueued < CB_QUEUE_MAX || fFailed; });
+    cbQueued += work.strRecords.size();
+    queue.push_back(std::move(work));
+    if (queue.size() == 1) cvWork.notify_one();  // the writing thread may wait for it
+  }
+  void Write();
+  void Do(WORK& work, std::unordered_map<uint64_t, int64_t>* pmapInProgress, std::vector<int64_t>* prgidSeen);
+};
+
+// The writing thread takes all the work queued at once, so that the
+// workers and it rarely wake each other; the ids of the rows of files
+// whose entries come in pieces are kept until their row is in.
+void Catalog::STATE::Write() {
+  std::unordered_map<uint64_t, int64_t> mapInProgress;
+  std::vector<int64_t> rgidSeen;  // the files unchanged, written together
+  std::deque<WORK> queueTaken;    // all the work queued, taken at once
+  for (;;) {
+    size_t cbTaken = 0;
+    {
+      std::unique_lock<std::mutex> lock(mtx);
+      cvWork.wait(lock, [&] { return !queue.empty() || fEnd; });
+      if (queue.empty()) break;
+      queueTaken.swap(queue);
+    }
+    for (; !queueTaken.empty(); queueTaken.pop_front()) {
+      WORK& work = queueTaken.front();
+      cbTaken += work.strRecords.size();
+      Do(work, &mapInProgress, &rgidSeen);
+    }
+    std::lock_guard<std::mutex> lock(mtx);
+    const bool fWasFull = cbQueued >= CB_QUEUE_MAX;
+    cbQueued -= cbTaken;
+    if (fFailed) {
+      queue.clear();
+      cbQueued = 0;
+    }
+    if (fWasFull || fFailed) cvRoom.notify_all();
+  }
+  store.Seen(rgidSeen);
+}
+
+// One piece of work, then the end of the batch when it is full.
+void Catalog::STATE::Do(WORK& work, std::unordered_map<uint64_t, int64_t>* pmapInProgress,
+                        std::vector<int64_t>* prgidSeen) {
+  if (work.kind == WORK::SEEN) {
+    prgidSeen->push_back(work.idFile);
+    if (prgidSeen->size() < C_SEEN_AT_ONCE) return;
+    store.Seen(*prgidSeen);
+    prgidSeen->clear();
+  } else {
+    const auto it = pmapInProgress->find(work.idWork);
+    int64_t idFile = it == pmapInProgress->end() ? 0 : it->second;
+    if (work.kind == WORK::ENTRIES && !idFile)
+      idFile = (*pmapInProgress)[work.idWork] = store.BeginFile(work.row.strPath, work.fKnown);
+    else if (work.kind == WORK::FILE && !idFile)
+      idFile = store.PutFile(work.row, work.fKnown);
+    if (idFile) store.InsertEntries(idFile, work.strRecords);
+    if (work.kind == WORK::FILE && it != pmapInProgress->end()) {
+      store.EndFile(idFile, work.row);
+      pmapInProgress->erase(it);
+    }
+  }
+  store.EndOfWork();
+  if (store.Failed()) fFailed = true;
+}
+
+Catalog::Catalog() : m_pState(std::make_unique<STATE>()) {}
+
+Catalog::~Catalog() {
+  STATE& s = *m_pState;
+  if (!s.thrWriter.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(s.mtx);
+    s.fEnd = true;
+    s.cvWork.notify_one();
+  }
+  s.thrWriter.join();
+}
+
+bool Catalog::Open(const CATALOGOPTIONS& opt, bool fHash, std::string* pstrError) {
+  STATE& s = *m_pState;
+  s.opt = opt;
+  s.fHash = fHash;
+  const auto known = [&](const STOREDFILE& file) {
+    KNOWNFILE k;
+    k.id = file.id;
+    k.fStat = file.fStat;
+    k.st = file.st;
+    k.fRetry = file.strStatus == k_szReading || file.strStatus == StatusText(FILE_CANNOT_OPEN);
+    k.fNotMovie = file.strStatus == k_szNotMovie;
+    k.fDigest = file.fDigest;
+    s.mapKnown.emplace(std::string(file.strPath), k);
+  };
+  if (!s.store.Open(opt, known, pstrError)) return false;
+  s.thrWriter = std::thread([&s] { s.Write(); });
+  return true;
+}
+
+bool Catalog::Unchanged(const DUMPITEM& item, CATALOGSTAT* pst) {
+  STATE& s = *m_pState;
+  *pst = CATALOGSTAT{};
+  if (item.kind == ITEM_STDIN || item.kind == ITEM_BAD_FOLDER) return false;
+  struct stat st;
+  if (stat(item.strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  pst->fStat = true;
+  pst->dev = static_cast<int64_t>(st.st_dev);
+  pst->ino = static_cast<int64_t>(st.st_ino);
+  pst->size = static_cast<int64_t>(st.st_size);
+  pst->mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  if (s.opt.fRescan) return false;
+  const auto it = s.mapKnown.find(item.strPath);
+  if (it == s.mapKnown.end()) return false;
+  const KNOWNFILE& k = it->second;
+  if (!k.fStat || k.fRetry || k.st.dev != pst->dev || k.st.ino != pst->ino || k.st.size != pst->size ||
+      k.st.mtimeNs != pst->mtimeNs)
+    return false;
+  // A file named, or found by its name, is reported whatever it holds.
+  if (k.fNotMovie && item.kind != ITEM_FOUND) return false;
+  if (s.fHash && !k.fDigest && !k.fNotMovie) return false;
+  WORK work{WORK::SEEN};
+  work.idFile = k.id;
+  s.Queue(std::move(work));
+  ++s.cUnchanged;
+  return true;
+}
+
+void Catalog::Record(WorkPool& pool, const DUMPITEM& item, const CATALOGSTAT& st, HPBYTE hpFile,
+                     const FILEREPORT& file) {
+  STATE& s = *m_pState;
+  if (s.fFailed) return;
+  const uint64_t idWork = s.idWorkNext++;
+  const bool fKnown = s.mapKnown.contains(item.strPath);
+  std::string strRecords;
+  if (file.cEntries) {
+    // The pieces of a movie of very many entries go on as they are made.
+    const auto queue = [&](std::string* ps) {
+      WORK work{WORK::ENTRIES, idWork, 0, fKnown, std::move(*ps)};
+      ps->clear();
+      work.row.strPath = item.strPath;
+      s.Queue(std::move(work));
+    };
+    const std::unique_ptr<ReportWriter> pwriter = MakeCatalogRowWriter(hpFile);
+    ReportEntries(pool, *pwriter, hpFile, file, nullptr, file.cEntries, &strRecords, queue);
+  }
+  const FILERESULT& res = *file.pres;
+  WORK work{WORK::FILE, idWork, 0, fKnown, std::move(strRecords)};
+  FILEROW& row = work.row;
+  row.strPath = item.strPath;
+  row.st = st;
+  row.fSize = st.fStat || file.status == FILE_LOADED || file.status == FILE_CORRUPT;
+  row.size = file.status == FILE_LOADED || file.status == FILE_CORRUPT ? static_cast<int64_t>(res.cbFile) : st.size;
+  row.strSha256 = res.strSha256;
+  row.strStatus = file.status == FILE_SKIPPED ? k_szNotMovie : StatusText(file.status);
+  if (file.status == FILE_CORRUPT) row.strReason = res.strReason;
+  if (file.status == FILE_CANNOT_OPEN) {
+    row.strErrno = res.strErrno;
+    row.strError = res.strReason;
+  }
+  row.cEntries = file.cEntries;
+  row.fBadFolder = item.kind == ITEM_BAD_FOLDER;
+  s.Queue(std::move(work));
+  ++s.cRead;
+}
+
+bool Catalog::Failed() const { return m_pState->fFailed; }
+
+std::string Catalog::Finish(const std::vector<std::string>& rgRoots) {
+  STATE& s = *m_pState;
+  {
+    std::lock_guard<std::mutex> lock(s.mtx);
+    s.fEnd = true;
+    s.cvWork.notify_one();
+  }
+  if (s.thrWriter.joinable()) s.thrWriter.join();
+  return s.store.Finish(rgRoots, s.cRead, s.cUnchanged);
+}

@@ -1,0 +1,128 @@
+// A run: a pool of workers takes the items in order and reports them, the
+// output leaving in the items' order whatever the number of workers, while
+// the thread that started them draws the progress line.
+#include "dump/cli/run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "dump/parallel/budget.h"
+#include "dump/catalog/catalog.h"
+#include "dump/cli/dump.h"
+#include "dump/extract/extract.h"
+#include "dump/cli/options.h"
+#include "dump/parallel/output.h"
+#include "dump/parallel/pool.h"
+#include "dump/file/process.h"
+#include "dump/parallel/progress.h"
+#include "dump/item/item.h"
+#include "dump/summary/summary.h"
+#include "dump/formats/writer.h"
+
+namespace {
+constexpr size_t CB_HOLD_IN_PROGRESS = 16 * 1024 * 1024;  // shared by the files in progress
+constexpr size_t CB_HOLD_PER_FILE_MIN = 256 * 1024;
+constexpr size_t CB_HOLD_FINISHED = 32 * 1024 * 1024;
+}  // namespace
+
+int EndOfOutput(OrderedOutput* pout, bool fSomeBad) {
+  if (const int iError = pout->WriteError()) {
+    pout->Diagnostic(OutputWriteFailure(iError));
+    return EXIT_SOME_BAD;
+  }
+  return fSomeBad ? EXIT_SOME_BAD : EXIT_ALL_LOADED;
+}
+
+int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fdOut, int fdErr,
+            const std::string& strScanDiag, const SCANTALLY& tally) {
+  const size_t cWorkers = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+  // The files in progress at once share the bound of the output they hold back.
+  const size_t cFilesAtOnce = std::max<size_t>(1, std::min(cWorkers, rgItems.size()));
+  const size_t cbHoldPerFile = std::max(CB_HOLD_PER_FILE_MIN, CB_HOLD_IN_PROGRESS / cFilesAtOnce);
+  OrderedOutput out(fdOut, fdErr, opt.cbHoldPerFile ? opt.cbHoldPerFile : cbHoldPerFile,
+                    opt.cbHoldFinished ? opt.cbHoldFinished : CB_HOLD_FINISHED);
+  if (!strScanDiag.empty()) out.Diagnostic(strScanDiag);
+
+  const std::unique_ptr<ReportWriter> pwriter = opt.pfnMakeWriter();
+  const bool fReports = !opt.fSummaryOnly;
+  pwriter->SetMode({opt.fFilesOnly, opt.fHash && fReports && pwriter->ShowsDigest(), isatty(fdOut) != 0});
+  WorkPool pool(cWorkers);
+  MemoryBudget budget(opt.cbMaxMemory ? opt.cbMaxMemory : DefaultMemoryBudget());
+  for (const DUMPITEM& item : rgItems) budget.Ask(item.cbSize);
+  ITEMRUN run;
+  run.pwriter = pwriter.get();
+  run.fReports = fReports;
+  run.fCountChunks = opt.fSummary;
+  run.fHash = pwriter->Mode().fHash;
+  run.psel = opt.sel.All() ? nullptr : &opt.sel;
+  run.ppool = &pool;
+  run.pout = &out;
+  std::unique_ptr<Extractor> pextract;
+  if (!opt.extract.strDir.empty()) {
+    EXTRACTOPTIONS ex = opt.extract;
+    ex.psel = run.psel;
+    ex.rgRunOptions = opt.rgOptionArgs;
+    pextract = std::make_unique<Extractor>(ex, rgItems, tally.cWalkedFolders);
+    std::string strError;
+    if (!pextract->Open(&strError)) {
+      out.Diagnostic(strError);
+      return EXIT_SOME_BAD;
+    }
+    run.pextract = pextract.get();
+  }
+  run.pbudget = &budget;
+  std::unique_ptr<Catalog> pcatalog;
+  if (!opt.catalog.strPath.empty()) {
+    pcatalog = std::make_unique<Catalog>();
+    std::string strError;
+    if (!pcatalog->Open(opt.catalog, opt.fHash, &strError)) {
+      out.Diagnostic("zorvi-dump: " + strError + "\n");
+      return EXIT_SOME_BAD;
+    }
+    run.pcatalog = pcatalog.get();
+    run.fHash = opt.fHash;  // the catalog keeps the digests whatever the output shows
+  }
+  std::vector<FILERESULT> rgResults(rgItems.size());
+  std::vector<CHUNKCOUNTS> rgCounts(cWorkers);
+  PROGRESSCOUNT done;
+  if (run.fReports) {
+    std::string strStart;
+    pwriter->RunStart(&strStart);
+    out.Begin(strStart);
+  }
+  pool.Start(rgItems.size(), [&](size_t iItem, size_t iWorker) {
+    // Once the output fails, nothing more is worth reporting.
+    if (out.WriteError() || (pcatalog && pcatalog->Failed())) {
+      std::string strNone;
+      out.Done(iItem, &strNone);
+      return;
+    }
+    rgResults[iItem] = ProcessItem(run, rgItems[iItem], iItem, &rgCounts[iWorker]);
+    done.cbItems += rgItems[iItem].cbSize;
+    ++done.cItems;
+  });
+  if (!opt.fQuiet && isatty(fdErr)) {
+    uint64_t cbTotal = 0;
+    for (const DUMPITEM& item : rgItems) cbTotal += item.cbSize;
+    ShowProgressUntilDone(&pool, &out, done, rgItems.size(), cbTotal);
+  }
+  pool.Wait();
+  const std::string strExtractMessages = pextract ? pextract->Messages() : std::string();
+  const std::string strCatalogError = pcatalog ? pcatalog->Finish(tally.rgRoots) : std::string();
+  if (!strCatalogError.empty()) out.Diagnostic(strCatalogError);
+  if (!strExtractMessages.empty()) out.Diagnostic(strExtractMessages);
+
+  std::string strSummary;
+  if (opt.fSummary && !out.WriteError()) {
+    DUMPSUMMARY sum = MakeSummary(rgItems, rgResults, rgCounts, tally);
+    if (pextract) sum.cExtractedBefore = static_cast<int64_t>(pextract->WholeBefore());
+    pwriter->Summary(&strSummary, sum);
+  }
+  out.Finish(strSummary);
+  const bool fSomeBad = tally.fListUnreadable || std::any_of(rgResults.begin(), rgResults.end(), [](const FILERESULT& res) {
+    return res.status == FILE_CORRUPT || res.status == FILE_CANNOT_OPEN;
+  });
+  return EndOfOutput(&out, fSomeBad || (pextract && pextract->Failed()) || !strCatalogError.empty());
+}

@@ -1,0 +1,284 @@
+// Finding what to report: the files named, and the movies in whole folders.
+#include "dump/cli/scan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "platform/kernel/text.h"
+#include "dump/cli/options.h"
+#include "dump/cli/pathlist.h"
+#include "dump/parallel/pool.h"
+
+namespace {
+std::string JoinPath(const std::string& strFolder, const char* pszName) {
+  std::string s = strFolder;
+  if (s.empty() || s.back() != '/') s += '/';
+  s += pszName;
+  return s;
+}
+
+void FolderDiag(std::string* pstrDiag, const std::string& strPath, int iErr) {
+  *pstrDiag += "zorvi-dump: cannot read folder " + VisibleDiskName(strPath) + ": " + std::strerror(iErr) + "\n";
+}
+
+// One folder of the walk and what was found in it.
+struct FOLDERREAD {
+  std::string strPath;
+  bool fRoot = false;
+  bool fOpened = false;  // dev and ino tell the folder
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int iErr = 0;  // why it could not be read, whole or to its end
+  uint64_t cNotRegular = 0;  // entries that are neither folders nor regular files, passed over
+  std::vector<std::string> rgNotRegular;  // their paths, with --summary
+  std::vector<DUMPITEM> rgItems;
+  std::vector<std::string> rgSubfolders;
+};
+
+// Reads one folder: its files and its subfolders. The kind of an entry
+// comes with its name; only a regular file (for its size) and an entry of
+// unknown kind are looked at. A folder in setSeen, walked already, is not
+// read again.
+void ReadFolder(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setSeen, FOLDERREAD* pf) {
+  // The root was named by the user and may be a link; below it no link is followed.
+  const int fd = open(pf->strPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (pf->fRoot ? 0 : O_NOFOLLOW));
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    pf->iErr = errno;
+    if (fd >= 0) close(fd);
+    return;
+  }
+  pf->fOpened = true;
+  pf->dev = st.st_dev;
+  pf->ino = st.st_ino;
+  if (setSeen.count({pf->dev, pf->ino})) {
+    close(fd);
+    return;
+  }
+  DIR* pdir = fdopendir(fd);
+  if (pdir == nullptr) {
+    pf->iErr = errno;
+    close(fd);
+    return;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* pde = readdir(pdir);
+    if (pde == nullptr) {
+      pf->iErr = errno;
+      break;
+    }
+    const char* pszName = pde->d_name;
+    if (std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0) continue;
+    if (pde->d_type == DT_DIR) {
+      pf->rgSubfolders.push_back(JoinPath(pf->strPath, pszName));
+      continue;
+    }
+    if (pde->d_type != DT_REG && pde->d_type != DT_UNKNOWN) {
+      // Links, FIFOs, devices and sockets are no movies: passed over, and counted.
+      if (opt.fExt && !HasMovieExtension(pszName)) continue;
+      ++pf->cNotRegular;
+      if (opt.fSummary) pf->rgNotRegular.push_back(JoinPath(pf->strPath, pszName));
+      continue;
+    }
+    if (opt.fExt && pde->d_type == DT_REG && !HasMovieExtension(pszName)) continue;
+    std::string strPath = JoinPath(pf->strPath, pszName);
+    struct stat stEntry;
+    if (fstatat(dirfd(pdir), pszName, &stEntry, AT_SYMLINK_NOFOLLOW) != 0) {
+      // An entry that cannot even be looked at: try it as a file, so
+      // that it is reported as one that cannot be opened.
+      pf->rgItems.push_back(DUMPITEM{std::move(strPath), ITEM_FILE, 0});
+      continue;
+    }
+    if (S_ISDIR(stEntry.st_mode)) {
+      pf->rgSubfolders.push_back(std::move(strPath));
+    } else if (S_ISREG(stEntry.st_mode)) {
+      if (!opt.fExt) {
+        pf->rgItems.push_back(DUMPITEM{std::move(strPath), ITEM_FOUND, static_cast<uint64_t>(stEntry.st_size)});
+      } else if (HasMovieExtension(pszName)) {
+        pf->rgItems.push_back(DUMPITEM{std::move(strPath), ITEM_FOUND_EXT, static_cast<uint64_t>(stEntry.st_size)});
+      }
+    } else if (!opt.fExt || HasMovieExtension(pszName)) {
+      ++pf->cNotRegular;  // of unknown kind in the folder, and no regular file
+      if (opt.fSummary) pf->rgNotRegular.push_back(std::move(strPath));
+    }
+  }
+  closedir(pdir);
+}
+
+// Reads the folders of one depth, each an item of a pool of up to cThreads
+// workers; with one worker to be had, on this thread, starting none.
+void ReadFolders(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setSeen,
+                 std::vector<FOLDERREAD>* prg, size_t cThreads) {
+  const size_t cWorkers = std::min(cThreads, prg->size());
+  if (cWorkers <= 1) {
+    for (FOLDERREAD& f : *prg) ReadFolder(opt, setSeen, &f);
+    return;
+  }
+  WorkPool pool(cWorkers);
+  pool.Start(prg->size(), [&](size_t i, size_t) { ReadFolder(opt, setSeen, &(*prg)[i]); });
+  pool.Wait();
+}
+
+// Walks the tree under strRoot without following symbolic links, and
+// without entering a folder twice (a folder mounted inside itself would
+// otherwise never end); appends what it finds to *prg, unsorted, the
+// folders it cannot read to *prgBad, and counts in *pcNotRegular the
+// entries passed over as neither folders nor regular files. The folders are read depth by depth,
+// those of one depth in parallel; a folder reached twice is walked where it
+// is reached first, at the least depth and then by path, so that the walk
+// is the same however its threads run.
+void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std::pair<dev_t, ino_t>>* psetSeen,
+                std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
+                uint64_t* pcNotRegular, std::vector<std::string>* prgNotRegular) {
+  const size_t cThreads = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+  std::vector<FOLDERREAD> rgDepth(1);
+  rgDepth[0].strPath = strRoot;
+  rgDepth[0].fRoot = true;
+  while (!rgDepth.empty()) {
+    ReadFolders(opt, *psetSeen, &rgDepth, cThreads);
+    std::sort(rgDepth.begin(), rgDepth.end(),
+              [](const FOLDERREAD& a, const FOLDERREAD& b) { return PathLess(a.strPath, b.strPath); });
+    std::vector<FOLDERREAD> rgNext;
+    for (FOLDERREAD& f : rgDepth) {
+      if (f.fOpened && !psetSeen->insert({f.dev, f.ino}).second) continue;
+      *pcNotRegular += f.cNotRegular;
+      for (std::string& str : f.rgNotRegular) prgNotRegular->push_back(std::move(str));
+      if (f.iErr) {
+        prgBad->emplace_back(f.strPath, f.iErr);
+        prg->push_back(DUMPITEM{f.strPath, ITEM_BAD_FOLDER, 0});
+      }
+      for (DUMPITEM& item : f.rgItems) prg->push_back(std::move(item));
+      for (std::string& strSub : f.rgSubfolders) {
+        rgNext.emplace_back();
+        rgNext.back().strPath = std::move(strSub);
+      }
+    }
+    rgDepth = std::move(rgNext);
+  }
+}
+
+// True when the folder strFolder is the folder dev/ino or lies below it,
+// at any depth. Its ancestors are reached through "..", which is the parent on
+// the disk whatever links or ".." the path took, up to the root of the
+// file system, and at most a path's depth of them.
+bool FolderIsWithin(const std::string& strFolder, dev_t dev, ino_t ino) {
+  constexpr int C_DEPTH_MAX = 4096;
+  int fd = open(strFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  bool fWithin = st.st_dev == dev && st.st_ino == ino;
+  for (int cDepth = 0; cDepth < C_DEPTH_MAX && !fWithin; ++cDepth) {
+    const int fdUp = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat stUp;
+    const bool fUp = fdUp >= 0 && fstat(fdUp, &stUp) == 0 && (stUp.st_dev != st.st_dev || stUp.st_ino != st.st_ino);
+    close(fd);
+    fd = fdUp;
+    if (!fUp) break;
+    st = stUp;
+    fWithin = st.st_dev == dev && st.st_ino == ino;
+  }
+  if (fd >= 0) close(fd);
+  return fWithin;
+}
+
+// The folder a listed file lies in, links resolved, the file's own too;
+// "" (no folder) when the file cannot be resolved.
+std::string RealFolderOf(const std::string& strPath) {
+  char* psz = realpath(strPath.c_str(), nullptr);
+  if (psz == nullptr) return "";
+  std::string str(psz);
+  free(psz);
+  const size_t ich = str.rfind('/');
+  return ich == 0 ? "/" : str.substr(0, ich);
+}
+
+uint64_t RegularFileSize(const std::string& strPath) {
+  struct stat st;
+  if (stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+}  // namespace
+
+void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag,
+                  SCANTALLY* ptally) {
+  SCANTALLY tally;
+  std::set<std::pair<dev_t, ino_t>> setSeen;
+  // The folder the chunks are extracted into holds the files of this run
+  // and of the runs before: it counts as walked already.
+  struct stat stExtract;
+  const bool fExtractFolder = opt.fRecursive && !opt.extract.strDir.empty() &&
+                              stat(opt.extract.strDir.c_str(), &stExtract) == 0 && S_ISDIR(stExtract.st_mode);
+  if (fExtractFolder) setSeen.insert({stExtract.st_dev, stExtract.st_ino});
+  // With fRecursive a list stands for a walk (find -type f -print0): its
+  // regular files are taken as the walk takes the files it finds.
+  const auto add = [&](const std::string& strOperand, bool fListed) {
+    struct stat st;
+    const bool fStat = opt.fRecursive && stat(strOperand.c_str(), &st) == 0;
+    if (fStat && fListed && S_ISREG(st.st_mode)) {
+      // A file of an extraction is left out, as the walk leaves it out.
+      if (fExtractFolder && FolderIsWithin(RealFolderOf(strOperand), stExtract.st_dev, stExtract.st_ino)) return;
+      if (!opt.fExt || HasMovieExtension(strOperand))
+        prgItems->push_back(DUMPITEM{strOperand, opt.fExt ? ITEM_FOUND_EXT : ITEM_FOUND, static_cast<uint64_t>(st.st_size)});
+    } else if (fStat && S_ISDIR(st.st_mode)) {
+      if (fExtractFolder && st.st_dev == stExtract.st_dev && st.st_ino == stExtract.st_ino) {
+        *pstrDiag += "zorvi-dump: not walked: " + VisibleDiskName(strOperand) + " is the folder of --extract\n";
+        return;
+      }
+      if (fExtractFolder && FolderIsWithin(strOperand, stExtract.st_dev, stExtract.st_ino)) {
+        *pstrDiag += "zorvi-dump: not walked: " + VisibleDiskName(strOperand) + " lies in the folder of --extract\n";
+        return;
+      }
+      ++tally.cWalkedFolders;
+      std::vector<DUMPITEM> rgFound;
+      std::vector<std::pair<std::string, int>> rgBad;
+      std::vector<std::string> rgNotRegular;
+      ScanFolder(opt, strOperand, &setSeen, &rgFound, &rgBad, &tally.cNotRegular, &rgNotRegular);
+      tally.rgRoots.push_back(strOperand);
+      std::sort(rgFound.begin(), rgFound.end(),
+                [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); });
+      std::sort(rgNotRegular.begin(), rgNotRegular.end(), PathLess);
+      for (std::string& str : rgNotRegular) {
+        const auto it = std::lower_bound(rgFound.begin(), rgFound.end(), str,
+                                         [](const DUMPITEM& item, const std::string& s) { return PathLess(item.strPath, s); });
+        tally.rgNotRegular.push_back(NOTREGULAR{prgItems->size() + static_cast<size_t>(it - rgFound.begin()), std::move(str)});
+      }
+      std::sort(rgBad.begin(), rgBad.end(), [](const auto& a, const auto& b) { return PathLess(a.first, b.first); });
+      for (const auto& [strPath, iErr] : rgBad) FolderDiag(pstrDiag, strPath, iErr);
+      for (DUMPITEM& item : rgFound) {
+        item.cchRoot = strOperand.size();
+        prgItems->push_back(std::move(item));
+      }
+    } else {
+      prgItems->push_back(DUMPITEM{strOperand, ITEM_FILE, RegularFileSize(strOperand)});
+    }
+  };
+  for (const std::string& strOperand : opt.rgOperands) {
+    if (strOperand == "-") {
+      struct stat st;
+      const bool fRegular = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+      prgItems->push_back(DUMPITEM{strOperand, ITEM_STDIN, fRegular ? static_cast<uint64_t>(st.st_size) : 0});
+    } else {
+      add(strOperand, false);
+    }
+  }
+  for (const std::string& strList : opt.rgFilesFrom) {
+    std::vector<std::string> rgPaths;
+    if (!ReadPathList(strList, opt.fNulSeparated, &rgPaths, pstrDiag)) tally.fListUnreadable = true;
+    for (const std::string& strPath : rgPaths) add(strPath, true);
+  }
+  if (ptally) *ptally = tally;
+}

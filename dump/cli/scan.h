@@ -1,0 +1,21 @@
+// Finding what is to be reported: the files named, and the movies found in
+// folders.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "dump/item/item.h"
+
+struct DUMPOPTIONS;
+
+// Appends the items of the operands, those of the command line and then
+// those of the lists of paths: files as given; with fRecursive, the files
+// under each folder operand, sorted by path, the folder of --extract left
+// out wherever the walk meets it, as is a folder operand in it, and the
+// regular files of the lists taken as the walk takes those it finds (by
+// content, or by name), but for those in the folder of --extract. A folder that
+// cannot be read is an ITEM_BAD_FOLDER item, and a diagnostic is added to
+// *pstrDiag, as for a list that cannot be read. "-" on the command line is standard
+// input; in a list it is a file of that name.
+void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag,
+                  SCANTALLY* ptally = nullptr);

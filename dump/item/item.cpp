@@ -1,0 +1,26 @@
+// The order of paths and what marks a movie, by name and by content.
+#include "dump/item/item.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool PathLess(std::string_view a, std::string_view b) {
+  const size_t cb = std::min(a.size(), b.size());
+  for (size_t i = 0; i < cb; ++i) {
+    if (a[i] == b[i]) continue;
+    const int ka = a[i] == '/' ? -1 : static_cast<BYTE>(a[i]);
+    const int kb = b[i] == '/' ? -1 : static_cast<BYTE>(b[i]);
+    return ka < kb;
+  }
+  return a.size() < b.size();
+}
+
+bool HasMovieExtension(std::string_view strPath) {
+  if (strPath.size() < 4) return false;
+  const std::string_view sv = strPath.substr(strPath.size() - 4);
+  return sv[0] == '.' && (sv[1] | 0x20) == 'r' && (sv[2] | 0x20) == 'v' && (sv[3] | 0x20) == 'k';
+}
+
+bool IsMovieHeader(const BYTE* pb, size_t cb) {
+  return cb >= CB_MOVIE_SNIFF && std::memcmp(pb, "RIFF", 4) == 0 && std::memcmp(pb + 12, "cftc", 4) == 0;
+}

@@ -1,0 +1,117 @@
+// The workers of a run. A worker takes the tasks posted first (there are
+// some only once every item has been taken), then the next item, and
+// otherwise sleeps until a task is posted or the work ends. The work ends
+// when every item has been taken and no item or task is in progress: only
+// work in progress can post more. Every thread starts with the work, also
+// those that no item needs: a large movie soon posts tasks for them (its
+// read, its check, its slices), and a thread made only then would keep the
+// task, and the pool's lock, waiting while it starts.
+#include "dump/parallel/pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct WorkPool::STATE {
+  size_t cWorkers = 1;
+  ItemFn fnItem;
+  size_t cItems = 0;
+
+  std::vector<std::thread> rgThreads;  // made by Start, joined by the destructor
+
+  std::mutex mtx;                   // guards everything below
+  std::condition_variable cvWork;   // a task was posted, or the work ended
+  std::condition_variable cvDone;   // the work ended
+  size_t iNext = 0;                 // the next item to take
+  size_t cItemsRunning = 0;
+  std::deque<TaskFn> dqTasks;
+  size_t cTasksRunning = 0;
+  bool fStarted = false;
+  bool fDone = false;
+
+  void Work(size_t iWorker);
+};
+
+void WorkPool::STATE::Work(size_t iWorker) {
+  std::unique_lock<std::mutex> lock(mtx);
+  for (;;) {
+    if (!dqTasks.empty()) {
+      TaskFn fnTask = std::move(dqTasks.front());
+      dqTasks.pop_front();
+      ++cTasksRunning;
+      lock.unlock();
+      fnTask();
+      fnTask = nullptr;  // what the task holds goes before the lock is taken again
+      lock.lock();
+      --cTasksRunning;
+    } else if (iNext < cItems) {
+      const size_t iItem = iNext++;
+      ++cItemsRunning;
+      lock.unlock();
+      fnItem(iItem, iWorker);
+      lock.lock();
+      --cItemsRunning;
+    } else if (fDone || (cItemsRunning == 0 && cTasksRunning == 0)) {
+      if (!fDone) {
+        fDone = true;
+        cvWork.notify_all();
+        cvDone.notify_all();
+      }
+      return;
+    } else {
+      cvWork.wait(lock);
+    }
+  }
+}
+
+WorkPool::WorkPool(size_t cWorkers) : m_pState(std::make_unique<STATE>()) {
+  m_pState->cWorkers = std::max<size_t>(1, cWorkers);
+}
+
+WorkPool::~WorkPool() {
+  if (m_pState->fStarted) Wait();
+  for (std::thread& thr : m_pState->rgThreads) thr.join();
+}
+
+size_t WorkPool::Workers() const { return m_pState->cWorkers; }
+
+void WorkPool::Start(size_t cItems, ItemFn fnItem) {
+  STATE& s = *m_pState;
+  {
+    std::lock_guard<std::mutex> lock(s.mtx);
+    s.cItems = cItems;
+    s.fnItem = std::move(fnItem);
+    s.fStarted = true;
+    if (cItems == 0) s.fDone = true;
+  }
+  // Made outside the lock, so that the first workers take their items while
+  // the others are made. Only this thread (and the destructor) touches the
+  // threads themselves.
+  for (size_t i = 0; i < (cItems ? s.cWorkers : 0); ++i) s.rgThreads.emplace_back(&STATE::Work, &s, i);
+}
+
+bool WorkPool::PostIfSpare(TaskFn fnTask) {
+  STATE& s = *m_pState;
+  {
+    std::lock_guard<std::mutex> lock(s.mtx);
+    if (s.iNext < s.cItems || s.cItemsRunning + s.dqTasks.size() + s.cTasksRunning >= s.cWorkers) return false;
+    s.dqTasks.push_back(std::move(fnTask));
+  }
+  s.cvWork.notify_one();
+  return true;
+}
+
+bool WorkPool::WaitFor(std::chrono::milliseconds dt) {
+  STATE& s = *m_pState;
+  std::unique_lock<std::mutex> lock(s.mtx);
+  return s.cvDone.wait_for(lock, dt, [&] { return s.fDone; });
+}
+
+void WorkPool::Wait() {
+  STATE& s = *m_pState;
+  std::unique_lock<std::mutex> lock(s.mtx);
+  s.cvDone.wait(lock, [&] { return s.fDone; });
+}
