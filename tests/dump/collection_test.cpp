@@ -5,12 +5,16 @@
 #include <pty.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "dump/mapimage.h"
 #include "dump/progress.h"
 #include "dump/slices.h"
 #include "dump/writer.h"
@@ -191,17 +195,23 @@ TEST_F(CollectionTest, SummaryOfNothingFound) {
   EXPECT_NE(rExt.strOut.find("  not movies           0\n  not regular          2\n"), std::string::npos) << rExt.strOut;
 }
 
-// Many files of many sizes, some with long reports, and a few bad ones:
-// one worker and many give the same bytes, also when the output held back
-// is bounded tightly, so that workers must wait their turn.
-TEST_F(DumpTest, SameOutputWithOneWorkerAndMany) {
+// Many files of many sizes, some with long reports (reported in slices),
+// and a few bad ones, put with fnPut(relative path, bytes).
+void PutRandomCollection(const std::function<void(const std::string&, const Bytes&)>& fnPut) {
   std::mt19937 rng(7);
   for (int i = 0; i < 150; ++i) {
     const std::string strRel = "d" + std::to_string(i % 7) + "/e" + std::to_string(i % 3) + "/m" + std::to_string(i);
-    if (i % 37 == 5) Put(strRel, CorruptMovie());
-    else if (i % 41 == 3) Put(strRel + ".txt", Bytes(100, 'x'));
-    else Put(strRel, SmallMovie(static_cast<unsigned>(rng()), rng() % 5 == 0 ? 600 + rng() % 900 : rng() % 12));
+    if (i % 37 == 5) fnPut(strRel, CorruptMovie());
+    else if (i % 41 == 3) fnPut(strRel + ".txt", Bytes(100, 'x'));
+    else fnPut(strRel, SmallMovie(static_cast<unsigned>(rng()), rng() % 5 == 0 ? 600 + rng() % 900 : rng() % 12));
   }
+}
+
+// The random collection: one worker and many give the same bytes, also
+// when the output held back is bounded tightly, so that workers must wait
+// their turn.
+TEST_F(DumpTest, SameOutputWithOneWorkerAndMany) {
+  PutRandomCollection([&](const std::string& strRel, const Bytes& b) { Put(strRel, b); });
   for (bool fJson : {false, true}) {
     DUMPOPTIONS opt;
     opt.fRecursive = true;
@@ -228,6 +238,46 @@ TEST_F(DumpTest, SameOutputWithOneWorkerAndMany) {
     for (int k = 1; k < 4; ++k) {
       EXPECT_EQ(rgrc[k], rgrc[0]);
       EXPECT_TRUE(rgstrOut[k] == rgstrOut[0]) << "jobs " << rgcJobs[k] << (fJson ? " json" : " text");
+    }
+  }
+}
+
+// The sample movies, the fuzz corpus (reported whatever they hold) and the
+// random collection, every file mapped, give the bytes of every file read
+// whole, in every format, with and without a selection, for any number of
+// workers.
+TEST_F(DumpTest, MappedFilesReportedAsFilesReadWhole) {
+  PutRandomCollection([&](const std::string& strRel, const Bytes& b) { Put(strRel, b); });
+  const std::filesystem::path pathCorpus = std::filesystem::path(ZORVI_FUZZ_CORPUS).parent_path();
+  for (const std::filesystem::path& pathFrom : {std::filesystem::path(ZORVI_SAMPLES_DIR), pathCorpus})
+    for (const auto& de : std::filesystem::recursive_directory_iterator(pathFrom))
+      if (de.is_regular_file() && de.file_size() > 0) {
+        std::ifstream f(de.path(), std::ios::binary);
+        const Bytes b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        Put("kept/" + std::filesystem::relative(de.path(), pathFrom.parent_path()).string() + ".rvk", b);
+      }
+  const std::vector<std::vector<std::string>> rgFormats = {
+      {}, {"--json"}, {"--csv"}, {"--summary"}, {"--json", "--summary"}, {"--summary-only"},
+      {"--json", "--id", "snd ", "--id", "dib "}, {"--csv", "--index", "0-3"}};
+  for (const std::vector<std::string>& rgFormat : rgFormats) {
+    std::string strWant;
+    for (const char* pszJobs : {"1", "4", "15"}) {
+      std::vector<std::string> rgArgs = {"-r", "--jobs", pszJobs, m_strRoot};
+      rgArgs.insert(rgArgs.begin(), rgFormat.begin(), rgFormat.end());
+      SetSmallestMapped(0xFFFFFFFF);
+      const DUMPOUT rWhole = DumpArgs(rgArgs);
+      SetSmallestMapped(1);
+      const size_t cMappedBefore = FilesMapped();
+      const DUMPOUT rMapped = DumpArgs(rgArgs);
+      const size_t cMapped = FilesMapped() - cMappedBefore;
+      SetSmallestMapped(0);
+      if (strWant.empty()) strWant = rWhole.strOut;
+      const std::string strCase = rgArgs[0] + " " + rgArgs[1] + ", jobs " + pszJobs;
+      EXPECT_GT(cMapped, 150u) << strCase;
+      EXPECT_EQ(rMapped.rc, rWhole.rc) << strCase;
+      EXPECT_TRUE(rWhole.strOut == strWant) << strCase;
+      EXPECT_TRUE(rMapped.strOut == strWant) << strCase;
+      EXPECT_EQ(rMapped.strErr, rWhole.strErr) << strCase;
     }
   }
 }
