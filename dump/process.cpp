@@ -10,7 +10,7 @@
 #include "extract.h"
 #include "failure.h"
 #include "loadimage.h"
-#include "mapimage.h"
+#include "pageimage.h"
 #include "output.h"
 #include "pool.h"
 #include "scan.h"
@@ -44,40 +44,36 @@ HFILE OpenItem(const DUMPITEM& item, bool* pfMovie) {
 }
 
 // The reports and the summary read only some bytes of a file, which a
-// mapping gives without reading the rest; a digest or an extraction reads
-// every byte, a small file costs less to copy, and standard input and a
-// file of 4 GiB or more are read whole (or refused) as before.
-bool ReadsMapped(const ITEMRUN& run, const DUMPITEM& item, uint64_t cbFile) {
-  return !run.fHash && run.pextract == nullptr && cbFile >= SmallestMapped() && cbFile < 0xFFFFFFFFu &&
+// paged image reads without the rest; a digest or an extraction reads
+// every byte, a small file costs less to read whole, and standard input is
+// read whole as before (a file of 4 GiB or more has no size to page).
+bool ReadsPaged(const ITEMRUN& run, const DUMPITEM& item, DWORD cbFile) {
+  return !run.fHash && run.pextract == nullptr && cbFile >= SmallestPaged() &&
          (item.kind == ITEM_FILE || item.kind == ITEM_FOUND || item.kind == ITEM_FOUND_EXT);
 }
 
-// A file that changed while it was mapped: its entries are not counted,
-// and it is told as a file that could not be read, when none of its output
-// has gone out yet.
+// A file that changed while it was paged: its entries are not counted, and
+// it is told as a file that could not be read, when none of its output has
+// gone out yet.
 constexpr const char* SZ_CHANGED = "the file changed while it was read";
 }  // namespace
-
-uint64_t RoomForImage(const ITEMRUN& run, const DUMPITEM& item) {
-  return ReadsMapped(run, item, item.cbSize) ? 0 : item.cbSize;
-}
 
 FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, CHUNKCOUNTS* pCounts) {
   FILERESULT res;
   std::string strOut;
   // Room for the image, given in the items' order: for the size the scan
-  // saw, then the file's own once it is open; a mapped image holds none
-  // (its pages are the system's file cache, which it can take back).
-  BudgetHold hold(*run.pbudget, iItem, RoomForImage(run, item));
+  // saw, then the file's own once it is open (for a paged image, the most
+  // it may come to hold).
+  BudgetHold hold(*run.pbudget, iItem, item.cbSize);
   bool fMovie;
   errno = 0;
   const HFILE fh = OpenItem(item, &fMovie);
   const int iErrno = errno;
   const LONG lSize = fh == HFILE_ERROR ? -1 : _llseek(fh, 0, 2);
-  MappedImage map;
-  const bool fMapped =
-      lSize != -1 && ReadsMapped(run, item, static_cast<DWORD>(lSize)) && map.Map(fh, static_cast<DWORD>(lSize));
-  hold.Resize(lSize == -1 || fMapped ? 0 : static_cast<DWORD>(lSize));
+  hold.Resize(lSize == -1 ? 0 : static_cast<DWORD>(lSize));
+  PagedImage paged;
+  const bool fPaged =
+      lSize != -1 && ReadsPaged(run, item, static_cast<DWORD>(lSize)) && paged.Open(fh, static_cast<DWORD>(lSize));
   if (!fMovie) {  // FILE_SKIPPED: no output at all
     run.pout->Done(iItem, &strOut);
     return res;
@@ -90,8 +86,8 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   const LOADSTEPS steps{ReadImage, CheckImage, &load};
   LOADRESULT lr = LOAD_CANNOT_OPEN;
   int iLoadErrno = iErrno;
-  if (fMapped) {
-    hpFile = map.Image();
+  if (fPaged) {
+    hpFile = paged.Image();
     lr = CheckImage(hpFile, hpFile.cbImage, &load) ? LOAD_CORRUPT : LOAD_LOADED;
   } else if (fh != HFILE_ERROR) {
     errno = 0;
@@ -99,7 +95,7 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     iLoadErrno = errno;
   }
   res.status = lr == LOAD_LOADED ? FILE_LOADED : lr == LOAD_CORRUPT ? FILE_CORRUPT : FILE_CANNOT_OPEN;
-  if (hFile || fMapped) res.cbFile = hpFile.cbImage;
+  if (hFile || fPaged) res.cbFile = hpFile.cbImage;
   if (hFile && run.fHash) res.strSha256 = Sha256Hex({HpSpan(hpFile, hpFile.cbImage)});
   if (lr == LOAD_CORRUPT) res.strReason = CorruptReason(hpFile, hpFile.cbImage);
   if (lr == LOAD_CANNOT_OPEN)
@@ -109,8 +105,8 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   // The entries counted are those reported; whether the selection leaves
   // any is known before the report begins.
   bool fSomeSelected = run.psel == nullptr;
-  CHUNKCOUNTS countsMapped;
-  CHUNKCOUNTS* pcounts = fMapped ? &countsMapped : pCounts;
+  CHUNKCOUNTS countsPaged;
+  CHUNKCOUNTS* pcounts = fPaged ? &countsPaged : pCounts;
   if (run.fCountChunks || run.psel)
     for (DWORD ndx = 0; ndx < cEntries && (run.fCountChunks || !fSomeSelected); ++ndx) {
       const DWORD ckid = tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)));
@@ -121,13 +117,13 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   FILEREPORT file{item.strPath, res.status, cEntries, &res, item.kind == ITEM_BAD_FOLDER};
   file.fNoneSelected = cEntries && !fSomeSelected;
   if (run.fReports) run.pwriter->FileStart(&strOut, file);
-  // Output of a mapped file goes out only while the file is unchanged;
+  // Output of a paged file goes out only while the file is unchanged;
   // until some of it is out, a change drops it.
   std::atomic<bool> fSomeOut{false}, fDropped{false};
   if (run.fReports) {
     ReportEntries(*run.ppool, *run.pwriter, hpFile, file, run.psel, cEntries, &strOut, [&](std::string* ps) {
       const bool fSome = !ps->empty();
-      if (fMapped && fSome && !fSomeOut && (fDropped || map.Changed())) {
+      if (fPaged && fSome && !fSomeOut && (fDropped || paged.Changed())) {
         fDropped = true;
         ps->clear();
         return;
@@ -143,13 +139,15 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     GlobalUnlock(hFile);
     ReleaseFileImage(&hFile);
   }
-  const bool fChanged = fDropped || map.Changed();
-  map.Release();
+  const bool fChanged = fDropped || paged.Changed();
+  const int iReadErrno = paged.ReadError();
+  paged.Release();
   hold.Resize(0);
   if (fChanged && !fSomeOut) {
     res = FILERESULT{};
     res.status = FILE_CANNOT_OPEN;
-    res.strReason = SZ_CHANGED;
+    if (iReadErrno) CannotOpenCause(item.strPath, item.kind, iReadErrno, &res.strErrno, &res.strReason);
+    else res.strReason = SZ_CHANGED;
     strOut.clear();
     const FILEREPORT fileChanged{item.strPath, res.status, 0, &res, false};
     if (run.fReports) run.pwriter->FileStart(&strOut, fileChanged);
@@ -160,8 +158,8 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   if (fChanged)
     run.pout->Diagnostic("zorvi-dump: " + VisibleDiskName(item.strPath) + ": " + SZ_CHANGED +
                          "; its report may not match it\n");
-  if (fMapped)
-    for (const auto& [ckid, c] : countsMapped) (*pCounts)[ckid] += c;
+  if (fPaged)
+    for (const auto& [ckid, c] : countsPaged) (*pCounts)[ckid] += c;
   if (run.fReports) run.pwriter->FileEnd(&strOut, file);
   run.pout->Done(iItem, &strOut);
   return res;

@@ -3,7 +3,6 @@
 // goes on in pieces, in the item's turn.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 
 #include "result.h"
 #include "summary.h"
@@ -28,10 +27,6 @@ struct ITEMRUN {
   Extractor* pextract = nullptr;  // with --extract: writes the chunks of each movie
   MemoryBudget* pbudget = nullptr;  // the bytes of file images held at once
 };
-
-// The room in the memory budget that item asks for: its size the scan saw,
-// or none for a file that will be mapped.
-uint64_t RoomForImage(const ITEMRUN& run, const DUMPITEM& item);
 
 // Reports item iItem, counting its entries into *pCounts; gives what the
 // summary keeps of it.

@@ -48,6 +48,7 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   const std::unique_ptr<ReportWriter> pwriter = opt.pfnMakeWriter();
   WorkPool pool(cWorkers);
   MemoryBudget budget(opt.cbMaxMemory ? opt.cbMaxMemory : DefaultMemoryBudget());
+  for (const DUMPITEM& item : rgItems) budget.Ask(item.cbSize);
   ITEMRUN run;
   run.pwriter = pwriter.get();
   run.fReports = !opt.fSummaryOnly;
@@ -67,7 +68,6 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     run.pextract = pextract.get();
   }
   run.pbudget = &budget;
-  for (const DUMPITEM& item : rgItems) budget.Ask(RoomForImage(run, item));
   std::vector<FILERESULT> rgResults(rgItems.size());
   std::vector<CHUNKCOUNTS> rgCounts(cWorkers);
   PROGRESSCOUNT done;

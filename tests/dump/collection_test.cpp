@@ -14,7 +14,7 @@
 #include <chrono>
 #include <thread>
 
-#include "dump/mapimage.h"
+#include "dump/pageimage.h"
 #include "dump/progress.h"
 #include "dump/slices.h"
 #include "dump/writer.h"
@@ -243,10 +243,10 @@ TEST_F(DumpTest, SameOutputWithOneWorkerAndMany) {
 }
 
 // The sample movies, the fuzz corpus (reported whatever they hold) and the
-// random collection, every file mapped, give the bytes of every file read
+// random collection, every file paged, give the bytes of every file read
 // whole, in every format, with and without a selection, for any number of
 // workers.
-TEST_F(DumpTest, MappedFilesReportedAsFilesReadWhole) {
+TEST_F(DumpTest, PagedFilesReportedAsFilesReadWhole) {
   PutRandomCollection([&](const std::string& strRel, const Bytes& b) { Put(strRel, b); });
   const std::filesystem::path pathCorpus = std::filesystem::path(ZORVI_FUZZ_CORPUS).parent_path();
   for (const std::filesystem::path& pathFrom : {std::filesystem::path(ZORVI_SAMPLES_DIR), pathCorpus})
@@ -264,20 +264,20 @@ TEST_F(DumpTest, MappedFilesReportedAsFilesReadWhole) {
     for (const char* pszJobs : {"1", "4", "15"}) {
       std::vector<std::string> rgArgs = {"-r", "--jobs", pszJobs, m_strRoot};
       rgArgs.insert(rgArgs.begin(), rgFormat.begin(), rgFormat.end());
-      SetSmallestMapped(0xFFFFFFFF);
+      SetSmallestPaged(0xFFFFFFFF);
       const DUMPOUT rWhole = DumpArgs(rgArgs);
-      SetSmallestMapped(1);
-      const size_t cMappedBefore = FilesMapped();
-      const DUMPOUT rMapped = DumpArgs(rgArgs);
-      const size_t cMapped = FilesMapped() - cMappedBefore;
-      SetSmallestMapped(0);
+      SetSmallestPaged(1);
+      const size_t cPagedBefore = FilesPaged();
+      const DUMPOUT rPaged = DumpArgs(rgArgs);
+      const size_t cPaged = FilesPaged() - cPagedBefore;
+      SetSmallestPaged(0);
       if (strWant.empty()) strWant = rWhole.strOut;
       const std::string strCase = rgArgs[0] + " " + rgArgs[1] + ", jobs " + pszJobs;
-      EXPECT_GT(cMapped, 150u) << strCase;
-      EXPECT_EQ(rMapped.rc, rWhole.rc) << strCase;
+      EXPECT_GT(cPaged, 150u) << strCase;
+      EXPECT_EQ(rPaged.rc, rWhole.rc) << strCase;
       EXPECT_TRUE(rWhole.strOut == strWant) << strCase;
-      EXPECT_TRUE(rMapped.strOut == strWant) << strCase;
-      EXPECT_EQ(rMapped.strErr, rWhole.strErr) << strCase;
+      EXPECT_TRUE(rPaged.strOut == strWant) << strCase;
+      EXPECT_EQ(rPaged.strErr, rWhole.strErr) << strCase;
     }
   }
 }

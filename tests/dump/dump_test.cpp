@@ -7,7 +7,7 @@
 
 #include "dump/jsontext.h"
 #include "dump/loadimage.h"
-#include "dump/mapimage.h"
+#include "dump/pageimage.h"
 #include "dump_fixture.h"
 #include "reports/reports.h"
 
@@ -302,7 +302,7 @@ int64_t BadReadAt(HFILE hf, uint64_t off, void* pv, size_t cb) {
 }
 
 TEST_F(DumpTest, ShortOrFailedReadCannotOpen) {
-  SetSmallestMapped(0xFFFFFFFF);  // the whole-file read, of the large file too
+  SetSmallestPaged(0xFFFFFFFF);  // the whole-file read, of the large file too
   const std::string strSmall = Put("short.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
   const std::string strLarge = Put("large.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}},
                                                                  {"junk", Bytes(5 * CB_READ_PART, 0x5A)}}));
@@ -333,7 +333,7 @@ TEST_F(DumpTest, ShortOrFailedReadCannotOpen) {
       }
     }
   }
-  SetSmallestMapped(0);
+  SetSmallestPaged(0);
 }
 
 // Bytes of the file decoded as Windows-1252; every control character
