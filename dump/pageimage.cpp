@@ -153,7 +153,7 @@ bool PagedImage::Open(HFILE fh, DWORD dwfSize) {
   if (m_pstate || dwfSize == 0 || fstat(fh, &st) != 0 || static_cast<uint64_t>(st.st_size) != dwfSize) return false;
   STATE* ps = TakeSlot();
   if (ps == nullptr) return false;
-  ps->rgbState.assign((dwfSize + CB_IMAGE_PAGE - 1) / CB_IMAGE_PAGE, 0);
+  ps->rgbState.assign(static_cast<size_t>((uint64_t{dwfSize} + CB_IMAGE_PAGE - 1) / CB_IMAGE_PAGE), 0);
   *ps->pip = IMAGEPAGES{ps->rgbState.data(), ReadPages, ps};
   ps->fh = fh;
   ps->cb = dwfSize;

@@ -220,3 +220,17 @@ TEST_F(DumpTest, FilesCutWhileAScanRuns) {
   }
   EXPECT_GT(cChanged, 0);
 }
+
+// The largest file a 32-bit size holds, 4 GiB - 2 bytes (a movie's header,
+// then a hole), is paged like any other: its pages are counted apart
+// without the count overflowing, and only its first page is read.
+TEST_F(DumpTest, LargestFilePaged) {
+  const std::string strPath = Put("s.rvk", Bytes{'R', 'I', 'F', 'F', 0xF6, 0xFF, 0xFF, 0xFF, 'R', 'M', 'M', 'P', 'c', 'f', 't', 'c'});
+  ASSERT_EQ(truncate(strPath.c_str(), (off_t{1} << 32) - 2), 0);
+  const size_t cPagedBefore = FilesPaged();
+  const DUMPOUT r = DumpArgs({"--json", strPath});
+  EXPECT_EQ(FilesPaged(), cPagedBefore + 1);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_NE(r.strOut.find("\"status\": \"loaded\", \"message\": \"\", \"entries\": [], \"size\": 4294967294"),
+            std::string::npos) << r.strOut;
+}
