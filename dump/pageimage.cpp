@@ -22,11 +22,18 @@
 
 namespace {
 constexpr size_t CB_HEAD = 4096;
-constexpr size_t CB_SLOT = (size_t{4} << 30) + CB_HEAD;
+constexpr size_t CB_HUGE_PAGE = size_t{2} << 20;
+constexpr size_t CB_SLOT = (size_t{4} << 30) + CB_HUGE_PAGE;  // on huge-page boundaries
+// The first bytes of a slot lie on small pages, so that a page read of a
+// movie holds 4 KiB; past them, on huge pages where the system offers
+// them, so that a large movie read everywhere costs a fault every 2 MiB
+// rather than every 4 KiB.
+constexpr size_t CB_SMALL_PAGES = size_t{8} << 20;
 constexpr size_t C_SLOTS = 64;  // images open at once; a file that finds none free is read whole
 constexpr DWORD C_RUN_PAGES = 64;  // read at once on a walk forward, at most: 64 KiB
 constexpr uint64_t CB_SLOT_KEPT = uint64_t{8} << 20;
 constexpr BYTE PAGE_READING = 1;  // a thread reads the page; 0: nobody has asked for it
+constexpr DWORD CB_DENSE_WHOLE_MIN = DWORD{32} << 20;
 
 std::atomic<DWORD> s_cbSmallest{CB_PAGED_MIN};
 std::atomic<size_t> s_cPaged{0};
@@ -116,12 +123,19 @@ PagedImage::STATE* TakeSlot() {
   std::lock_guard<std::mutex> lock(s_region.mtx);
   if (s_region.pb == nullptr) {
     // Room that is never touched costs nothing: reserved without a promise
-    // of memory, on small pages, so that a page read holds 4 KiB.
-    void* pv = mmap(nullptr, C_SLOTS * CB_SLOT, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                    -1, 0);
+    // of memory, one huge page longer and cut to its boundaries.
+    const size_t cbRegion = C_SLOTS * CB_SLOT;
+    void* pv = mmap(nullptr, cbRegion + CB_HUGE_PAGE, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (pv == MAP_FAILED) return nullptr;
-    madvise(pv, C_SLOTS * CB_SLOT, MADV_NOHUGEPAGE);
-    s_region.pb = static_cast<BYTE*>(pv);
+    BYTE* pbAll = static_cast<BYTE*>(pv);
+    const size_t cbHead = (CB_HUGE_PAGE - reinterpret_cast<uintptr_t>(pbAll) % CB_HUGE_PAGE) % CB_HUGE_PAGE;
+    if (cbHead) munmap(pbAll, cbHead);
+    if (cbHead < CB_HUGE_PAGE) munmap(pbAll + cbHead + cbRegion, CB_HUGE_PAGE - cbHead);
+    s_region.pb = pbAll + cbHead;
+    madvise(s_region.pb, cbRegion, MADV_NOHUGEPAGE);
+    for (size_t i = 0; i < C_SLOTS; ++i)
+      madvise(s_region.pb + i * CB_SLOT + CB_SMALL_PAGES, CB_SLOT - CB_SMALL_PAGES, MADV_HUGEPAGE);
     s_region.rgSlots = std::vector<PagedImage::STATE>(C_SLOTS);
     for (size_t i = C_SLOTS; i-- > 0;) {
       PagedImage::STATE& st = s_region.rgSlots[i];
@@ -142,6 +156,18 @@ void GiveSlot(PagedImage::STATE* ps) {
   std::lock_guard<std::mutex> lock(s_region.mtx);
   s_region.rgpFree.push_back(ps);
 }
+
+
+// A large movie whose table of contents (the size of the chunk at offset
+// 12) lists a chunk for every 4 KiB of it or less: its check alone reads
+// it nearly everywhere, and read whole, in parts on huge pages, it costs
+// less than page by page into fresh memory.
+bool IsLargeAndDense(HFILE fh, DWORD dwfSize) {
+  BYTE rgb[4];
+  if (dwfSize < CB_DENSE_WHOLE_MIN || ReadFileAt(fh, 16, rgb, sizeof rgb) != sizeof rgb) return false;
+  const uint64_t cbTable = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16) | (uint64_t{rgb[3]} << 24);
+  return cbTable / CB_ENTRY * 4096 >= dwfSize;
+}
 }  // namespace
 
 DWORD SmallestPaged() { return s_cbSmallest; }
@@ -151,6 +177,7 @@ size_t FilesPaged() { return s_cPaged; }
 bool PagedImage::Open(HFILE fh, DWORD dwfSize) {
   struct stat st;
   if (m_pstate || dwfSize == 0 || fstat(fh, &st) != 0 || static_cast<uint64_t>(st.st_size) != dwfSize) return false;
+  if (IsLargeAndDense(fh, dwfSize)) return false;
   STATE* ps = TakeSlot();
   if (ps == nullptr) return false;
   ps->rgbState.assign(static_cast<size_t>((uint64_t{dwfSize} + CB_IMAGE_PAGE - 1) / CB_IMAGE_PAGE), 0);
