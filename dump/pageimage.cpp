@@ -47,6 +47,7 @@ struct PagedImage::STATE {
   DWORD cb = 0;
   long secModified = 0, nsecModified = 0;
   std::atomic<bool> fShort{false};
+  std::atomic<bool> fCold{false};
   std::atomic<int> iErrno{0};
   std::atomic<uint64_t> cbRead{0};  // read into the slot since its pages were last given back
   uint64_t cbLargest = 0;           // the largest image in the slot since then
@@ -55,7 +56,13 @@ struct PagedImage::STATE {
   void ReadRun(DWORD ipFirst, DWORD ipEnd) {
     const uint64_t off = uint64_t{ipFirst} * CB_IMAGE_PAGE;
     const size_t cbRun = static_cast<size_t>(std::min<uint64_t>(uint64_t{ipEnd} * CB_IMAGE_PAGE, cb) - off);
-    int64_t n = ReadFileAt(fh, off, pbImage + off, cbRun);
+    // Once a read had to wait for the disk, the file is cold: the check
+    // has the pages it will read next read ahead, and every read waits.
+    int64_t n = fCold ? -2 : ReadFileAtIfCached(fh, off, pbImage + off, cbRun);
+    if (n == -2) {
+      fCold = true;
+      n = ReadFileAt(fh, off, pbImage + off, cbRun);
+    }
     if (n < 0) {
       int iNone = 0;
       iErrno.compare_exchange_strong(iNone, errno ? errno : EIO);
@@ -115,6 +122,16 @@ void ReadPages(IMAGEPAGES* pip, DWORD offFirst, DWORD offEnd) {
     while (__atomic_load_n(rgb + ip, __ATOMIC_ACQUIRE) != IMAGEPAGE_PRESENT) sched_yield();
     ++ip;
   }
+}
+
+// On a cold file, has the system read the page of off ahead, unless it is
+// read already.
+void PrefetchPage(IMAGEPAGES* pip, DWORD off) {
+  PagedImage::STATE* ps = static_cast<PagedImage::STATE*>(pip->pvOwner);
+  if (!ps->fCold.load(std::memory_order_relaxed) ||
+      __atomic_load_n(ps->rgbState.data() + off / CB_IMAGE_PAGE, __ATOMIC_RELAXED) != 0)
+    return;
+  ReadFileAhead(ps->fh, off / CB_IMAGE_PAGE * uint64_t{CB_IMAGE_PAGE}, CB_IMAGE_PAGE);
 }
 
 // A free slot, the region reserved at the first call that can have it; null
@@ -181,12 +198,13 @@ bool PagedImage::Open(HFILE fh, DWORD dwfSize) {
   STATE* ps = TakeSlot();
   if (ps == nullptr) return false;
   ps->rgbState.assign(static_cast<size_t>((uint64_t{dwfSize} + CB_IMAGE_PAGE - 1) / CB_IMAGE_PAGE), 0);
-  *ps->pip = IMAGEPAGES{ps->rgbState.data(), ReadPages, ps};
+  *ps->pip = IMAGEPAGES{ps->rgbState.data(), ReadPages, PrefetchPage, ps};
   ps->fh = fh;
   ps->cb = dwfSize;
   ps->secModified = st.st_mtim.tv_sec;
   ps->nsecModified = st.st_mtim.tv_nsec;
   ps->fShort = false;
+  ps->fCold = false;
   ps->iErrno = 0;
   ps->cbLargest = std::max<uint64_t>(ps->cbLargest, dwfSize);
   // The pages are read where the reports jump to: none around them ahead.

@@ -23,6 +23,8 @@ struct IMAGEPAGES {
   BYTE* rgbState;  // per page of CB_IMAGE_PAGE bytes; IMAGEPAGE_PRESENT once it holds the file's bytes
   // Reads the pages of bytes offFirst to offEnd - 1 that do not yet hold the file's bytes.
   void (*pfnRead)(IMAGEPAGES* pip, DWORD offFirst, DWORD offEnd);
+  // A hint that the page of byte off will be read soon.
+  void (*pfnPrefetch)(IMAGEPAGES* pip, DWORD off);
   void* pvOwner;
 };
 // The region of the paged images: its first byte and its length (0 while
@@ -54,11 +56,16 @@ inline bool HpPaged(HPBYTE hp) {
   return reinterpret_cast<uintptr_t>(hp.pbImage) - g_uPagedImages.load(std::memory_order_relaxed) < cbRegion;
 }
 
+// The IMAGEPAGES of a paged image.
+inline IMAGEPAGES* HpPages(HPBYTE hp) {
+  return reinterpret_cast<IMAGEPAGES*>(reinterpret_cast<uintptr_t>(hp.pbImage) - sizeof(IMAGEPAGES));
+}
+
 // Makes bytes o to o + cb - 1 of the image, all inside it and cb > 0, hold
 // the file's bytes.
 inline void HpMakePresent(HPBYTE hp, DWORD o, DWORD cb) {
   if (!HpPaged(hp)) return;
-  IMAGEPAGES* pip = reinterpret_cast<IMAGEPAGES*>(reinterpret_cast<uintptr_t>(hp.pbImage) - sizeof(IMAGEPAGES));
+  IMAGEPAGES* pip = HpPages(hp);
   for (DWORD ip = o / CB_IMAGE_PAGE, ipLast = (o + cb - 1) / CB_IMAGE_PAGE; ip <= ipLast; ++ip)
     if (__atomic_load_n(pip->rgbState + ip, __ATOMIC_ACQUIRE) != IMAGEPAGE_PRESENT) {
       pip->pfnRead(pip, o, o + cb);
@@ -90,10 +97,16 @@ inline std::span<const BYTE> HpSpan(HPBYTE hp, DWORD cb) {
 }
 
 // A hint that the bytes at hp + cb will be read soon, when they lie in the
-// image; it reads nothing itself (nor from the file, for a paged image).
+// image; it reads nothing itself (for a paged image, it may have the system
+// start reading the page from the disk).
 inline void HpPrefetch(HPBYTE hp, DWORD cb = 0) {
   const DWORD o = hp.off + cb;
-  if (o < hp.cbImage && !HpPaged(hp)) __builtin_prefetch(hp.pbImage + o);
+  if (o >= hp.cbImage) return;
+  if (!HpPaged(hp)) {
+    __builtin_prefetch(hp.pbImage + o);
+    return;
+  }
+  HpPages(hp)->pfnPrefetch(HpPages(hp), o);
 }
 
 // Copies cb bytes from hp into pb; bytes outside the image come out as 0.
