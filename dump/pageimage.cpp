@@ -33,7 +33,7 @@ constexpr size_t C_SLOTS = 64;  // images open at once; a file that finds none f
 constexpr DWORD C_RUN_PAGES = 64;  // read at once on a walk forward, at most: 64 KiB
 constexpr uint64_t CB_SLOT_KEPT = uint64_t{8} << 20;
 constexpr BYTE PAGE_READING = 1;  // a thread reads the page; 0: nobody has asked for it
-constexpr DWORD CB_DENSE_WHOLE_MIN = DWORD{32} << 20;
+constexpr DWORD CB_DENSE_WHOLE_MIN = DWORD{8} << 20;
 
 std::atomic<DWORD> s_cbSmallest{CB_PAGED_MIN};
 std::atomic<size_t> s_cPaged{0};

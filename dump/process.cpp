@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "../platform/text.h"
 #include "budget.h"
@@ -51,6 +53,37 @@ bool ReadsPaged(const ITEMRUN& run, const DUMPITEM& item, DWORD cbFile) {
   return !run.fHash && run.pextract == nullptr && cbFile >= SmallestPaged() &&
          (item.kind == ITEM_FILE || item.kind == ITEM_FOUND || item.kind == ITEM_FOUND_EXT);
 }
+
+// The entries of one file by normalised identifier, added to the worker's
+// counts once the file is done (none of a file that changed while it was
+// read). A movie has few kinds of chunk: a short list searched from its
+// last hit costs less than the map, which takes the kinds past the first 32.
+class FileCounts {
+ public:
+  void Add(DWORD ckid) {
+    if (m_iLast < m_rg.size() && m_rg[m_iLast].first == ckid) {
+      ++m_rg[m_iLast].second;
+      return;
+    }
+    for (m_iLast = 0; m_iLast < m_rg.size(); ++m_iLast)
+      if (m_rg[m_iLast].first == ckid) {
+        ++m_rg[m_iLast].second;
+        return;
+      }
+    if (m_rg.size() < C_LISTED) m_rg.emplace_back(ckid, 1);
+    else ++m_mapMore[ckid];
+  }
+  void AddTo(CHUNKCOUNTS* pCounts) const {
+    for (const auto& [ckid, c] : m_rg) (*pCounts)[ckid] += c;
+    for (const auto& [ckid, c] : m_mapMore) (*pCounts)[ckid] += c;
+  }
+
+ private:
+  static constexpr size_t C_LISTED = 32;
+  std::vector<std::pair<DWORD, uint64_t>> m_rg;
+  size_t m_iLast = 0;
+  CHUNKCOUNTS m_mapMore;
+};
 
 // A file that changed while it was paged: its entries are not counted, and
 // it is told as a file that could not be read, when none of its output has
@@ -105,14 +138,13 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   // The entries counted are those reported; whether the selection leaves
   // any is known before the report begins.
   bool fSomeSelected = run.psel == nullptr;
-  CHUNKCOUNTS countsPaged;
-  CHUNKCOUNTS* pcounts = fPaged ? &countsPaged : pCounts;
+  FileCounts counts;
   if (run.fCountChunks || run.psel)
     for (DWORD ndx = 0; ndx < cEntries && (run.fCountChunks || !fSomeSelected); ++ndx) {
       const DWORD ckid = tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)));
       if (run.psel && !run.psel->Selects(ndx, ckid)) continue;
       fSomeSelected = true;
-      if (run.fCountChunks) ++(*pcounts)[ckid];
+      if (run.fCountChunks) counts.Add(ckid);
     }
   FILEREPORT file{item.strPath, res.status, cEntries, &res, item.kind == ITEM_BAD_FOLDER};
   file.fNoneSelected = cEntries && !fSomeSelected;
@@ -158,8 +190,7 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   if (fChanged)
     run.pout->Diagnostic("zorvi-dump: " + VisibleDiskName(item.strPath) + ": " + SZ_CHANGED +
                          "; its report may not match it\n");
-  if (fPaged)
-    for (const auto& [ckid, c] : countsPaged) (*pCounts)[ckid] += c;
+  counts.AddTo(pCounts);
   if (run.fReports) run.pwriter->FileEnd(&strOut, file);
   run.pout->Done(iItem, &strOut);
   return res;

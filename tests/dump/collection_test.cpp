@@ -460,4 +460,21 @@ TEST_F(CollectionTest, ProgressOnlyOnATerminal) {
   close(fdMaster);
 }
 
+// The summary counts the entries of a movie by identifier however many
+// kinds it has, the same identifier in runs and apart: 40 kinds, each
+// twice, then the first three again.
+TEST_F(DumpTest, SummaryCountsEveryKindOfAMovie) {
+  std::vector<Chunk> rgChunks;
+  for (int k = 0; k < 83; ++k) {
+    const int i = k < 80 ? k / 2 : k - 80;
+    rgChunks.push_back({std::string("k") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26) + "x",
+                        Bytes(4, 0)});
+  }
+  const DUMPOUT r = DumpArgs({"--summary-only", Put("kinds.rvk", mb::BuildChunks(rgChunks))});
+  for (int i = 0; i < 40; ++i) {
+    const std::string strId = std::string("\"k") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26) + "x\"";
+    EXPECT_NE(r.strOut.find(strId + "          " + (i < 3 ? "3" : "2") + "\n"), std::string::npos) << strId << "\n" << r.strOut;
+  }
+}
+
 }  // namespace
