@@ -64,6 +64,17 @@ void ActAt(const std::string& strPath, uint64_t offAct, uint64_t cbCut, bool fFa
   SetReadAtHook(CutOrFailAt);
 }
 
+// The file reports of a text output, by the file's path.
+std::map<std::string, std::string> ReportsByFile(const std::string& strOut) {
+  std::map<std::string, std::string> map;
+  std::string strFile;
+  for (const std::string& s : SplitLines(strOut)) {
+    if (!s.empty() && s[0] != ' ') strFile = s.substr(0, s.find(": "));
+    map[strFile] += s + "\n";
+  }
+  return map;
+}
+
 }  // namespace
 
 // A file cut short while its pages are read, or whose read fails, before
@@ -143,17 +154,6 @@ TEST_F(DumpTest, PagedFileCutWhileItsReportStreams) {
   EXPECT_NE(r.strOut.find("\"status\": \"loaded\""), std::string::npos);
   EXPECT_NE(r.strErr.find("many.rvk: the file changed while it was read; its report may not match it\n"),
             std::string::npos) << r.strErr;
-}
-
-// The file reports of a text output, by the file's path.
-std::map<std::string, std::string> ReportsByFile(const std::string& strOut) {
-  std::map<std::string, std::string> map;
-  std::string strFile;
-  for (const std::string& s : SplitLines(strOut)) {
-    if (!s.empty() && s[0] != ' ') strFile = s.substr(0, s.find(": "));
-    map[strFile] += s + "\n";
-  }
-  return map;
 }
 
 // Files cut shorter and shorter while a scan with many workers reads them,
