@@ -3,6 +3,10 @@
 //   zorvi-bench-make big PATH [MIB] [CHUNKS]     one movie of about MIB MiB (256) with CHUNKS chunks (100000)
 //   zorvi-bench-make table PATH [ENTRIES]        a movie of ENTRIES entries (1000000) all pointing at one chunk
 //   zorvi-bench-make tree FOLDER [FILES] [MIB]   FILES movies (10000) of 1 KiB to 4 MiB, about MIB MiB (2048) in all
+//   zorvi-bench-make titles FOLDER [FILES]       FILES movies (500) of about 4 MiB, 60 chunks each, most of
+//                                                the bytes in large bitmaps, sounds and pictures
+//   zorvi-bench-make dense FOLDER [FILES] [MIB]  FILES movies (2048) of 0.5 to 7 MB in 64 folders, about MIB
+//                                                MiB (3200) in all, one in four with a chunk every few hundred bytes
 //   zorvi-bench-make read PATH...                read each file whole into one block of its size, then free it
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,23 +37,28 @@ mb::Chunk MixedChunk(unsigned seed, size_t cbData) {
   return mb::Chunk{pszId, std::move(data)};
 }
 
-int MakeBig(const char* pszPath, size_t cMiB, size_t cChunks) {
-  const size_t cbTarget = cMiB << 20;
+// A movie of about cbTarget bytes in cChunks chunks of every kind, of
+// random sizes around their mean.
+mb::Bytes MixedMovie(unsigned seed, size_t cbTarget, size_t cChunks) {
   const size_t cbMean = cbTarget / cChunks > 24 ? cbTarget / cChunks - 24 : 8;  // header, entry, alignment
-  std::mt19937 rng(1);
+  std::mt19937 rng(seed + 1);
   std::vector<mb::Chunk> rgChunks;
   rgChunks.reserve(cChunks);
-  for (size_t i = 0; i < cChunks; ++i) rgChunks.push_back(MixedChunk(static_cast<unsigned>(i), rng() % (2 * cbMean)));
-  const mb::Bytes b = mb::BuildChunks(rgChunks);
+  for (size_t i = 0; i < cChunks; ++i)
+    rgChunks.push_back(MixedChunk(static_cast<unsigned>(seed + i), rng() % (2 * cbMean)));
+  return mb::BuildChunks(rgChunks);
+}
+
+int MakeBig(const char* pszPath, size_t cMiB, size_t cChunks) {
+  const mb::Bytes b = MixedMovie(0, cMiB << 20, cChunks);
   if (!mb::WriteFile(pszPath, b)) return 1;
   std::printf("%s: %zu bytes, %zu chunks\n", pszPath, b.size(), cChunks + 1);
   return 0;
 }
 
-// Sizes from 1 KiB to 4 MiB spread over the scale of powers, the smaller
+// Sizes from dMin to dMax spread over the scale of powers, the smaller
 // ones more often, so that the total comes to about cbTotal.
-std::vector<size_t> TreeSizes(size_t cFiles, uint64_t cbTotal) {
-  constexpr double dMin = 1024, dMax = 4 << 20;
+std::vector<size_t> TreeSizes(size_t cFiles, uint64_t cbTotal, double dMin = 1024, double dMax = 4 << 20) {
   auto sizes = [&](double dPower) {
     std::mt19937 rng(2);
     std::uniform_real_distribution<double> u(0, 1);
@@ -73,6 +82,12 @@ std::vector<size_t> TreeSizes(size_t cFiles, uint64_t cbTotal) {
   return sizes(dHi);
 }
 
+// Writes a file, making its folders as needed; 0 when it is written.
+int WriteIn(const std::string& strPath, const mb::Bytes& b) {
+  std::filesystem::create_directories(std::filesystem::path(strPath).parent_path());
+  return mb::WriteFile(strPath, b) ? 0 : 1;
+}
+
 int MakeTree(const char* pszFolder, size_t cFiles, size_t cMiB) {
   const std::vector<size_t> rgSizes = TreeSizes(cFiles, static_cast<uint64_t>(cMiB) << 20);
   static const char* const rgszExt[] = {".rvk", ".RVK", ".dat", ""};
@@ -93,13 +108,59 @@ int MakeTree(const char* pszFolder, size_t cFiles, size_t cMiB) {
     std::snprintf(szRel, sizeof szRel, "/d%02zu/e%02zu/f%zu/movie%05zu%s", i % 16, i / 16 % 16, i / 256 % 4, i,
                   rgszExt[i % 4]);
     const std::string strPath = std::string(pszFolder) + szRel;
-    std::filesystem::create_directories(std::filesystem::path(strPath).parent_path());
-    if (!mb::WriteFile(strPath, b)) return 1;
+    if (WriteIn(strPath, b)) return 1;
     cbAll += b.size();
   }
   std::printf("%s: %zu movies, %llu bytes, the largest %zu\n", pszFolder, cFiles,
               static_cast<unsigned long long>(cbAll), rgSizes[0]);
   return 0;
+}
+
+// Writes cFiles movies made by fnMake(i), each under the folder at the
+// relative path pszPattern gives with i % cFolders and i.
+template <typename FN>
+int WriteMovies(const char* pszFolder, size_t cFiles, size_t cFolders, const char* pszPattern, FN fnMake) {
+  uint64_t cbAll = 0;
+  for (size_t i = 0; i < cFiles; ++i) {
+    const mb::Bytes b = fnMake(i);
+    char szRel[64];
+    std::snprintf(szRel, sizeof szRel, pszPattern, i % cFolders, i);
+    if (WriteIn(pszFolder + std::string(szRel), b)) return 1;
+    cbAll += b.size();
+  }
+  std::printf("%s: %zu movies, %llu bytes\n", pszFolder, cFiles, static_cast<unsigned long long>(cbAll));
+  return 0;
+}
+
+// Movies like those of a CD-ROM title: 45 small chunks of every kind and
+// 15 bitmaps, sounds and pictures that hold most of the 4 MiB.
+int MakeTitles(const char* pszFolder, size_t cFiles) {
+  static const char* const rgszMedia[] = {"dib ", "snd ", "pict"};
+  return WriteMovies(pszFolder, cFiles, 20, "/t%02zu/title%04zu.rvk", [](size_t i) {
+    std::mt19937 rng(static_cast<unsigned>(i));
+    std::vector<mb::Chunk> rgChunks;
+    for (unsigned k = 0; k < 60; ++k) {
+      const unsigned seed = static_cast<unsigned>(i * 61 + k);
+      if (k % 4 != 3) {
+        rgChunks.push_back(MixedChunk(seed, 0));
+        continue;
+      }
+      mb::Bytes data = mb::SampleData(rgszMedia[seed % 3], seed);
+      data.resize(std::max<size_t>(data.size(), 140 * 1024 + rng() % (270 * 1024)), static_cast<uint8_t>(seed));
+      rgChunks.push_back(mb::Chunk{rgszMedia[seed % 3], std::move(data)});
+    }
+    return mb::BuildChunks(rgChunks);
+  });
+}
+
+// Movies of 0.5 to 7 MB in 64 folders; one in four has a chunk every few
+// hundred bytes, the others 20 to 200 chunks.
+int MakeDense(const char* pszFolder, size_t cFiles, size_t cMiB) {
+  const std::vector<size_t> rgSizes = TreeSizes(cFiles, static_cast<uint64_t>(cMiB) << 20, 500e3, 7e6);
+  return WriteMovies(pszFolder, cFiles, 64, "/f%02zu/movie%04zu.rvk", [&](size_t i) {
+    const size_t cChunks = i % 4 == 1 ? rgSizes[i] / (200 + i % 400) : 20 + i % 181;
+    return MixedMovie(static_cast<unsigned>(i * 7919), rgSizes[i], cChunks);
+  });
 }
 
 // Each file whole into one block of exactly its size, read in the same
@@ -139,7 +200,12 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "tree") == 0)
     return MakeTree(argv[2], argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 10000,
                     argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 2048);
+  if (argc >= 3 && std::strcmp(argv[1], "titles") == 0)
+    return MakeTitles(argv[2], argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 500);
+  if (argc >= 3 && std::strcmp(argv[1], "dense") == 0)
+    return MakeDense(argv[2], argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 2048,
+                     argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 3200);
   if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return ReadPlain(argc - 2, argv + 2);
-  std::fprintf(stderr, "usage: zorvi-bench-make big PATH [MIB] [CHUNKS] | table PATH [ENTRIES] | tree FOLDER [FILES] [MIB] | read PATH...\n");
+  std::fprintf(stderr, "usage: zorvi-bench-make big PATH [MIB] [CHUNKS] | table PATH [ENTRIES] | tree FOLDER [FILES] [MIB] | titles FOLDER [FILES] | dense FOLDER [FILES] [MIB] | read PATH...\n");
   return 2;
 }

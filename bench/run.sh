@@ -12,6 +12,12 @@
 #  3. 10,000 movies of 1 KiB to 4 MiB, 2 GiB in nested folders:
 #     zorvi-dump -r --summary-only against find | xargs -P cat, from the
 #     page cache and (as root) from a cold cache;
+#  3b. 500 movies of about 4 MiB like a CD-ROM title's (60 chunks, most of
+#     the bytes in large bitmaps, sounds and pictures): -r --summary-only
+#     against find | xargs -0 -P15 -n 64 cat, from the page cache and (as
+#     root) from a cold cache, with the bytes each read from the disk;
+#  3c. 2,048 movies of 0.5 to 7 MB in 64 folders, one in four with a chunk
+#     every few hundred bytes: the same from the page cache;
 #  4. the viewer with 1,000,000 entries: open to first repaint, key to repaint;
 #  5. 15 files of 4 GiB - 2 bytes, a movie's header and a hole, under -r
 #     with 15 workers: peak memory against the memory budget, and the same
@@ -23,7 +29,7 @@
 #     the peak memory of --catalog of the movie of 1,000,001 chunks.
 #  With ZORVI_BENCH_BASELINE set to another zorvi-dump (an earlier version,
 #  built the same way), the movie of 1. is also reported by it, side by
-#  side, text and JSON.
+#  side, text and JSON, and the collections of 3. to 3c. are summed up by it.
 # Usage: bench/run.sh [BUILD_FOLDER]   (default: build-bench, configured and built here)
 # ZORVI_BENCH_RUNS (default 7) sets the rounds, ZORVI_BENCH_COLD_RUNS (3) those from a cold cache.
 set -eu
@@ -89,6 +95,44 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # verdict VALUE OP LIMIT: "met" or "NOT met".
 verdict() { awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN { ok = op == "<=" ? v <= l : v >= l; print ok ? "met" : "NOT met" }'; }
 
+# With a baseline: baseline_side_by_side FOLDER times its -r --summary-only
+# over FOLDER against this build's, and baseline_rows prints them.
+baseline_side_by_side() {
+  [ -n "${ZORVI_BENCH_BASELINE:-}" ] || return 0
+  side_by_side "$runs" : bsum "'$(realpath "$ZORVI_BENCH_BASELINE")' -r --summary-only $1" nsum "'$dump' -r --summary-only $1"
+}
+baseline_rows() {
+  [ -n "${ZORVI_BENCH_BASELINE:-}" ] || return 0
+  row "baseline -r --summary-only (side by side with the next)" "$T_bsum"
+  row "zorvi-dump -r --summary-only" "$T_nsum"
+  echo "  against the baseline: $(ratio "$T_nsum" "$T_bsum")x its time"
+}
+# collection_warm FOLDER TARGET: -r --summary-only over FOLDER against
+# find | xargs -0 -n 64 -P cat (in $xargsn), both from the page cache, and
+# its peak memory; the baseline beside it when there is one.
+collection_warm() {
+  local folder=$1 target=$2 r
+  echo "  $(find "$folder" -type f | wc -l) files, $(du -sb "$folder" | cut -f1) bytes"
+  find "$folder" -type f -print0 | xargs -0 cat >/dev/null
+  xargsn="find $folder -type f -print0 | xargs -0 -n 64 -P$cores cat > /dev/null"
+  side_by_side "$runs" : xargsn "$xargsn" sum "'$dump' -r --summary-only $folder"
+  m_sum=$(peak "'$dump' -r --summary-only $folder")
+  baseline_side_by_side "$folder"
+  echo "  from the page cache; load average $(loadavg)"
+  row "find ... -print0 | xargs -0 -n 64 -P$cores cat > /dev/null" "$T_xargsn"
+  row "zorvi-dump -r --summary-only ($cores workers)" "$T_sum"
+  r=$(ratio "$T_sum" "$T_xargsn")
+  echo "  --summary-only against cat: ${r}x (target at most ${target}x: $(verdict "$r" '<=' "$target")); peak memory $m_sum KiB"
+  baseline_rows
+}
+can_drop_caches() { [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ]; }
+drop_caches='sync; echo 3 > /proc/sys/vm/drop_caches'
+# The KiB that one run of a command read from the disk (its file system inputs).
+disk_kib() {
+  /usr/bin/time -f %I -o inputs.txt sh -c "$1" >/dev/null 2>&1
+  echo $(( $(tail -1 inputs.txt) / 2 ))
+}
+
 echo
 echo "== 1. one large movie"
 "$make" big big.rvk 256 100000 >/dev/null
@@ -108,7 +152,7 @@ r_read=$(ratio "$T_json" "$T_read")
 r_cat=$(ratio "$T_json" "$T_cat")
 above=$(awk -v m="$m_json" -v s="$size" 'BEGIN { printf "%.1f", (m * 1024 - s) / 1048576 }')
 echo "  --json against the plain read: ${r_read}x (target at most 0.4x: $(verdict "$r_read" '<=' 0.4))"
-echo "  --json against cat: ${r_cat}x (target at most 3x: $(verdict "$r_cat" '<=' 3))"
+echo "  --json against cat: ${r_cat}x (target at most 0.6x: $(verdict "$r_cat" '<=' 0.6))"
 echo "  peak memory of --json: $m_json KiB, the file's size + $above MiB (target at most 16 MiB: $(verdict "$above" '<=' 16));" \
   "the plain read's $m_read KiB"
 # Extraction against a copy of the file into the same file system.
@@ -177,6 +221,7 @@ xargsn="find tree -type f -print0 | xargs -0 -n 64 -P$cores cat > /dev/null"
 side_by_side "$runs" : xargs "$xargs" xargsn "$xargsn" sum "'$dump' -r --summary-only tree" \
   sum1 "'$dump' -r --summary-only --jobs 1 tree" json "'$dump' -r --json tree"
 m_sum=$(peak "'$dump' -r --summary-only tree")
+baseline_side_by_side tree
 echo "  from the page cache; load average $(loadavg)"
 row "find ... -print0 | xargs -0 -P$cores cat > /dev/null" "$T_xargs"
 row "find ... -print0 | xargs -0 -n 64 -P$cores cat (all $cores at work)" "$T_xargsn"
@@ -186,8 +231,9 @@ row "zorvi-dump -r --json (every report)" "$T_json"
 r=$(ratio "$T_sum" "$T_xargs")
 echo "  --summary-only against xargs -P$cores cat: ${r}x (target at most 1.0x: $(verdict "$r" '<=' 1.0));" \
   "against xargs -n 64: $(ratio "$T_sum" "$T_xargsn")x; peak memory $m_sum KiB"
-if [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
-  side_by_side "$coldruns" 'sync; echo 3 > /proc/sys/vm/drop_caches' cxargs "$xargs" csum "'$dump' -r --summary-only tree"
+baseline_rows
+if can_drop_caches; then
+  side_by_side "$coldruns" "$drop_caches" cxargs "$xargs" csum "'$dump' -r --summary-only tree"
   echo "  from a cold cache (caches dropped before each run); load average $(loadavg)"
   row "find ... -print0 | xargs -0 -P$cores cat > /dev/null" "$T_cxargs"
   row "zorvi-dump -r --summary-only ($cores workers)" "$T_csum"
@@ -211,6 +257,33 @@ echo "  first run against --json: ${r}x (target at most 1.3x: $(verdict "$r" '<=
 r=$(ratio "$T_crescan" "$T_cfirst")
 echo "  second run against the first: ${r}x (target at most 0.05x: $(verdict "$r" '<=' 0.05))"
 rm -rf tree first.db* kept.db*
+
+echo
+echo "== 3b. 500 movies of about 4 MiB, as on a CD-ROM title"
+"$make" titles titles 500 >/dev/null
+collection_warm titles 0.2
+if can_drop_caches; then
+  side_by_side "$coldruns" "$drop_caches" cxargsn "$xargsn" csum "'$dump' -r --summary-only titles"
+  eval "$drop_caches"
+  k_cat=$(disk_kib "$xargsn")
+  eval "$drop_caches"
+  k_sum=$(disk_kib "'$dump' -r --summary-only titles")
+  echo "  from a cold cache (caches dropped before each run); load average $(loadavg)"
+  row "find ... -print0 | xargs -0 -n 64 -P$cores cat > /dev/null" "$T_cxargsn"
+  row "zorvi-dump -r --summary-only ($cores workers)" "$T_csum"
+  r=$(ratio "$T_csum" "$T_cxargsn")
+  echo "  --summary-only against cat, cold: ${r}x (target at most 0.25x: $(verdict "$r" '<=' 0.25));" \
+    "read from the disk: cat $k_cat KiB, zorvi-dump $k_sum KiB"
+else
+  echo "  (from a cold cache: needs root to drop the caches; not measured)"
+fi
+rm -rf titles
+
+echo
+echo "== 3c. 2,048 movies of 0.5 to 7 MB in 64 folders, one in four dense with chunks"
+"$make" dense dense 2048 >/dev/null
+collection_warm dense 0.5
+rm -rf dense
 
 echo
 echo "== 4. the viewer with 1,000,000 entries (headless)"

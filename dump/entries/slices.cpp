@@ -194,11 +194,19 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, c
   sl.rgfReady.assign(sl.cWindow, false);
 
   EntryReporter rep(writer, hpFile, file, psel);  // its kept lines serve every slice this worker reports
-  fnHandOn(ps);                       // the file's output so far, out at once in its turn
+  // The file has its turn once some of its output went out (a writer may
+  // write nothing before the entries, so an empty output tells nothing).
+  bool fTurn = false;
+  const auto handOn = [&] {
+    const bool fSome = !ps->empty();
+    fnHandOn(ps);
+    fTurn = fTurn || (fSome && ps->empty());
+  };
+  handOn();  // the file's output so far, out at once in its turn
   std::string strSlice, strCopy;
   std::unique_lock<std::mutex> lock(sl.mtx);
   while (!sl.DoneLocked()) {
-    if (!sl.fStreaming && ps->empty()) {
+    if (!sl.fStreaming && fTurn && ps->empty()) {
       sl.fStreaming = true;
       sl.SendReadyLocked(&lock);
       continue;
@@ -217,7 +225,7 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, c
         if (sl.fEntries) *ps += writer.EntrySeparator();
         sl.fEntries = true;
         *ps += strSlice;
-        fnHandOn(ps);
+        handOn();
       }
       lock.lock();
     } else if (sl.ClaimableLocked()) {

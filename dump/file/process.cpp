@@ -1,7 +1,10 @@
 // One item of a run.
 #include "dump/file/process.h"
 
+#include <atomic>
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "dump/parallel/budget.h"
 #include "dump/catalog/catalog.h"
@@ -9,6 +12,7 @@
 #include "dump/extract/extract.h"
 #include "dump/file/failure.h"
 #include "dump/file/loadimage.h"
+#include "dump/file/pageimage.h"
 #include "dump/parallel/output.h"
 #include "dump/parallel/pool.h"
 #include "dump/item/item.h"
@@ -17,6 +21,7 @@
 #include "dump/file/stdinput.h"
 #include "dump/entries/slices.h"
 #include "dump/formats/writer.h"
+#include "platform/kernel/text.h"
 
 namespace {
 // Opens an item; for a file found in a folder, reads its first 16 bytes to
@@ -40,13 +45,59 @@ HFILE OpenItem(const DUMPITEM& item, bool* pfMovie) {
   }
   return fh;  // the load finds the size and goes back to the start itself
 }
+
+// The reports and the summary read only some bytes of a file, which a
+// paged image reads without the rest; a digest, an extraction or the
+// catalog (which keeps the digest of every chunk) reads every byte, a small file costs less to read whole, and standard input is
+// read whole as before (a file of 4 GiB or more has no size to page).
+bool ReadsPaged(const ITEMRUN& run, const DUMPITEM& item, DWORD cbFile) {
+  return !run.fHash && run.pextract == nullptr && run.pcatalog == nullptr && cbFile >= SmallestPaged() &&
+         (item.kind == ITEM_FILE || item.kind == ITEM_FOUND || item.kind == ITEM_FOUND_EXT);
+}
+
+// The entries of one file by normalised identifier, added to the worker's
+// counts once the file is done (none of a file that changed while it was
+// read). A movie has few kinds of chunk: a short list searched from its
+// last hit costs less than the map, which takes the kinds past the first 32.
+class FileCounts {
+ public:
+  void Add(DWORD ckid) {
+    if (m_iLast < m_rg.size() && m_rg[m_iLast].first == ckid) {
+      ++m_rg[m_iLast].second;
+      return;
+    }
+    for (m_iLast = 0; m_iLast < m_rg.size(); ++m_iLast)
+      if (m_rg[m_iLast].first == ckid) {
+        ++m_rg[m_iLast].second;
+        return;
+      }
+    if (m_rg.size() < C_LISTED) m_rg.emplace_back(ckid, 1);
+    else ++m_mapMore[ckid];
+  }
+  void AddTo(CHUNKCOUNTS* pCounts) const {
+    for (const auto& [ckid, c] : m_rg) (*pCounts)[ckid] += c;
+    for (const auto& [ckid, c] : m_mapMore) (*pCounts)[ckid] += c;
+  }
+
+ private:
+  static constexpr size_t C_LISTED = 32;
+  std::vector<std::pair<DWORD, uint64_t>> m_rg;
+  size_t m_iLast = 0;
+  CHUNKCOUNTS m_mapMore;
+};
+
+// A file that changed while it was paged: its entries are not counted, and
+// it is told as a file that could not be read, when none of its output has
+// gone out yet.
+constexpr const char* SZ_CHANGED = "the file changed while it was read";
 }  // namespace
 
 FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, CHUNKCOUNTS* pCounts) {
   FILERESULT res;
   std::string strOut;
   // Room for the image, given in the items' order: for the size the scan
-  // saw, then the file's own once it is open.
+  // saw, then the file's own once it is open (for a paged image, the most
+  // it may come to hold).
   BudgetHold hold(*run.pbudget, iItem, item.cbSize);
   CATALOGSTAT st;
   if (run.pcatalog && run.pcatalog->Unchanged(item, &st)) {  // before a byte of it is read
@@ -60,6 +111,9 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   const int iErrno = errno;
   const LONG lSize = fh == HFILE_ERROR ? -1 : _llseek(fh, 0, 2);
   hold.Resize(lSize == -1 ? 0 : static_cast<DWORD>(lSize));
+  PagedImage paged;
+  const bool fPaged =
+      lSize != -1 && ReadsPaged(run, item, static_cast<DWORD>(lSize)) && paged.Open(fh, static_cast<DWORD>(lSize));
   if (!fMovie) {  // FILE_SKIPPED: no output at all
     if (run.pcatalog)
       run.pcatalog->Record(*run.ppool, item, st, HpImage(nullptr, 0), FILEREPORT{item.strPath, res.status, 0, &res});
@@ -74,13 +128,16 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   const LOADSTEPS steps{ReadImage, CheckImage, &load};
   LOADRESULT lr = LOAD_CANNOT_OPEN;
   int iLoadErrno = iErrno;
-  if (fh != HFILE_ERROR) {
+  if (fPaged) {
+    hpFile = paged.Image();
+    lr = CheckImage(hpFile, hpFile.cbImage, &load) ? LOAD_CORRUPT : LOAD_LOADED;
+  } else if (fh != HFILE_ERROR) {
     errno = 0;
     lr = LoadFileImage(fh, &hFile, &hpFile, &steps);
     iLoadErrno = errno;
   }
   res.status = lr == LOAD_LOADED ? FILE_LOADED : lr == LOAD_CORRUPT ? FILE_CORRUPT : FILE_CANNOT_OPEN;
-  if (hFile) res.cbFile = hpFile.cbImage;
+  if (hFile || fPaged) res.cbFile = hpFile.cbImage;
   if (hFile && run.fHash) res.strSha256 = Sha256Hex({HpSpan(hpFile, hpFile.cbImage)});
   if (lr == LOAD_CORRUPT) res.strReason = CorruptReason(hpFile, hpFile.cbImage);
   if (lr == LOAD_CANNOT_OPEN)
@@ -90,21 +147,33 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   // The entries counted are those reported; whether the selection leaves
   // any is known before the report begins.
   bool fSomeSelected = run.psel == nullptr;
+  FileCounts counts;
   if (run.fCountChunks || run.psel)
     for (DWORD ndx = 0; ndx < cEntries && (run.fCountChunks || !fSomeSelected); ++ndx) {
       const DWORD ckid = tolowerCKID(EntryCkid(EntryAt(hpFile, ndx)));
       if (run.psel && !run.psel->Selects(ndx, ckid)) continue;
       fSomeSelected = true;
-      if (run.fCountChunks) ++(*pCounts)[ckid];
+      if (run.fCountChunks) counts.Add(ckid);
     }
   FILEREPORT file{item.strPath, res.status, cEntries, &res, item.kind == ITEM_BAD_FOLDER};
   file.fNoneSelected = cEntries && !fSomeSelected;
   // Each file alone: its line once the image is gone, without its entries.
   const bool fEntries = run.fReports && !run.pwriter->Mode().fFilesOnly;
   if (fEntries) run.pwriter->FileStart(&strOut, file);
+  // Output of a paged file goes out only while the file is unchanged;
+  // until some of it is out, a change drops it.
+  std::atomic<bool> fSomeOut{false}, fDropped{false};
   if (fEntries) {
-    ReportEntries(*run.ppool, *run.pwriter, hpFile, file, run.psel, cEntries, &strOut,
-                  [&](std::string* ps) { run.pout->Piece(iItem, ps); });
+    ReportEntries(*run.ppool, *run.pwriter, hpFile, file, run.psel, cEntries, &strOut, [&](std::string* ps) {
+      const bool fSome = !ps->empty();
+      if (fPaged && fSome && !fSomeOut && (fDropped || paged.Changed())) {
+        fDropped = true;
+        ps->clear();
+        return;
+      }
+      run.pout->Piece(iItem, ps);
+      if (fSome && ps->empty()) fSomeOut = true;
+    });
   }
   if (run.pextract && hFile) run.pextract->Extract(*run.ppool, iItem, hpFile, res);
   if (run.pcatalog) run.pcatalog->Record(*run.ppool, item, st, hpFile, file);
@@ -114,7 +183,27 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     GlobalUnlock(hFile);
     ReleaseFileImage(&hFile);
   }
+  const bool fChanged = fDropped || paged.Changed();
+  const int iReadErrno = paged.ReadError();
+  paged.Release();
   hold.Resize(0);
+  if (fChanged && !fSomeOut) {
+    res = FILERESULT{};
+    res.status = FILE_CANNOT_OPEN;
+    if (iReadErrno) CannotOpenCause(item.strPath, item.kind, iReadErrno, &res.strErrno, &res.strReason);
+    else res.strReason = SZ_CHANGED;
+    strOut.clear();
+    const FILEREPORT fileChanged{item.strPath, res.status, 0, &res, false};
+    if (fEntries) run.pwriter->FileStart(&strOut, fileChanged);
+    if (fEntries) run.pwriter->FileEnd(&strOut, fileChanged);
+    if (run.fReports && !fEntries) run.pwriter->FileOnly(&strOut, fileChanged);
+    run.pout->Done(iItem, &strOut);
+    return res;
+  }
+  if (fChanged)
+    run.pout->Diagnostic("zorvi-dump: " + VisibleDiskName(item.strPath) + ": " + SZ_CHANGED +
+                         "; its report may not match it\n");
+  counts.AddTo(pCounts);
   if (fEntries) run.pwriter->FileEnd(&strOut, file);
   if (run.fReports && !fEntries) run.pwriter->FileOnly(&strOut, file);
   if (run.fReports)

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,6 +141,24 @@ int64_t ReadFileAt(HFILE hf, uint64_t off, void* pv, size_t cb) {
     if (n != -2) return n;
   }
   return PreadAll(hf, off, pb, cb);
+}
+
+int64_t ReadFileAtIfCached(HFILE hf, uint64_t off, void* pv, size_t cb) {
+  if (s_pfnReadAtHook) return s_pfnReadAtHook(hf, off, pv, cb);
+  if (hf <= 0 || (pv == nullptr && cb != 0)) return -1;
+  iovec iov{pv, cb};
+  ssize_t n;
+  do {
+    n = preadv2(hf, &iov, 1, static_cast<off_t>(off), RWF_NOWAIT);
+  } while (n < 0 && errno == EINTR);
+  // Fewer bytes than asked: the end of the file or the rest not in the
+  // cache, which a read that waits tells apart.
+  if (n >= 0 && static_cast<size_t>(n) == cb) return n;
+  return n >= 0 || errno == EAGAIN || errno == EOPNOTSUPP ? -2 : -1;
+}
+
+void ReadFileAhead(HFILE hf, uint64_t off, size_t cb) {
+  if (hf > 0) posix_fadvise(hf, static_cast<off_t>(off), static_cast<off_t>(cb), POSIX_FADV_WILLNEED);
 }
 
 HFILE _lclose(HFILE hf) {

@@ -32,6 +32,12 @@ HFILE OpenDiskFile(const char* pszDiskPath);
 // file position). The batch reporter reads whole file images with it, in
 // parallel parts.
 int64_t ReadFileAt(HFILE hf, uint64_t off, void* pv, size_t cb);
+// ReadFileAt of bytes the system holds in its cache only: -2, nothing
+// read, when the read would wait for the disk (or the system cannot tell).
+int64_t ReadFileAtIfCached(HFILE hf, uint64_t off, void* pv, size_t cb);
+// Asks the system to start reading cb bytes at off from the disk into its
+// cache, without waiting for them.
+void ReadFileAhead(HFILE hf, uint64_t off, size_t cb);
 
 // Test seam: while set, _lread calls this instead of reading the file, so that
 // tests can watch the pieces asked for and make reads fail or come up short.

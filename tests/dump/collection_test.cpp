@@ -5,6 +5,9 @@
 #include <pty.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include "dump/file/pageimage.h"
 #include "dump/parallel/progress.h"
 #include "dump/entries/slices.h"
 #include "dump/formats/writer.h"
@@ -243,17 +247,23 @@ TEST_F(CollectionTest, SummaryOfNothingFound) {
   EXPECT_NE(rExt.strOut.find("  not movies           0\n  not regular          2\n"), std::string::npos) << rExt.strOut;
 }
 
-// Many files of many sizes, some with long reports, and a few bad ones:
-// one worker and many give the same bytes, also when the output held back
-// is bounded tightly, so that workers must wait their turn.
-TEST_F(DumpTest, SameOutputWithOneWorkerAndMany) {
+// Many files of many sizes, some with long reports (reported in slices),
+// and a few bad ones, put with fnPut(relative path, bytes).
+void PutRandomCollection(const std::function<void(const std::string&, const Bytes&)>& fnPut) {
   std::mt19937 rng(7);
   for (int i = 0; i < 150; ++i) {
     const std::string strRel = "d" + std::to_string(i % 7) + "/e" + std::to_string(i % 3) + "/m" + std::to_string(i);
-    if (i % 37 == 5) Put(strRel, CorruptMovie());
-    else if (i % 41 == 3) Put(strRel + ".txt", Bytes(100, 'x'));
-    else Put(strRel, SmallMovie(static_cast<unsigned>(rng()), rng() % 5 == 0 ? 600 + rng() % 900 : rng() % 12));
+    if (i % 37 == 5) fnPut(strRel, CorruptMovie());
+    else if (i % 41 == 3) fnPut(strRel + ".txt", Bytes(100, 'x'));
+    else fnPut(strRel, SmallMovie(static_cast<unsigned>(rng()), rng() % 5 == 0 ? 600 + rng() % 900 : rng() % 12));
   }
+}
+
+// The random collection: one worker and many give the same bytes, also
+// when the output held back is bounded tightly, so that workers must wait
+// their turn.
+TEST_F(DumpTest, SameOutputWithOneWorkerAndMany) {
+  PutRandomCollection([&](const std::string& strRel, const Bytes& b) { Put(strRel, b); });
   for (bool fJson : {false, true}) {
     DUMPOPTIONS opt;
     opt.fRecursive = true;
@@ -280,6 +290,46 @@ TEST_F(DumpTest, SameOutputWithOneWorkerAndMany) {
     for (int k = 1; k < 4; ++k) {
       EXPECT_EQ(rgrc[k], rgrc[0]);
       EXPECT_TRUE(rgstrOut[k] == rgstrOut[0]) << "jobs " << rgcJobs[k] << (fJson ? " json" : " text");
+    }
+  }
+}
+
+// The sample movies, the fuzz corpus (reported whatever they hold) and the
+// random collection, every file paged, give the bytes of every file read
+// whole, in every format, with and without a selection, for any number of
+// workers.
+TEST_F(DumpTest, PagedFilesReportedAsFilesReadWhole) {
+  PutRandomCollection([&](const std::string& strRel, const Bytes& b) { Put(strRel, b); });
+  const std::filesystem::path pathCorpus = std::filesystem::path(ZORVI_FUZZ_CORPUS).parent_path();
+  for (const std::filesystem::path& pathFrom : {std::filesystem::path(ZORVI_SAMPLES_DIR), pathCorpus})
+    for (const auto& de : std::filesystem::recursive_directory_iterator(pathFrom))
+      if (de.is_regular_file() && de.file_size() > 0) {
+        std::ifstream f(de.path(), std::ios::binary);
+        const Bytes b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        Put("kept/" + std::filesystem::relative(de.path(), pathFrom.parent_path()).string() + ".rvk", b);
+      }
+  const std::vector<std::vector<std::string>> rgFormats = {
+      {}, {"--json"}, {"--csv"}, {"--summary"}, {"--json", "--summary"}, {"--summary-only"},
+      {"--json", "--id", "snd ", "--id", "dib "}, {"--csv", "--index", "0-3"}};
+  for (const std::vector<std::string>& rgFormat : rgFormats) {
+    std::string strWant;
+    for (const char* pszJobs : {"1", "4", "15"}) {
+      std::vector<std::string> rgArgs = {"-r", "--jobs", pszJobs, m_strRoot};
+      rgArgs.insert(rgArgs.begin(), rgFormat.begin(), rgFormat.end());
+      SetSmallestPaged(0xFFFFFFFF);
+      const DUMPOUT rWhole = DumpArgs(rgArgs);
+      SetSmallestPaged(1);
+      const size_t cPagedBefore = FilesPaged();
+      const DUMPOUT rPaged = DumpArgs(rgArgs);
+      const size_t cPaged = FilesPaged() - cPagedBefore;
+      SetSmallestPaged(0);
+      if (strWant.empty()) strWant = rWhole.strOut;
+      const std::string strCase = rgArgs[0] + " " + rgArgs[1] + ", jobs " + pszJobs;
+      EXPECT_GT(cPaged, 150u) << strCase;
+      EXPECT_EQ(rPaged.rc, rWhole.rc) << strCase;
+      EXPECT_TRUE(rWhole.strOut == strWant) << strCase;
+      EXPECT_TRUE(rPaged.strOut == strWant) << strCase;
+      EXPECT_EQ(rPaged.strErr, rWhole.strErr) << strCase;
     }
   }
 }
@@ -460,6 +510,23 @@ TEST_F(CollectionTest, ProgressOnlyOnATerminal) {
   EXPECT_LE(read(fdMaster, rgch, sizeof rgch), 0);  // --quiet: nothing on the terminal
   close(fdSlave);
   close(fdMaster);
+}
+
+// The summary counts the entries of a movie by identifier however many
+// kinds it has, the same identifier in runs and apart: 40 kinds, each
+// twice, then the first three again.
+TEST_F(DumpTest, SummaryCountsEveryKindOfAMovie) {
+  std::vector<Chunk> rgChunks;
+  for (int k = 0; k < 83; ++k) {
+    const int i = k < 80 ? k / 2 : k - 80;
+    rgChunks.push_back({std::string("k") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26) + "x",
+                        Bytes(4, 0)});
+  }
+  const DUMPOUT r = DumpArgs({"--summary-only", Put("kinds.rvk", mb::BuildChunks(rgChunks))});
+  for (int i = 0; i < 40; ++i) {
+    const std::string strId = std::string("\"k") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26) + "x\"";
+    EXPECT_NE(r.strOut.find(strId + "          " + (i < 3 ? "3" : "2") + "\n"), std::string::npos) << strId << "\n" << r.strOut;
+  }
 }
 
 }  // namespace

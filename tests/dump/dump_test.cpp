@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "dump/file/pageimage.h"
 #include "dump/formats/jsontext.h"
 #include "dump/file/loadimage.h"
 #include "tests/dump/dump_fixture.h"
@@ -303,6 +304,7 @@ int64_t BadReadAt(HFILE hf, uint64_t off, void* pv, size_t cb) {
 }
 
 TEST_F(DumpTest, ShortOrFailedReadCannotOpen) {
+  SetSmallestPaged(0xFFFFFFFF);  // the whole-file read, of the large file too
   const std::string strSmall = Put("short.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
   const std::string strLarge = Put("large.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}},
                                                                  {"junk", Bytes(5 * CB_READ_PART, 0x5A)}}));
@@ -333,6 +335,7 @@ TEST_F(DumpTest, ShortOrFailedReadCannotOpen) {
       }
     }
   }
+  SetSmallestPaged(0);
 }
 
 // Bytes of the file decoded as Windows-1252; every control character
