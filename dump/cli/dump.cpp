@@ -65,7 +65,7 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
   std::string strError;
   switch (ParseDumpArgs(argc, argv, &opt, &strError)) {
     case ARGS_HELP:
-      return Answer(fdOut, fdErr, szDumpUsage);
+      return Answer(fdOut, fdErr, DumpUsage());
     case ARGS_VERSION:
       return Answer(fdOut, fdErr, std::string("zorvi-dump ") + szZorviVersion + "\n");
     case ARGS_SCHEMA:

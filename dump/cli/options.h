@@ -2,7 +2,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dump/catalog/catalog.h"
@@ -37,7 +39,30 @@ struct DUMPOPTIONS {
 };
 
 enum ARGSRESULT { ARGS_RUN, ARGS_HELP, ARGS_VERSION, ARGS_SCHEMA, ARGS_USAGE };
+
+// What follows an option's name: nothing; a value, "--name VALUE",
+// "--name=VALUE" (or "-xVALUE", "-x VALUE"); or the one word pszValue or
+// nothing: the next argument, when there is one, which the option checks.
+enum VALUEKIND { VK_NONE, VK_REQUIRED, VK_WORD };
+
+// One option of the command line: the parser and the usage text are made
+// from the table of them (DumpOptions), the manual page and the README list
+// every one.
+struct DUMPOPTION {
+  std::string_view svLong;  // "--recursive"
+  char chShort;             // 'r', or 0 for none
+  VALUEKIND kind;
+  const char* pszValue;  // the value's name in the usage, or the word of VK_WORD
+  bool fIndented;        // in the usage, its long name under those of the short options
+  // Puts the value (null when it is missing) into the options; ARGS_RUN to
+  // go on.
+  ARGSRESULT (*pfnSet)(DUMPOPTIONS* pOpt, const char* pszValue, std::string* pstrError);
+  std::string_view svUsage;  // its lines of the usage text, after the names
+};
+
 // Reads the command line into *pOpt; on ARGS_USAGE *pstrError says why.
 ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* pstrError);
-extern const char szDumpUsage[];
+std::span<const DUMPOPTION> DumpOptions();
+// The text of --help.
+const std::string& DumpUsage();
 constexpr int C_JOBS_MAX = 256;

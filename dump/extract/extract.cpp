@@ -104,7 +104,6 @@ struct Extractor::STATE {
   const std::vector<DUMPITEM>& rgItems;
   size_t cWalkedFolders;
   FolderHandle root;
-  std::unique_ptr<ReportWriter> pjson = MakeJsonWriter();
   std::string strChoices;  // ExtractionChoices of the run
   std::atomic<uint64_t> cWholeBefore{0};
   std::vector<std::string> rgLeads;  // by item: the name its folder is led by (MovieFolderLeads)
@@ -230,7 +229,7 @@ struct Extractor::STATE {
   std::string WriteManifest(WorkPool& pool, const DUMPITEM& item, HPBYTE hpFile, const FILERESULT& res,
                             const FolderHandle& folder, const MANIFEST& manifest) const {
     if (std::string strWhy = Refusal(folder, SZ_MANIFEST, opt.fOverwrite); !strWhy.empty()) return strWhy;
-    const std::unique_ptr<ReportWriter> pwriter = MakeManifestWriter(*pjson, manifest);
+    const std::unique_ptr<ReportWriter> pwriter = MakeManifestWriter(manifest);
     NewFile file;
     int iErr = file.Create(folder, SZ_MANIFEST);
     std::string str;
@@ -309,7 +308,7 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
   CHUNKLIST list = status == FILE_LOADED ? ListedChunks(hpFile) : SalvagedChunks(hpFile);
   const std::vector<char> rgChosen = ChosenChunks(hpFile, st.opt.psel, &list);
   MANIFEST manifest{&list, std::vector<CHUNKOUT>(list.rgChunks.size()), status != FILE_LOADED};
-  manifest.strProvenance = ProvenanceMembers(st.opt.fRaw, st.opt.psel, st.opt.rgRunOptions, std::time(nullptr));
+  manifest.provenance = {st.opt.fRaw, st.opt.psel, &st.opt.rgRunOptions, std::time(nullptr)};
   const int cDigits = IndexDigits(std::max(list.rgChunks.size(), list.rgEntryChunk.size()));
   FIRSTFAILURE failure;
   ShareOut(&pool, list.rgChunks.size(), C_CHUNKS_A_BATCH, C_WRITERS_A_MOVIE - 1, [&](size_t i) {

@@ -1,110 +1,75 @@
-// The manifest writer wraps the JSON writer, so the file object and its
-// entries have every member --json gives them; it adds its own members
-// before the brace that closes each.
+// The manifest writer is the JSON writer with a hook, so the file object and
+// its entries have every member --json gives them; the hook adds the
+// manifest's own members before the brace that closes each.
 #include "dump/extract/manifest.h"
 
-#include "dump/formats/jsontext.h"
+#include "dump/formats/jsonemit.h"
+#include "dump/formats/jsonout.h"
 #include "dump/formats/writer.h"
 
 namespace {
 
-void AppendString(std::string* ps, std::string_view str) {
-  *ps += '"';
-  JsonAppendDiskName(ps, str);
-  *ps += '"';
-}
-
-// `, "outputs": [...]` (each file with the range of the movie it was made
+// `"outputs": [...]` (each file with the range of the movie it was made
 // from) and, when there are any, the reason and the notes.
-void AppendChunkOut(std::string* ps, const CHUNKOUT& out) {
-  *ps += ", \"outputs\": [{\"file\": ";
-  AppendString(ps, out.strFile);
-  *ps += ", \"format\": ";
-  AppendString(ps, out.strFormat);
-  *ps += ", \"size\": " + std::to_string(out.cb) + ", \"sha256\": ";
-  AppendString(ps, out.strSha256);
-  *ps += ", \"source\": {\"offset\": " + std::to_string(out.offSource) + ", \"length\": " + std::to_string(out.cbSource) + "}";
-  *ps += "}]";
-  if (!out.strRawReason.empty()) {
-    *ps += ", \"raw_reason\": ";
-    AppendString(ps, out.strRawReason);
-  }
+void PutChunkOut(JsonEmitter* pj, const CHUNKOUT& out) {
+  pj->Key("outputs").BeginArray();
+  pj->BeginObject();
+  pj->Key("file").DiskName(out.strFile);
+  pj->Key("format").DiskName(out.strFormat);
+  pj->Key("size").Number(out.cb);
+  pj->Key("sha256").DiskName(out.strSha256);
+  pj->Key("source").BeginObject();
+  pj->Key("offset").Number(out.offSource);
+  pj->Key("length").Number(out.cbSource);
+  pj->EndObject();
+  pj->EndObject();
+  pj->EndArray();
+  if (!out.strRawReason.empty()) pj->Key("raw_reason").DiskName(out.strRawReason);
   if (!out.rgNotes.empty()) {
-    *ps += ", \"notes\": {";
-    for (size_t i = 0; i < out.rgNotes.size(); ++i) {
-      if (i) *ps += ", ";
-      AppendString(ps, out.rgNotes[i].first);
-      *ps += ": ";
-      AppendString(ps, out.rgNotes[i].second);
-    }
-    *ps += '}';
+    pj->Key("notes").BeginObject();
+    for (const auto& [strName, strNote] : out.rgNotes) pj->KeyDiskName(strName).DiskName(strNote);
+    pj->EndObject();
   }
 }
 
-// Puts what fnAppend appends before the last '}' of *ps.
-template <class FN>
-void InsertBeforeClose(std::string* ps, FN fnAppend) {
-  const size_t at = ps->rfind('}');
-  if (at == std::string::npos) return;
-  std::string strTail = ps->substr(at);
-  ps->resize(at);
-  fnAppend(ps);
-  *ps += strTail;
-}
-
-class ManifestWriter final : public ReportWriter {
+class ManifestMembers final : public JsonMembers {
  public:
-  ManifestWriter(const ReportWriter& json, const MANIFEST& manifest) : m_json(json), m_manifest(manifest) {}
+  explicit ManifestMembers(const MANIFEST& manifest) : m_manifest(manifest) {}
 
-  void FileStart(std::string* ps, const FILEREPORT& file) const override { m_json.FileStart(ps, file); }
-
-  void Entry(std::string* ps, const ENTRYREPORT& entry) const override {
-    m_json.Entry(ps, entry);
+  void Entry(JsonEmitter* pj, const ENTRYREPORT& entry) const override {
     const std::vector<uint32_t>& rgEntryChunk = m_manifest.plist->rgEntryChunk;
-    if (entry.ndx >= rgEntryChunk.size()) return;
-    InsertBeforeClose(ps, [&](std::string* p) { AppendChunkOut(p, m_manifest.rgOut[rgEntryChunk[entry.ndx]]); });
+    if (entry.ndx < rgEntryChunk.size()) PutChunkOut(pj, m_manifest.rgOut[rgEntryChunk[entry.ndx]]);
   }
 
-  std::string_view EntrySeparator() const override { return m_json.EntrySeparator(); }
-  // The file object as --json gives it, its fields and digest included.
-  bool ShowsFields() const override { return m_json.ShowsFields(); }
-  bool ShowsDigest() const override { return m_json.ShowsDigest(); }
-
-  void FileEnd(std::string* ps, const FILEREPORT& file) const override {
-    m_json.FileEnd(ps, file);
-    InsertBeforeClose(ps, [&](std::string* p) { AppendFileMembers(p); });
-    InsertBeforeClose(ps, [&](std::string* p) { *p += m_manifest.strProvenance; });
+  // `"salvaged": B`, for a salvaged movie the chunks found, and how it was made.
+  void File(JsonEmitter* pj, const FILEREPORT&) const override {
+    pj->Key("salvaged").Bool(m_manifest.fSalvaged);
+    if (m_manifest.fSalvaged) {
+      pj->Key("salvaged_chunks").BeginArray();
+      const std::vector<CHUNKREF>& rgChunks = m_manifest.plist->rgChunks;
+      for (size_t i = 0; i < rgChunks.size(); ++i) {
+        const CHUNKREF& ref = rgChunks[i];
+        char szId[5];
+        CkidToText(ref.ckid, szId);
+        pj->BeginObject();
+        pj->Key("index").Number(ref.ndx);
+        pj->Key("id").Text(std::string_view(szId, 4));
+        pj->Key("size").Number(ref.cbSize);
+        pj->Key("position").Number(ref.dwPosition);
+        PutChunkOut(pj, m_manifest.rgOut[i]);
+        pj->EndObject();
+      }
+      pj->EndArray();
+    }
+    PutProvenanceMembers(pj, m_manifest.provenance);
   }
-
-  void Summary(std::string*, const DUMPSUMMARY&) const override {}
 
  private:
-  // `, "salvaged": B`, and for a salvaged movie the chunks found.
-  void AppendFileMembers(std::string* ps) const {
-    *ps += m_manifest.fSalvaged ? ", \"salvaged\": true" : ", \"salvaged\": false";
-    if (!m_manifest.fSalvaged) return;
-    *ps += ", \"salvaged_chunks\": [";
-    const std::vector<CHUNKREF>& rgChunks = m_manifest.plist->rgChunks;
-    for (size_t i = 0; i < rgChunks.size(); ++i) {
-      const CHUNKREF& ref = rgChunks[i];
-      char szId[5];
-      CkidToText(ref.ckid, szId);
-      *ps += i ? ", {\"index\": " : "{\"index\": ";
-      *ps += std::to_string(ref.ndx) + ", \"id\": \"";
-      JsonAppendCp1252(ps, std::string_view(szId, 4));
-      *ps += "\", \"size\": " + std::to_string(ref.cbSize) + ", \"position\": " + std::to_string(ref.dwPosition);
-      AppendChunkOut(ps, m_manifest.rgOut[i]);
-      *ps += '}';
-    }
-    *ps += ']';
-  }
-
-  const ReportWriter& m_json;
   const MANIFEST& m_manifest;
 };
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> MakeManifestWriter(const ReportWriter& json, const MANIFEST& manifest) {
-  return std::make_unique<ManifestWriter>(json, manifest);
+std::unique_ptr<ReportWriter> MakeManifestWriter(const MANIFEST& manifest) {
+  return MakeJsonWriterWith(std::make_unique<ManifestMembers>(manifest));
 }

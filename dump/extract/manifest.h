@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dump/extract/chunks.h"
+#include "dump/extract/provenance.h"
 
 class ReportWriter;
 
@@ -28,9 +29,9 @@ struct MANIFEST {
   const CHUNKLIST* plist = nullptr;
   std::vector<CHUNKOUT> rgOut;  // by chunk of plist
   bool fSalvaged = false;
-  std::string strProvenance;  // the file's members that say how it was made (ProvenanceMembers)
+  PROVENANCE provenance;  // how it was made, which the file's members say
 };
 
-// A writer of the manifest: the JSON writer json with the members of the
-// extraction added to each entry and to the file. Both must outlive it.
-std::unique_ptr<ReportWriter> MakeManifestWriter(const ReportWriter& json, const MANIFEST& manifest);
+// A writer of the manifest: the JSON writer with the members of the
+// extraction added to each entry and to the file. The manifest must outlive it.
+std::unique_ptr<ReportWriter> MakeManifestWriter(const MANIFEST& manifest);

@@ -7,57 +7,64 @@
 #include "dump/formats/jsontext.h"
 #include "platform/kernel/version.h"
 #include "dump/entries/selection.h"
+#include "dump/formats/jsonemit.h"
 
 namespace {
 // null, or {"ids": [...], "indexes": [{"first": N, "last": M}, ...]}, each
 // list sorted and without repeats, so that the same choice reads the same.
-std::string SelectionJson(const EntrySelection* psel) {
-  if (psel == nullptr || psel->All()) return "null";
+void PutSelection(JsonEmitter* pj, const EntrySelection* psel) {
+  if (psel == nullptr || psel->All()) {
+    pj->Null();
+    return;
+  }
   std::vector<DWORD> rgIds = psel->Ids();
   std::sort(rgIds.begin(), rgIds.end(), [](DWORD a, DWORD b) { return ByteSwapDWORD(a) < ByteSwapDWORD(b); });
   rgIds.erase(std::unique(rgIds.begin(), rgIds.end()), rgIds.end());
   std::vector<std::pair<DWORD, DWORD>> rgRanges = psel->Ranges();
   std::sort(rgRanges.begin(), rgRanges.end());
   rgRanges.erase(std::unique(rgRanges.begin(), rgRanges.end()), rgRanges.end());
-  std::string s = "{\"ids\": [";
-  for (size_t i = 0; i < rgIds.size(); ++i) {
+  pj->BeginObject();
+  pj->Key("ids").BeginArray();
+  for (DWORD ckid : rgIds) {
     char szId[5];
-    CkidToText(rgIds[i], szId);
-    s += i ? ", \"" : "\"";
-    JsonAppendCp1252(&s, std::string_view(szId, 4));
-    s += '"';
+    CkidToText(ckid, szId);
+    pj->Text(std::string_view(szId, 4));
   }
-  s += "], \"indexes\": [";
-  for (size_t i = 0; i < rgRanges.size(); ++i) {
-    s += i ? ", " : "";
-    s += "{\"first\": " + std::to_string(rgRanges[i].first) + ", \"last\": " + std::to_string(rgRanges[i].second) + "}";
+  pj->EndArray();
+  pj->Key("indexes").BeginArray();
+  for (const auto& [first, last] : rgRanges) {
+    pj->BeginObject();
+    pj->Key("first").Number(first);
+    pj->Key("last").Number(last);
+    pj->EndObject();
   }
-  return s + "]}";
+  pj->EndArray();
+  pj->EndObject();
 }
 }  // namespace
 
 std::string ExtractionChoices(bool fRaw, const EntrySelection* psel) {
-  return std::string(fRaw ? "true" : "false") + "|" + SelectionJson(psel);
+  std::string s = fRaw ? "true|" : "false|";
+  JsonEmitter j(&s);
+  PutSelection(&j, psel);
+  return s;
 }
 
-std::string ProvenanceMembers(bool fRaw, const EntrySelection* psel, const std::vector<std::string>& rgOptions,
-                              std::time_t t) {
-  std::string s = ", \"raw\": ";
-  s += fRaw ? "true" : "false";
-  s += ", \"selection\": " + SelectionJson(psel);
-  s += ", \"provenance\": {\"program\": \"zorvi-dump\", \"version\": \"";
-  JsonAppendDiskName(&s, szZorviVersion);
+void PutProvenanceMembers(JsonEmitter* pj, const PROVENANCE& prov) {
+  pj->Key("raw").Bool(prov.fRaw);
+  pj->Key("selection");
+  PutSelection(pj, prov.psel);
+  pj->Key("provenance").BeginObject();
+  pj->Key("program").Text("zorvi-dump");
+  pj->Key("version").DiskName(szZorviVersion);
   std::tm tm{};
   char szTime[32] = "";
-  gmtime_r(&t, &tm);
+  gmtime_r(&prov.t, &tm);
   std::strftime(szTime, sizeof szTime, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  s += "\", \"time\": \"";
-  s += szTime;
-  s += "\", \"options\": [";
-  for (size_t i = 0; i < rgOptions.size(); ++i) {
-    s += i ? ", \"" : "\"";
-    JsonAppendDiskName(&s, rgOptions[i]);
-    s += '"';
-  }
-  return s + "]}";
+  pj->Key("time").Text(szTime);
+  pj->Key("options").BeginArray();
+  if (prov.prgOptions)
+    for (const std::string& str : *prov.prgOptions) pj->DiskName(str);
+  pj->EndArray();
+  pj->EndObject();
 }

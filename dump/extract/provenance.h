@@ -8,11 +8,18 @@
 #include <vector>
 
 class EntrySelection;
+class JsonEmitter;
 
 // The choices as the manifest writes them: the value of "raw", '|', the
 // value of "selection" (null for every entry).
 std::string ExtractionChoices(bool fRaw, const EntrySelection* psel);
-// `, "raw": ..., "selection": ..., "provenance": {...}`: the members of a
-// manifest's file object that say how it was made, at time t.
-std::string ProvenanceMembers(bool fRaw, const EntrySelection* psel, const std::vector<std::string>& rgOptions,
-                              std::time_t t);
+// What a manifest says of the run that made it, at time t.
+struct PROVENANCE {
+  bool fRaw = false;
+  const EntrySelection* psel = nullptr;
+  const std::vector<std::string>* prgOptions = nullptr;  // the options of the run, as given
+  std::time_t t = 0;
+};
+// `"raw": ..., "selection": ..., "provenance": {...}`: the members of a
+// manifest's file object that say how it was made, in the object open in *pj.
+void PutProvenanceMembers(JsonEmitter* pj, const PROVENANCE& prov);

@@ -12,27 +12,25 @@
 #include "platform/kernel/text.h"
 #include "reports/reports.h"
 #include "dump/formats/jsontext.h"
+#include "dump/formats/jsonemit.h"
 
 namespace {
 // Field names are the program's own: snake_case ASCII, far shorter than
 // this, so they need no escaping.
 constexpr size_t CCH_NAME_MAX = 64;
-// A member's separator, name and scalar value, written at once.
-constexpr size_t CCH_MEMBER_MAX = 2 + CCH_NAME_MAX + 16 + 32;
 
-// Puts `"name<suffix>": ` at pch; gives the end.
-char* PutName(char* pch, const char* pszName, std::string_view strSuffix = "") {
+std::string_view FieldName(const char* pszName, std::string_view strSuffix, char (&sz)[CCH_NAME_MAX + 16]) {
   if (!pszName) pszName = "";
   const size_t cchName = strnlen(pszName, CCH_NAME_MAX);
-  *pch++ = '"';
-  std::memcpy(pch, pszName, cchName);
-  pch += cchName;
-  std::memcpy(pch, strSuffix.data(), strSuffix.size());
-  pch += strSuffix.size();
-  *pch++ = '"';
-  *pch++ = ':';
-  *pch++ = ' ';
-  return pch;
+  std::memcpy(sz, pszName, cchName);
+  std::memcpy(sz + cchName, strSuffix.data(), strSuffix.size());
+  return {sz, cchName + strSuffix.size()};
+}
+
+// `"name<suffix>": ` for the field f, or a member beside it.
+JsonEmitter& PutName(JsonEmitter* pj, const FIELD& f, std::string_view strSuffix = "") {
+  char sz[CCH_NAME_MAX + 16];
+  return pj->Key(FieldName(f.pszName, strSuffix, sz));
 }
 
 // A decoded text loses something of its bytes when they hold a 0 byte (the
@@ -45,137 +43,101 @@ bool IsLossy(std::string_view bytes) {
   return false;
 }
 
-// Appends `, "name<suffix>": ` for the member beside the text field f.
-void AppendBesideName(std::string* ps, const FIELD& f, std::string_view strSuffix) {
-  char sz[CCH_MEMBER_MAX];
-  char* pch = sz;
-  *pch++ = ',';
-  *pch++ = ' ';
-  pch = PutName(pch, f.pszName, strSuffix);
-  ps->append(sz, pch);
-}
-
 // The text's Mac Roman reading, as the extraction writes it: the converter's
 // decoder (Apple's table, carriage returns as line feeds), one a thread,
 // opened once; null when the C library has no Mac Roman.
-void AppendMacText(std::string* ps, std::string_view text) {
+void PutMacText(JsonEmitter* pj, std::string_view text) {
   thread_local convert::MacRomanDecoder decoder;
   thread_local bool fOpen = [] {
     std::string strWhy;
     return decoder.Open(&strWhy);
   }();
   if (!fOpen) {
-    *ps += "null";
+    pj->Null();
     return;
   }
   thread_local std::vector<uint8_t> utf8;
   utf8.clear();
   decoder.Decode({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, &utf8);
-  *ps += '"';
-  JsonAppendDiskName(ps, {reinterpret_cast<const char*>(utf8.data()), utf8.size()});  // UTF-8
-  *ps += '"';
+  pj->DiskName({reinterpret_cast<const char*>(utf8.data()), utf8.size()});  // UTF-8
 }
 
 // The text, and in an object its Mac Roman reading and the member of its
 // bytes when decoding loses some of them. Both readings end before a 0 byte.
-void AppendText(std::string* ps, const FIELD& f, std::string_view bytes, bool fInObject) {
+void PutText(JsonEmitter* pj, const FIELD& f, std::string_view bytes, bool fInObject) {
   const std::string_view text = bytes.substr(0, bytes.find('\0'));
-  *ps += '"';
-  JsonAppendCp1252(ps, text);
-  *ps += '"';
+  pj->Text(text);
   if (!fInObject) return;
-  AppendBesideName(ps, f, "_mac");
-  AppendMacText(ps, text);
-  if (IsLossy(bytes)) {
-    AppendBesideName(ps, f, "_bytes");
-    *ps += '"';
-    JsonAppendHex(ps, bytes);
-    *ps += '"';
+  PutName(pj, f, "_mac");
+  PutMacText(pj, text);
+  if (IsLossy(bytes)) PutName(pj, f, "_bytes").Hex(bytes);
+}
+
+void PutFields(JsonEmitter* pj, const FIELDSINK& sink) {
+  // The whole object is the outermost one open here.
+  const size_t cDepth = pj->Depth() + 1;
+  pj->BeginObject();
+  for (const FIELD& f : sink.rgField) {
+    if (f.ft == FT_PROBLEM) continue;
+    if (f.ft == FT_END) {
+      if (pj->Depth() > cDepth) pj->Close();  // an end without its start closes nothing
+      continue;
+    }
+    const bool fInObject = pj->InObject();
+    if (fInObject) PutName(pj, f);
+    switch (f.ft) {
+      case FT_INT: pj->Number(f.l); break;
+      case FT_UINT: pj->Number(static_cast<uint64_t>(f.l)); break;
+      case FT_REAL: pj->Number(f.d); break;
+      case FT_BOOL: pj->Bool(f.l != 0); break;
+      case FT_OBJECT: pj->BeginObject(); break;
+      case FT_ARRAY: pj->BeginArray(); break;
+      case FT_TEXT: PutText(pj, f, std::string_view(sink.strBytes).substr(f.ib, f.cb), fInObject); break;
+      default: break;
+    }
   }
+  // Whatever a report left open is closed.
+  while (pj->Depth() >= cDepth) pj->Close();
+}
+
+void PutProblems(JsonEmitter* pj, const FIELDSINK& sink) {
+  pj->BeginArray();
+  for (const FIELD& f : sink.rgField)
+    if (f.ft == FT_PROBLEM) pj->Text(std::string_view(sink.strBytes).substr(f.ib, f.cb));
+  pj->EndArray();
 }
 }  // namespace
 
 void JsonAppendFields(std::string* ps, const FIELDSINK& sink) {
-  // The objects and arrays open, '{' or '[' each, the whole object first.
-  std::string strOpen = "{";
-  bool fFirst = true;
-  *ps += '{';
-  for (const FIELD& f : sink.rgField) {
-    if (f.ft == FT_PROBLEM) continue;
-    if (f.ft == FT_END) {
-      if (strOpen.size() == 1) continue;  // an end without its start closes nothing
-      *ps += strOpen.back() == '[' ? ']' : '}';
-      strOpen.pop_back();
-      fFirst = false;
-      continue;
-    }
-    char sz[CCH_MEMBER_MAX];
-    char* const pchEnd = sz + sizeof sz;
-    char* pch = sz;
-    if (!fFirst) {
-      *pch++ = ',';
-      *pch++ = ' ';
-    }
-    fFirst = false;
-    const bool fInObject = strOpen.back() == '{';
-    if (fInObject) pch = PutName(pch, f.pszName);
-    switch (f.ft) {
-      case FT_INT: pch = std::to_chars(pch, pchEnd, f.l).ptr; break;
-      case FT_UINT: pch = std::to_chars(pch, pchEnd, static_cast<uint64_t>(f.l)).ptr; break;
-      case FT_REAL: pch = std::to_chars(pch, pchEnd, f.d).ptr; break;
-      case FT_BOOL: {
-        const std::string_view str = f.l ? "true" : "false";
-        pch = std::copy(str.begin(), str.end(), pch);
-        break;
-      }
-      case FT_OBJECT:
-      case FT_ARRAY:
-        *pch++ = f.ft == FT_OBJECT ? '{' : '[';
-        strOpen += f.ft == FT_OBJECT ? '{' : '[';
-        fFirst = true;
-        break;
-      default: break;
-    }
-    ps->append(sz, pch);
-    if (f.ft == FT_TEXT) AppendText(ps, f, std::string_view(sink.strBytes).substr(f.ib, f.cb), fInObject);
-  }
-  // Whatever a report left open is closed.
-  while (!strOpen.empty()) {
-    *ps += strOpen.back() == '[' ? ']' : '}';
-    strOpen.pop_back();
-  }
+  JsonEmitter j(ps);
+  PutFields(&j, sink);
 }
 
 void JsonAppendProblems(std::string* ps, const FIELDSINK& sink) {
-  *ps += '[';
-  bool fFirst = true;
-  for (const FIELD& f : sink.rgField) {
-    if (f.ft != FT_PROBLEM) continue;
-    if (!fFirst) *ps += ", ";
-    fFirst = false;
-    *ps += '"';
-    JsonAppendCp1252(ps, std::string_view(sink.strBytes).substr(f.ib, f.cb));
-    *ps += '"';
-  }
-  *ps += ']';
+  JsonEmitter j(ps);
+  PutProblems(&j, sink);
+}
+
+void JsonPutLines(JsonEmitter* pj, const std::array<std::string_view, C_REPORT_LINES>& rgLines) {
+  pj->BeginArray();
+  for (std::string_view sv : rgLines) pj->Text(sv);
+  pj->EndArray();
 }
 
 void JsonAppendLines(std::string* ps, const std::array<std::string_view, C_REPORT_LINES>& rgLines) {
-  *ps += '[';
-  for (int i = 0; i < C_REPORT_LINES; ++i) {
-    if (i) *ps += ", ";
-    *ps += '"';
-    JsonAppendCp1252(ps, rgLines[i]);
-    *ps += '"';
-  }
-  *ps += ']';
+  JsonEmitter j(ps);
+  JsonPutLines(&j, rgLines);
+}
+
+void JsonPutFieldMembers(JsonEmitter* pj, DWORD ckid, const FIELDSINK& sink) {
+  pj->Key("kind").Text(ReportKind(ckid));
+  pj->Key("fields");
+  PutFields(pj, sink);
+  pj->Key("problems");
+  PutProblems(pj, sink);
 }
 
 void JsonAppendFieldMembers(std::string* ps, DWORD ckid, const FIELDSINK& sink) {
-  *ps += "\"kind\": \"";
-  *ps += ReportKind(ckid);
-  *ps += "\", \"fields\": ";
-  JsonAppendFields(ps, sink);
-  *ps += ", \"problems\": ";
-  JsonAppendProblems(ps, sink);
+  JsonEmitter j(ps, "{", false);
+  JsonPutFieldMembers(&j, ckid, sink);
 }

@@ -12,6 +12,8 @@
 #include "dump/formats/media_json.h"
 #include "dump/summary/summary.h"
 #include "dump/formats/writer.h"
+#include "dump/formats/jsonemit.h"
+#include "dump/formats/jsonout.h"
 
 namespace {
 
@@ -21,105 +23,88 @@ constexpr int SCHEMA_VERSION = 1;
 
 // `"file": "..."` for a path, and when the path is not UTF-8, after it,
 // `"file_bytes": "..."`, its bytes in base64.
-void AppendFile(std::string* ps, std::string_view strPath) {
-  *ps += "\"file\": \"";
-  JsonAppendDiskName(ps, strPath);
-  *ps += '"';
-  if (IsUtf8(strPath)) return;
-  *ps += ", \"file_bytes\": \"";
-  JsonAppendBase64(ps, strPath);
-  *ps += '"';
-}
-
-// `, "name": "text"` for a text of the program's or the system's own, ASCII
-// but for the bytes of identifiers.
-void AppendTextMember(std::string* ps, std::string_view strName, std::string_view str) {
-  *ps += ", \"";
-  *ps += strName;
-  *ps += "\": \"";
-  JsonAppendCp1252(ps, str);
-  *ps += '"';
+void PutFile(JsonEmitter* pj, std::string_view strPath) {
+  pj->Key("file").DiskName(strPath);
+  if (!IsUtf8(strPath)) pj->Key("file_bytes").Base64(strPath);
 }
 
 // Why a bad file failed: `"reason"` for a corrupt one, `"errno"` and
 // `"error"` for one that could not be opened; nothing when it is not known.
-void AppendReasonMembers(std::string* ps, FILESTATUS status, std::string_view strReason,
-                         std::string_view strErrno) {
+void PutReasonMembers(JsonEmitter* pj, FILESTATUS status, std::string_view strReason, std::string_view strErrno) {
   if (strReason.empty()) return;
-  if (status == FILE_CORRUPT) AppendTextMember(ps, "reason", strReason);
+  if (status == FILE_CORRUPT) pj->Key("reason").Text(strReason);
   if (status == FILE_CANNOT_OPEN) {
-    if (strErrno.empty()) *ps += ", \"errno\": null";
-    else AppendTextMember(ps, "errno", strErrno);
-    AppendTextMember(ps, "error", strReason);
+    if (strErrno.empty()) pj->Key("errno").Null();
+    else pj->Key("errno").Text(strErrno);
+    pj->Key("error").Text(strReason);
   }
 }
 
 // The members of a file object before its entries: `{"file": ..., "status": ..., "message": ...`.
-void AppendFileHead(std::string* ps, const FILEREPORT& file) {
-  *ps += '{';
-  AppendFile(ps, file.strPath);
-  *ps += ", \"status\": \"";
-  *ps += StatusText(file.status);
-  *ps += "\", \"message\": \"";
-  JsonAppendDiskName(ps, FileMessage(file.strPath, file.status));
-  *ps += file.fFolder ? "\", \"folder\": true" : "\"";
+void PutFileHead(JsonEmitter* pj, const FILEREPORT& file) {
+  pj->BeginObject();
+  PutFile(pj, file.strPath);
+  pj->Key("status").Text(StatusText(file.status));
+  pj->Key("message").DiskName(FileMessage(file.strPath, file.status));
+  if (file.fFolder) pj->Key("folder").Bool(true);
 }
 
-// The members after its entries, and the end of the line.
-void AppendFileTail(std::string* ps, const FILEREPORT& file) {
-  if (const FILERESULT* pres = file.pres) {
-    // The size of a file never read is not known.
-    *ps += ", \"size\": ";
-    *ps += file.status == FILE_CANNOT_OPEN ? "null" : std::to_string(pres->cbFile);
-    if (!pres->strSha256.empty()) AppendTextMember(ps, "sha256", pres->strSha256);
-    AppendReasonMembers(ps, file.status, pres->strReason, pres->strErrno);
+// A list of the summary: `"name": [{...}, ...]`, each object's members put by fnPut.
+template <class T, class FN>
+void PutObjects(JsonEmitter* pj, std::string_view svName, const T& rg, FN fnPut) {
+  pj->Key(svName).BeginArray();
+  for (const auto& item : rg) {
+    pj->BeginObject();
+    fnPut(item);
+    pj->EndObject();
   }
-  *ps += ", \"schema_version\": " + std::to_string(SCHEMA_VERSION) + "}\n";
+  pj->EndArray();
 }
 
 class JsonWriter final : public ReportWriter {
  public:
+  explicit JsonWriter(std::unique_ptr<const JsonMembers> pmembers) : m_pmembers(std::move(pmembers)) {}
+
   void FileStart(std::string* ps, const FILEREPORT& file) const override {
-    AppendFileHead(ps, file);
-    *ps += ", \"entries\": [";
+    JsonEmitter j(ps);
+    PutFileHead(&j, file);
+    j.Key("entries").BeginArray();
   }
 
   void Entry(std::string* ps, const ENTRYREPORT& entry) const override {
-    *ps += "{\"index\": ";
-    *ps += std::to_string(entry.ndx);
-    *ps += ", \"id\": \"";
-    JsonAppendCp1252(ps, entry.id);
-    *ps += "\", \"length\": ";
-    *ps += std::to_string(entry.cbLength);
-    *ps += ", \"position\": ";
-    *ps += std::to_string(entry.dwPosition);
-    *ps += ", \"lines\": ";
-    JsonAppendLines(ps, entry.rgLines);
-    *ps += ", \"id_bytes\": \"";
+    JsonEmitter j(ps);
+    j.BeginObject();
+    j.Key("index").Number(entry.ndx);
+    j.Key("id").Text(entry.id);
+    j.Key("length").Number(entry.cbLength);
+    j.Key("position").Number(entry.dwPosition);
+    j.Key("lines");
+    JsonPutLines(&j, entry.rgLines);
     char szckID[5];
     CkidToText(entry.ckidListed, szckID);
-    JsonAppendHex(ps, std::string_view(szckID, 4));
-    *ps += '"';
+    j.Key("id_bytes").Hex(std::string_view(szckID, 4));
     if (entry.psink) {
-      *ps += ", ";
-      JsonAppendFieldMembers(ps, entry.ckid, *entry.psink);
-      JsonAppendMediaMember(ps, entry.ckid, entry.hpChunk);
+      JsonPutFieldMembers(&j, entry.ckid, *entry.psink);
+      JsonPutMediaMember(&j, entry.ckid, entry.hpChunk);
     }
-    *ps += '}';
+    if (m_pmembers) m_pmembers->Entry(&j, entry);
+    j.EndObject();
   }
 
   std::string_view EntrySeparator() const override { return ", "; }
 
   void FileEnd(std::string* ps, const FILEREPORT& file) const override {
-    *ps += ']';
-    AppendFileTail(ps, file);
+    JsonEmitter j(ps, "{[");
+    j.EndArray();
+    PutFileTail(&j, file);
   }
 
   // The object without "entries": their count in "entry_count".
   void FileOnly(std::string* ps, const FILEREPORT& file) const override {
-    AppendFileHead(ps, file);
-    *ps += ", \"entry_count\": " + std::to_string(file.cEntries);
-    AppendFileTail(ps, file);
+    JsonEmitter j(ps);
+    PutFileHead(&j, file);
+    j.Key("entry_count").Number(file.cEntries);
+    PutFileTail(&j, file);
   }
 
   bool ShowsFields() const override { return true; }
@@ -127,59 +112,67 @@ class JsonWriter final : public ReportWriter {
 
   void Summary(std::string* ps, const DUMPSUMMARY& sum) const override {
     const uint64_t cFiles = sum.rgcFiles[FILE_LOADED] + sum.rgcFiles[FILE_CORRUPT] + sum.rgcFiles[FILE_CANNOT_OPEN];
-    *ps += "{\"summary\": {\"files\": " + std::to_string(cFiles);
-    *ps += ", \"loaded\": " + std::to_string(sum.rgcFiles[FILE_LOADED]);
-    *ps += ", \"corrupt\": " + std::to_string(sum.rgcFiles[FILE_CORRUPT]);
-    *ps += ", \"cannot open\": " + std::to_string(sum.rgcFiles[FILE_CANNOT_OPEN]);
-    *ps += ", \"not movies\": " + std::to_string(sum.cNotMovies);
-    *ps += ", \"not regular\": " + std::to_string(sum.cNotRegular);
-    *ps += ", \"bad folders\": " + std::to_string(sum.cBadFolders);
-    if (sum.cUnchanged) *ps += ", \"unchanged\": " + std::to_string(sum.cUnchanged);
-    *ps += ", \"bytes\": " + std::to_string(sum.cbLoaded);
-    if (sum.cExtractedBefore >= 0) *ps += ", \"extracted before\": " + std::to_string(sum.cExtractedBefore);
-    *ps += ", \"bad\": [";
-    bool fFirst = true;
-    for (const SUMMARYFILE& file : sum.rgBad) {
-      *ps += fFirst ? "{" : ", {";
-      fFirst = false;
-      AppendFile(ps, file.strPath);
-      *ps += ", \"status\": \"";
-      *ps += StatusText(file.status);
-      *ps += '"';
-      AppendReasonMembers(ps, file.status, file.strReason, file.strErrno);
-      *ps += '}';
-    }
-    *ps += "], \"chunks\": [";
-    fFirst = true;
-    char szckID[5];
-    for (const auto& [ckid, c] : sum.rgChunks) {
-      *ps += fFirst ? "{\"id\": \"" : ", {\"id\": \"";
-      fFirst = false;
-      CkidToText(ckid, szckID);
-      JsonAppendCp1252(ps, std::string_view(szckID, 4));
-      *ps += "\", \"count\": " + std::to_string(c) + "}";
-    }
-    *ps += "], \"largest\": [";
-    fFirst = true;
-    for (const SUMMARYFILE& file : sum.rgLargest) {
-      *ps += fFirst ? "{" : ", {";
-      fFirst = false;
-      AppendFile(ps, file.strPath);
-      *ps += ", \"size\": " + std::to_string(file.cbFile) + "}";
-    }
-    *ps += "], \"passed over\": [";
-    fFirst = true;
-    for (const PASSEDFILE& file : sum.rgPassed) {
-      *ps += fFirst ? "{" : ", {";
-      fFirst = false;
-      AppendFile(ps, file.strPath);
-      AppendTextMember(ps, "why", PassedKindText(file.kind));
-      *ps += "}";
-    }
-    *ps += "]}}\n";
+    JsonEmitter j(ps);
+    j.BeginObject();
+    j.Key("summary").BeginObject();
+    j.Key("files").Number(cFiles);
+    j.Key("loaded").Number(sum.rgcFiles[FILE_LOADED]);
+    j.Key("corrupt").Number(sum.rgcFiles[FILE_CORRUPT]);
+    j.Key("cannot open").Number(sum.rgcFiles[FILE_CANNOT_OPEN]);
+    j.Key("not movies").Number(sum.cNotMovies);
+    j.Key("not regular").Number(sum.cNotRegular);
+    j.Key("bad folders").Number(sum.cBadFolders);
+    if (sum.cUnchanged) j.Key("unchanged").Number(sum.cUnchanged);
+    j.Key("bytes").Number(sum.cbLoaded);
+    if (sum.cExtractedBefore >= 0) j.Key("extracted before").Number(sum.cExtractedBefore);
+    PutObjects(&j, "bad", sum.rgBad, [&](const SUMMARYFILE& file) {
+      PutFile(&j, file.strPath);
+      j.Key("status").Text(StatusText(file.status));
+      PutReasonMembers(&j, file.status, file.strReason, file.strErrno);
+    });
+    PutObjects(&j, "chunks", sum.rgChunks, [&](const auto& chunk) {
+      char szckID[5];
+      CkidToText(chunk.first, szckID);
+      j.Key("id").Text(std::string_view(szckID, 4));
+      j.Key("count").Number(chunk.second);
+    });
+    PutObjects(&j, "largest", sum.rgLargest, [&](const SUMMARYFILE& file) {
+      PutFile(&j, file.strPath);
+      j.Key("size").Number(file.cbFile);
+    });
+    PutObjects(&j, "passed over", sum.rgPassed, [&](const PASSEDFILE& file) {
+      PutFile(&j, file.strPath);
+      j.Key("why").Text(PassedKindText(file.kind));
+    });
+    j.EndObject();
+    j.EndObject();
+    *ps += '\n';
   }
+
+ private:
+  // The members after its entries, and the end of the line.
+  void PutFileTail(JsonEmitter* pj, const FILEREPORT& file) const {
+    if (const FILERESULT* pres = file.pres) {
+      // The size of a file never read is not known.
+      pj->Key("size");
+      if (file.status == FILE_CANNOT_OPEN) pj->Null();
+      else pj->Number(pres->cbFile);
+      if (!pres->strSha256.empty()) pj->Key("sha256").Text(pres->strSha256);
+      PutReasonMembers(pj, file.status, pres->strReason, pres->strErrno);
+    }
+    pj->Key("schema_version").Number(SCHEMA_VERSION);
+    if (m_pmembers) m_pmembers->File(pj, file);
+    pj->EndObject();
+    *pj->Output() += '\n';
+  }
+
+  std::unique_ptr<const JsonMembers> m_pmembers;
 };
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> MakeJsonWriter() { return std::make_unique<JsonWriter>(); }
+std::unique_ptr<ReportWriter> MakeJsonWriter() { return std::make_unique<JsonWriter>(nullptr); }
+
+std::unique_ptr<ReportWriter> MakeJsonWriterWith(std::unique_ptr<const JsonMembers> pmembers) {
+  return std::make_unique<JsonWriter>(std::move(pmembers));
+}

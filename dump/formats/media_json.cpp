@@ -10,6 +10,7 @@
 #include "convert/media.h"
 #include "movie/movie.h"
 #include "dump/formats/jsontext.h"
+#include "dump/formats/jsonemit.h"
 
 namespace {
 
@@ -17,41 +18,28 @@ constexpr DWORD CKID_SOUND = MAKECKID('s', 'n', 'd', ' ');
 constexpr DWORD CKID_BITMAP = MAKECKID('d', 'i', 'b', ' ');
 constexpr DWORD CKID_PICTURE = MAKECKID('p', 'i', 'c', 't');
 
-// The members of one object, each after a comma but the first.
+// The members of one object, open while it lives.
 class Members {
  public:
-  explicit Members(std::string* ps) : m_ps(ps) { *m_ps += '{'; }
-  ~Members() { *m_ps += '}'; }
+  explicit Members(JsonEmitter* pj) : m_pj(pj) { m_pj->BeginObject(); }
+  ~Members() { m_pj->EndObject(); }
   Members(const Members&) = delete;
   Members& operator=(const Members&) = delete;
 
-  std::string* Name(const char* pszName) {
-    *m_ps += m_fFirst ? "\"" : ", \"";
-    m_fFirst = false;
-    *m_ps += pszName;
-    *m_ps += "\": ";
-    return m_ps;
-  }
+  JsonEmitter* Name(const char* pszName) { return &m_pj->Key(pszName); }
   template <class T>
   void Number(const char* pszName, T v) {
-    char sz[32];
-    Name(pszName)->append(sz, std::to_chars(sz, sz + sizeof sz, v).ptr);
+    Name(pszName)->Number(v);
   }
-  void Bool(const char* pszName, bool f) { *Name(pszName) += f ? "true" : "false"; }
+  void Bool(const char* pszName, bool f) { Name(pszName)->Bool(f); }
   // A text of the program's own (ASCII but for a file's bytes in a reason).
-  void Text(const char* pszName, std::string_view str) {
-    std::string* ps = Name(pszName);
-    *ps += '"';
-    JsonAppendCp1252(ps, str);
-    *ps += '"';
-  }
+  void Text(const char* pszName, std::string_view str) { Name(pszName)->Text(str); }
   void Refused(const std::string& strWhy) {
     if (!strWhy.empty()) Text("refused", strWhy);
   }
 
  private:
-  std::string* m_ps;
-  bool m_fFirst = true;
+  JsonEmitter* m_pj;
 };
 
 const char* SoundEncoding(uint8_t bEncode) {
@@ -63,9 +51,9 @@ const char* SoundEncoding(uint8_t bEncode) {
   }
 }
 
-void AppendSound(std::string* ps, HPBYTE hpChunk) {
+void PutSound(JsonEmitter* pj, HPBYTE hpChunk) {
   const convert::SOUNDMEDIA m = convert::ReadSoundMedia(hpChunk);
-  Members o(ps);
+  Members o(pj);
   if (m.fHeader) {
     if (const char* psz = SoundEncoding(m.bEncode)) {
       o.Text("encoding", psz);
@@ -83,9 +71,9 @@ void AppendSound(std::string* ps, HPBYTE hpChunk) {
   if (m.fSampleSize) o.Number("sample_bits", m.cBits);
   if (m.fCounts && m.dwRate != 0) o.Number("seconds", double(m.cFrames) / m.dwRate);
   if (m.fHeader) {
-    std::string* pLoop = o.Name("loop");
+    JsonEmitter* pLoop = o.Name("loop");
     if (m.dwLoopStart == 0 && m.dwLoopEnd == 0) {
-      *pLoop += "null";
+      pLoop->Null();
     } else {
       Members loop(pLoop);
       loop.Number("start", m.dwLoopStart);
@@ -104,9 +92,9 @@ const char* BitmapCompression(uint32_t dw) {
   return dw < 4 ? rgsz[dw] : nullptr;
 }
 
-void AppendBitmap(std::string* ps, HPBYTE hpChunk) {
+void PutBitmap(JsonEmitter* pj, HPBYTE hpChunk) {
   const convert::BITMAPMEDIA m = convert::ReadBitmapMedia(hpChunk);
-  Members o(ps);
+  Members o(pj);
   if (m.fHeader) {
     o.Number("header_size", m.cbHeader);
     o.Number("width", m.lWidth);
@@ -121,9 +109,9 @@ void AppendBitmap(std::string* ps, HPBYTE hpChunk) {
   o.Refused(m.strRefused);
 }
 
-void AppendPicture(std::string* ps, HPBYTE hpChunk) {
+void PutPicture(JsonEmitter* pj, HPBYTE hpChunk) {
   const convert::PICTUREMEDIA m = convert::ReadPictureMedia(hpChunk);
-  Members o(ps);
+  Members o(pj);
   if (m.fRecord) {
     o.Number("version", m.iVersion);
     o.Number("record_offset", m.offRecord);
@@ -138,17 +126,29 @@ void AppendPicture(std::string* ps, HPBYTE hpChunk) {
 
 }  // namespace
 
+namespace {
+// The media of a chunk of this kind, put by its function; null for any other kind.
+void (*MediaPut(DWORD ckid))(JsonEmitter*, HPBYTE) {
+  return ckid == CKID_SOUND     ? PutSound
+         : ckid == CKID_BITMAP  ? PutBitmap
+         : ckid == CKID_PICTURE ? PutPicture
+                                : nullptr;
+}
+}  // namespace
+
 bool JsonAppendMedia(std::string* ps, DWORD ckid, HPBYTE hpChunk) {
-  void (*pfnAppend)(std::string*, HPBYTE) = ckid == CKID_SOUND     ? AppendSound
-                                            : ckid == CKID_BITMAP  ? AppendBitmap
-                                            : ckid == CKID_PICTURE ? AppendPicture
-                                                                   : nullptr;
-  if (!pfnAppend) return false;
-  pfnAppend(ps, hpChunk);
+  const auto pfnPut = MediaPut(ckid);
+  if (!pfnPut) return false;
+  JsonEmitter j(ps);
+  pfnPut(&j, hpChunk);
   return true;
 }
 
+void JsonPutMediaMember(JsonEmitter* pj, DWORD ckid, HPBYTE hpChunk) {
+  if (const auto pfnPut = MediaPut(ckid)) pfnPut(&pj->Key("media"), hpChunk);
+}
+
 void JsonAppendMediaMember(std::string* ps, DWORD ckid, HPBYTE hpChunk) {
-  std::string str;
-  if (JsonAppendMedia(&str, ckid, hpChunk)) *ps += ", \"media\": " + str;
+  JsonEmitter j(ps, "{");
+  JsonPutMediaMember(&j, ckid, hpChunk);
 }
