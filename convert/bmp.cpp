@@ -5,29 +5,15 @@
 // one palette.
 #include <cinttypes>
 
-#include "parts.h"
+#include "bitmap.h"
 
 namespace convert {
 
 namespace {
-
-constexpr uint32_t BI_RGB = 0;
-constexpr uint32_t BI_RLE8 = 1;
-constexpr uint32_t BI_RLE4 = 2;
-constexpr uint32_t BI_BITFIELDS = 3;
-constexpr uint32_t CB_INFO_HEADER = 40;  // the later headers (108, 124 bytes) begin the same way
 constexpr uint32_t CB_FILE_HEADER = 14;
+}  // namespace
 
-// The layout of the bitmap after the chunk name, from its header.
-struct DIBLAYOUT {
-  uint32_t cbHeader = 0;
-  uint32_t cBits = 0;
-  uint64_t cbMasks = 0;    // the three bit-field masks after a 40-byte header
-  uint64_t cColours = 0;   // entries of the colour table
-  uint64_t cbPixels = 0;
-};
-
-bool ReadLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
+bool ReadBitmapLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
   const uint64_t off = c.NameEnd();
   if (!c.Holds(off, CB_INFO_HEADER)) return Fail(pWhy, "the chunk is too short for a bitmap header");
   const HPBYTE hp = c.hp + static_cast<DWORD>(off);
@@ -55,6 +41,9 @@ bool ReadLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
   if (fRunLength && lHeight < 0) return Fail(pWhy, "a run-length bitmap stored top-down");
   if (fRunLength && cbSizeImage == 0) return Fail(pWhy, "a run-length bitmap without its size");
   if (b <= 8 && cClrUsed > (1u << b)) return Fail(pWhy, Say("%u colours for %u bits a pixel", cClrUsed, b));
+  pl->lWidth = lWidth;
+  pl->lHeight = lHeight;
+  pl->dwCompression = dwCompression;
 
   pl->cbMasks = pl->cbHeader == CB_INFO_HEADER && dwCompression == BI_BITFIELDS ? 12 : 0;
   pl->cColours = cClrUsed != 0 ? cClrUsed : b <= 8 ? (1u << b) : 0;
@@ -63,6 +52,8 @@ bool ReadLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
   pl->cbPixels = fRunLength ? cbSizeImage : cbRow * cRows;
   return true;
 }
+
+namespace {
 
 std::vector<uint8_t> FileHeader(uint64_t cbFile, uint64_t offPixels) {
   std::vector<uint8_t> b;
@@ -86,38 +77,21 @@ Conversion Bmp(std::vector<uint8_t> header) {
 Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const MovieContext& ctx) {
   DIBLAYOUT l;
   std::string why;
-  if (!ReadLayout(chunk, &l, &why)) return RawData(chunk, why);
+  if (!ReadBitmapLayout(chunk, &l, &why)) return RawData(chunk, why);
+  BITMAPCOLOURS colours;
+  if (!ChooseBitmapColours(chunk, l, pPalette, ctx, &colours, &why)) return RawData(chunk, why);
   const HPBYTE hpHeader = chunk.hp + chunk.NameEnd();
-  const uint64_t offTable = uint64_t{chunk.NameEnd()} + l.cbHeader + l.cbMasks;
   const uint64_t cbTable = 4 * l.cColours;
-  const uint64_t cbAfter = chunk.End() > offTable ? chunk.End() - offTable : 0;
   const uint64_t cbBitmap = l.cbHeader + l.cbMasks + cbTable + l.cbPixels;
   const uint64_t offPixels = CB_FILE_HEADER + cbBitmap - l.cbPixels;
 
-  if (cbAfter >= cbTable + l.cbPixels) {
+  if (!colours.fPalette) {
     Conversion conv = Bmp(FileHeader(CB_FILE_HEADER + cbBitmap, offPixels));
     conv.bytes.AppendImage(hpHeader, static_cast<DWORD>(cbBitmap));
     return conv;
   }
-  if (cbAfter < l.cbPixels)
-    return RawData(chunk, Say("%" PRIu64 " bytes of pixels run past the chunk's end", l.cbPixels));
-  // The pixels alone follow the header when there is no room for even one
-  // colour more.
-  if (l.cBits > 8 || cbAfter >= l.cbPixels + 4)
-    return RawData(chunk, Say("the %" PRIu64 " bytes after the bitmap header hold neither its colour table and pixels (%" PRIu64
-                              ") nor its pixels alone (%" PRIu64 ")",
-                              cbAfter, cbTable + l.cbPixels, l.cbPixels));
   if (CB_FILE_HEADER + cbBitmap > 0xFFFFFFFFu) return RawData(chunk, "a bitmap larger than a BMP file holds");
 
-  // No colour table in the chunk: the movie's palette gives it.
-  if (pPalette == nullptr)
-    return RawData(chunk, Say("the %u-bit bitmap has no colour table, and the movie has %s", l.cBits,
-                              ctx.cPalettes == 0 ? "no palette" : "more than one palette"));
-  const DWORD cEntries = PaletteEntryCount(*pPalette);
-  if (cEntries < l.cColours)
-    return RawData(chunk, Say("the %u-bit bitmap has no colour table, and the movie's palette holds %u of its %" PRIu64
-                              " colours",
-                              l.cBits, cEntries, l.cColours));
   std::vector<uint8_t> table;
   for (DWORD i = 0; i < l.cColours; ++i) {
     uint8_t rgb[3];
@@ -127,7 +101,7 @@ Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const 
   Conversion conv = Bmp(FileHeader(CB_FILE_HEADER + cbBitmap, offPixels));
   conv.bytes.AppendImage(hpHeader, l.cbHeader);
   conv.bytes.Append(std::move(table));
-  conv.bytes.AppendImage(chunk.hp + static_cast<DWORD>(offTable), static_cast<DWORD>(l.cbPixels));
+  conv.bytes.AppendImage(chunk.hp + static_cast<DWORD>(colours.offPixels), static_cast<DWORD>(l.cbPixels));
   conv.notes.emplace_back("paletteEntry", std::to_string(ctx.ndxPalette));
   return conv;
 }

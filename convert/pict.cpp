@@ -1,7 +1,7 @@
 // A picture record as a PICT file: 512 bytes of zeros, then the record.
 // The record stands right after the chunk header or after a chunk name; it
 // is taken where its size, its frame and its version opcode fit.
-#include "parts.h"
+#include "picture.h"
 
 namespace convert {
 
@@ -29,17 +29,21 @@ bool IsRecordAt(const ChunkView& c, uint64_t off) {
 
 }  // namespace
 
+uint64_t PictureRecordAt(const ChunkView& chunk) {
+  for (const uint64_t off : {uint64_t{8}, uint64_t{chunk.NameEnd()}})
+    if (IsRecordAt(chunk, off)) return off;
+  return 0;
+}
+
 Conversion PictureToPict(const ChunkView& chunk) {
-  for (const uint64_t off : {uint64_t{8}, uint64_t{chunk.NameEnd()}}) {
-    if (!IsRecordAt(chunk, off)) continue;
-    Conversion conv;
-    conv.format = "pict";
-    conv.ext = ".pict";
-    conv.bytes.Append(std::vector<uint8_t>(CB_PICT_PREFIX, 0));
-    conv.bytes.AppendImage(chunk.hp + static_cast<DWORD>(off), static_cast<DWORD>(chunk.End() - off));
-    return conv;
-  }
-  return RawData(chunk, "no picture record after the chunk header or the chunk name");
+  const uint64_t off = PictureRecordAt(chunk);
+  if (off == 0) return RawData(chunk, "no picture record after the chunk header or the chunk name");
+  Conversion conv;
+  conv.format = "pict";
+  conv.ext = ".pict";
+  conv.bytes.Append(std::vector<uint8_t>(CB_PICT_PREFIX, 0));
+  conv.bytes.AppendImage(chunk.hp + static_cast<DWORD>(off), static_cast<DWORD>(chunk.End() - off));
+  return conv;
 }
 
 }  // namespace convert

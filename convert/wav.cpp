@@ -6,7 +6,7 @@
 // big-endian into little-endian. Compressed sound comes out raw.
 #include <cinttypes>
 
-#include "parts.h"
+#include "sound.h"
 
 namespace convert {
 
@@ -20,19 +20,6 @@ constexpr BYTE ENCODE_COMPRESSED = 0xFE;
 constexpr uint64_t CB_STANDARD_HEADER = 22;
 constexpr uint64_t CB_EXTENDED_HEADER = 64;
 constexpr uint32_t CB_SAMPLER_CHUNK = 8 + 36 + 24;  // "smpl": its fields and one loop
-
-// The sampled sound as the WAV file needs it; offsets are chunk offsets.
-struct SAMPLED {
-  uint64_t offSamples = 0;
-  uint32_t cChannels = 1;
-  uint32_t cFrames = 0;
-  uint32_t cBits = 8;
-  uint32_t dwRate = 0;     // whole samples per second
-  uint32_t dwLoopStart = 0;
-  uint32_t dwLoopEnd = 0;
-  uint8_t bBaseNote = 60;
-  uint32_t cbSamples = 0;  // frames x channels x bytes a sample, inside the chunk
-};
 
 // Finds the sampled-sound header: the chunk offset it starts at, or a reason.
 bool FindHeader(const ChunkView& c, uint64_t* poffHeader, std::string* pWhy) {
@@ -68,7 +55,9 @@ bool FindHeader(const ChunkView& c, uint64_t* poffHeader, std::string* pWhy) {
   return true;
 }
 
-bool ReadSampled(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
+}  // namespace
+
+bool ReadSampledSound(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
   uint64_t offHeader = 0;
   if (!FindHeader(c, &offHeader, pWhy)) return false;
   const uint64_t offRes = c.NameEnd();
@@ -111,6 +100,8 @@ bool ReadSampled(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
   ps->cbSamples = static_cast<uint32_t>(cbSamples);
   return true;
 }
+
+namespace {
 
 // A loop the WAV file can carry: frames [start, end) inside the sound.
 bool HasLoop(const SAMPLED& s) { return s.dwLoopStart < s.dwLoopEnd && s.dwLoopEnd <= s.cFrames; }
@@ -160,7 +151,7 @@ std::vector<uint8_t> SamplerChunk(const SAMPLED& s) {
 Conversion SoundToWav(const ChunkView& chunk) {
   SAMPLED s;
   std::string why;
-  if (!ReadSampled(chunk, &s, &why)) return RawData(chunk, why);
+  if (!ReadSampledSound(chunk, &s, &why)) return RawData(chunk, why);
 
   const uint32_t cbSamples = s.cbSamples;
   const uint32_t cbPad = cbSamples % 2;

@@ -21,6 +21,8 @@ need_file /usr/include/gtest/gtest.h libgtest-dev
 need_file /usr/include/ncursesw/curses.h libncurses-dev
 need_cmd pkg-config pkg-config
 need_file /usr/include/nettle/sha2.h nettle-dev
+# The PNG previews of --html are written through libpng.
+need_file /usr/include/png.h libpng-dev
 # The test of the --json output against its schema needs Python's jsonschema;
 # as root it is installed here.
 if ! python3 -c 'import jsonschema' >/dev/null 2>&1; then
