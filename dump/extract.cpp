@@ -16,6 +16,8 @@
 
 #include "../platform/text.h"
 #include "formats.h"
+#include "htmlmovie.h"
+#include "htmlsite.h"
 #include "manifest.h"
 #include "names.h"
 #include "safefs.h"
@@ -77,6 +79,7 @@ struct Extractor::STATE {
   std::unique_ptr<ReportWriter> pjson = MakeJsonWriter();
   std::set<MOVIEID> setMovies;       // with fOverwrite: the movies of the run, which no file replaces
   std::vector<std::string> rgErrors;  // by item; each item's worker writes its own
+  std::vector<MOVIEROW> rgRows;       // with fHtml, by item, likewise
 
   // A failure to write, or "" for none.
   std::string Why(int iErr) const {
@@ -85,7 +88,7 @@ struct Extractor::STATE {
     return std::strerror(iErr);
   }
 
-  STATE(const EXTRACTOPTIONS& o, const std::vector<DUMPITEM>& rg) : opt(o), rgItems(rg), rgErrors(rg.size()) {}
+  STATE(const EXTRACTOPTIONS& o, const std::vector<DUMPITEM>& rg) : opt(o), rgItems(rg), rgErrors(rg.size()), rgRows(o.fHtml ? rg.size() : 0) {}
 
   // With fOverwrite, why the file name in folder cannot be replaced, or "".
   // (Without, the rename into place refuses any file of that name.)
@@ -219,6 +222,19 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
   }
   if (std::string strWhy = st.WriteManifest(pool, item, hpFile, res, folder, manifest); !strWhy.empty())
     st.rgErrors[iItem] = strFail + "cannot write " + VisibleDiskName(strFolder + "/" + SZ_MANIFEST) + ": " + strWhy + "\n";
+  // The pages come after the manifest, from the files it lists.
+  if (st.opt.fHtml && st.rgErrors[iItem].empty()) {
+    const std::vector<std::string> rgFolder = MovieFolderPath(item);
+    const MOVIEPAGE page{&item, &rgFolder, hpFile, &res, &manifest, &folder, st.opt.fOverwrite};
+    if (std::string strWhy = WriteMoviePages(pool, page, &st.rgRows[iItem]); !strWhy.empty())
+      st.rgErrors[iItem] = strFail + VisibleDiskName(strFolder + "/") + ": " + strWhy + "\n";
+  }
+}
+
+std::string Extractor::WriteSite(const std::vector<FILERESULT>& rgResults, const DUMPSUMMARY& sum) {
+  const STATE& st = *m_pState;
+  const std::string strWhy = WriteCollectionPage(st.root, st.opt.fOverwrite, st.rgItems, rgResults, st.rgRows, sum);
+  return strWhy.empty() ? "" : "zorvi-dump: cannot write the pages in " + VisibleDiskName(st.opt.strDir) + ": " + strWhy + "\n";
 }
 
 std::string Extractor::Errors() const {

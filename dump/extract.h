@@ -12,6 +12,7 @@
 #include "result.h"
 
 struct DUMPITEM;
+struct DUMPSUMMARY;
 class WorkPool;
 
 struct EXTRACTOPTIONS {
@@ -19,6 +20,7 @@ struct EXTRACTOPTIONS {
   bool fRaw = false;       // every chunk's data as stored
   bool fSalvage = false;   // the chunks of a corrupt movie, found one after the other
   bool fOverwrite = false; // files of the same name are replaced
+  bool fHtml = false;      // a page for each movie and one for the run (htmlmovie.h, htmlsite.h)
 };
 
 class Extractor {
@@ -37,6 +39,9 @@ class Extractor {
   // The messages of the movies that could not be extracted whole, in the
   // order of the items; empty when every one was.
   std::string Errors() const;
+  // With fHtml, after every item: the collection page, from the results
+  // of the run and its summary; gives a message when it cannot be written.
+  std::string WriteSite(const std::vector<FILERESULT>& rgResults, const DUMPSUMMARY& sum);
 
  private:
   struct STATE;

@@ -42,6 +42,8 @@ const char szDumpUsage[] =
     "      --salvage     with --extract, the chunks of a corrupt movie too, found\n"
     "                    one after the other from offset 12\n"
     "      --overwrite   with --extract, replace files that exist\n"
+    "      --html        with --extract, a page for each movie, DIR/MOVIE/index.html,\n"
+    "                    with its chunks drawn and played, and DIR/index.html for all\n"
     "  -j, --jobs N      use N workers (default: one per core); the output is the same\n"
     "      --max-memory SIZE  hold at most SIZE bytes of files in memory at once\n"
     "                    (suffix K, M, G or T; default: a quarter of the memory)\n"
@@ -113,6 +115,7 @@ std::string Conflict(const DUMPOPTIONS& opt) {
   const EXTRACTOPTIONS& ex = opt.extract;
   if (ex.strDir.empty() && (ex.fRaw || ex.fSalvage || ex.fOverwrite))
     return "--raw, --salvage and --overwrite go with --extract";
+  if (ex.strDir.empty() && ex.fHtml) return "--html goes with --extract";
   if (opt.rgOperands.empty() && opt.rgFilesFrom.empty()) return opt.fRecursive ? "no folder given" : "no file given";
   return "";
 }
@@ -185,6 +188,7 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--raw") { pOpt->extract.fRaw = true; continue; }
       if (sv == "--salvage") { pOpt->extract.fSalvage = true; continue; }
       if (sv == "--overwrite") { pOpt->extract.fOverwrite = true; continue; }
+      if (sv == "--html") { pOpt->extract.fHtml = true; continue; }
       if (sv == "--extract" || sv.starts_with("--extract=")) {
         const char* pszValue = sv == "--extract" ? (i + 1 < argc ? argv[++i] : nullptr) : pszArg + 10;
         if (pszValue == nullptr || *pszValue == 0) { *pstrError = "--extract needs a folder"; return ARGS_USAGE; }

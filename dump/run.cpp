@@ -54,7 +54,7 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   ITEMRUN run;
   run.pwriter = pwriter.get();
   run.fReports = fReports;
-  run.fCountChunks = opt.fSummary;
+  run.fCountChunks = opt.fSummary || opt.extract.fHtml;  // the collection page shows the summary
   run.fHash = pwriter->Mode().fHash;
   run.psel = opt.sel.All() ? nullptr : &opt.sel;
   run.ppool = &pool;
@@ -95,7 +95,8 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     ShowProgressUntilDone(&pool, &out, done, rgItems.size(), cbTotal);
   }
   pool.Wait();
-  const std::string strExtractErrors = pextract ? pextract->Errors() : std::string();
+  std::string strExtractErrors = pextract ? pextract->Errors() : std::string();
+  if (pextract && opt.extract.fHtml) strExtractErrors += pextract->WriteSite(rgResults, MakeSummary(rgItems, rgResults, rgCounts, tally));
   if (!strExtractErrors.empty()) out.Diagnostic(strExtractErrors);
 
   std::string strSummary;

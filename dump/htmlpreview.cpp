@@ -1,0 +1,57 @@
+// The previews, chunk by chunk, by the movie's worker and the spare ones.
+#include "htmlpreview.h"
+
+#include <cstring>
+
+#include "share.h"
+
+namespace {
+constexpr size_t C_CHUNKS_A_BATCH = 16;
+constexpr size_t C_HELPERS = 3;
+constexpr DWORD CKID_SOUND = MAKECKID('s', 'n', 'd', ' ');
+constexpr DWORD CKID_BITMAP = MAKECKID('d', 'i', 'b', ' ');
+constexpr DWORD CKID_PICTURE = MAKECKID('p', 'i', 'c', 't');
+}  // namespace
+
+std::string WriteSiteFile(const FolderHandle& folder, const std::string& name, std::string_view bytes, bool fOverwrite) {
+  NewFile file;
+  int iErr = file.Create(folder, name);
+  if (iErr == 0) iErr = file.Write(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  if (iErr == 0) iErr = file.Commit(fOverwrite);
+  return iErr == 0 ? "" : "cannot write " + name + ": " + std::strerror(iErr);
+}
+
+std::string MakePreviews(WorkPool& pool, HPBYTE hpFile, const MANIFEST& manifest, const FolderHandle& folder,
+                         bool fOverwrite, std::vector<PREVIEW>* prgPreviews) {
+  const std::vector<CHUNKREF>& rgChunks = manifest.plist->rgChunks;
+  prgPreviews->assign(rgChunks.size(), PREVIEW{});
+  std::vector<std::string> rgErrors(rgChunks.size());
+  ShareOut(pool, rgChunks.size(), C_CHUNKS_A_BATCH, C_HELPERS, [&](size_t i) {
+    const CHUNKREF& ref = rgChunks[i];
+    if (ref.ckid != CKID_BITMAP && ref.ckid != CKID_PICTURE && ref.ckid != CKID_SOUND) return true;
+    PREVIEW& pv = (*prgPreviews)[i];
+    decode::PIXELS px;
+    bool fMade = false;
+    if (ref.ckid == CKID_BITMAP) {
+      fMade = decode::DecodeBitmap(hpFile, ref.dwPosition, manifest.plist->ctx, &px, &pv.strWhy);
+    } else if (ref.ckid == CKID_PICTURE) {
+      fMade = decode::DecodePicture(hpFile + ref.dwPosition, &px, &pv.strWhy);
+    } else {
+      fMade = pv.fSound = decode::DecodeSound(hpFile + ref.dwPosition, CX_WAVEFORM, CY_WAVEFORM, &pv.sound, &px, &pv.strWhy);
+    }
+    if (!fMade) return true;
+    const std::vector<uint8_t> png = decode::EncodePng(px);
+    if (png.empty()) {
+      pv.strWhy = "libpng could not write the preview";
+      return true;
+    }
+    pv.strImage = manifest.rgOut[i].strFile + ".png";
+    pv.cx = px.cx, pv.cy = px.cy;
+    rgErrors[i] = WriteSiteFile(folder, pv.strImage,
+                                std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), fOverwrite);
+    return rgErrors[i].empty();
+  });
+  for (const std::string& s : rgErrors)
+    if (!s.empty()) return s;
+  return "";
+}
