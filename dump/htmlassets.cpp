@@ -45,6 +45,7 @@ th, td { border-bottom: 1px solid var(--line); padding: .25rem .5rem; text-align
 td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; }
 th button { font: inherit; font-weight: 600; color: inherit; background: none; border: 0; padding: 0; cursor: pointer; }
 img.thumb { max-width: 64px; max-height: 48px; width: auto; height: auto; }
+.controls[hidden] { display: none; }
 .controls { display: flex; gap: 1.5rem; align-items: center; margin: .8rem 0; }
 .visually-hidden { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); }
 )css";

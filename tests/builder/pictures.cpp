@@ -1,10 +1,42 @@
-// Picture records with one pixel opcode, in version 1 or 2.
+// Run-length bitmap pixels, and picture records with one pixel opcode, in
+// version 1 or 2.
 #include "builder/pictures.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace mb {
+
+// Run-length rows, bottom-up: each row begins with literal pixels (RLE8:
+// 5 of them; RLE4: 7), then runs; RLE4 runs alternate two pixels.
+Bytes RunLengthBitmap(int32_t w, int32_t h, bool f4, const std::function<uint32_t(int32_t, int32_t)>& pixel) {
+  Bytes b;
+  for (int32_t y = h - 1; y >= 0; --y) {
+    const int32_t cLiteral = std::min(w, f4 ? 7 : 5);
+    int32_t x = 0;
+    if (cLiteral >= 3) {
+      PutByte(b, 0);
+      PutByte(b, static_cast<unsigned>(cLiteral));
+      const size_t cbStart = b.size();
+      for (int32_t i = 0; i < cLiteral; i += f4 ? 2 : 1)
+        PutByte(b, f4 ? pixel(i, y) << 4 | (i + 1 < cLiteral ? pixel(i + 1, y) : 0) : pixel(i, y));
+      if ((b.size() - cbStart) % 2) PutByte(b, 0);
+      x = cLiteral;
+    }
+    while (x < w) {
+      const int32_t n = std::min(w - x, f4 ? 2 : 1 + (x % 3));
+      bool fSame = true;
+      for (int32_t i = 1; i < n && !f4; ++i) fSame = fSame && pixel(x + i, y) == pixel(x, y);
+      const int32_t cRun = fSame ? n : 1;
+      PutByte(b, static_cast<unsigned>(cRun));
+      PutByte(b, f4 ? pixel(x, y) << 4 | (cRun > 1 ? pixel(x + 1, y) : 0) : pixel(x, y));
+      x += cRun;
+    }
+    PutLE16(b, 0x0000);
+  }
+  PutLE16(b, 0x0100);
+  return b;
+}
 
 Bytes PackBits(const Bytes& row, unsigned cbUnit) {
   Bytes out;

@@ -20,54 +20,15 @@ HPBYTE PictureChunk(const cvt::MOVIE& m) { return m.Start() + EntryPosition(Entr
 
 class PictureDecodeTest : public dec::DecodeTest {};
 
-// Table components whose two bytes are equal, 8-bit direct components:
-// where ImageMagick and the preview agree.
-std::vector<mb::RGB16> Colours(unsigned n) {
-  std::vector<mb::RGB16> rg;
-  for (unsigned i = 0; i < n; ++i) {
-    const unsigned v = (i * 37) & 0xFF, u = (255 - i * 11) & 0xFF, w = (i * 101) & 0xFF;
-    rg.push_back({v * 0x101u, u * 0x101u, w * 0x101u});
-  }
-  return rg;
-}
-
 TEST_F(PictureDecodeTest, PixelMapsAsImageMagickDrawsThePict) {
-  const PIXEL index = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 3 + y); };
-  const PIXEL rgb = [](int32_t x, int32_t y) { return static_cast<uint32_t>((x * 9 % 256) << 16 | (y * 17 % 256) << 8 | 77); };
-  const auto indexed = [](unsigned opcode, unsigned bits) {
-    mb::PixelPicture p;
-    p.opcode = opcode, p.bits = bits, p.colours = Colours(1u << bits);
-    return p;
-  };
-  const auto direct = [](unsigned packType, unsigned components) {
-    mb::PixelPicture p;
-    p.opcode = 0x9A, p.bits = 32, p.packType = packType, p.components = components;
-    return p;
-  };
-  const struct {
-    const char* what;
-    mb::PixelPicture p;
-    int16_t w, h;
-    PIXEL pixel;
-  } rgCases[] = {
-      {"1 bit, packed", indexed(0x98, 1), 70, 9, [&](int32_t x, int32_t y) { return index(x, y) % 2; }},
-      {"2 bits, packed", indexed(0x98, 2), 45, 9, [&](int32_t x, int32_t y) { return index(x, y) % 4; }},
-      {"4 bits, packed", indexed(0x98, 4), 45, 9, [&](int32_t x, int32_t y) { return index(x, y) % 16; }},
-      {"8 bits, packed", indexed(0x98, 8), 45, 9, [&](int32_t x, int32_t y) { return index(x, y) % 256; }},
-      {"8 bits, a row of more than 250 bytes", indexed(0x98, 8), 300, 3, [&](int32_t x, int32_t y) { return index(x, y) % 256; }},
-      {"8 bits, rows of fewer than 8 bytes", indexed(0x98, 8), 5, 4, [&](int32_t x, int32_t y) { return index(x, y) % 256; }},
-      {"32 bits, planes", direct(4, 3), 40, 9, rgb},
-      {"32 bits, planes with alpha", direct(4, 4), 40, 9, rgb},
-      {"32 bits, by the size", direct(0, 3), 40, 9, rgb},
-  };
-  for (const auto& c : rgCases) {
-    const cvt::MOVIE m = PictureMovie(mb::PixelPictureRecord(c.w, c.h, c.p, c.pixel));
+  for (const mb::PictureKind& k : mb::PictureKinds()) {
+    const cvt::MOVIE m = PictureMovie(mb::PixelPictureRecord(k.w, k.h, k.p, k.pixel));
     const convert::Conversion conv = m.Convert(1);
-    ASSERT_EQ(conv.format, "pict") << c.what;
+    ASSERT_EQ(conv.format, "pict") << k.what;
     decode::PIXELS px;
     std::string why;
-    ASSERT_TRUE(decode::DecodePicture(PictureChunk(m), &px, &why)) << c.what << ": " << why;
-    ExpectSamePixels(c.what, conv, px);
+    ASSERT_TRUE(decode::DecodePicture(PictureChunk(m), &px, &why)) << k.what << ": " << why;
+    ExpectSamePixels(k.what, conv, px);
   }
 }
 
@@ -130,8 +91,7 @@ TEST_F(PictureDecodeTest, BitmapsSixteenBitsAndMasksAsTheirBits) {
 }
 
 TEST_F(PictureDecodeTest, HostileRecordsAndUndrawnOpcodesGetNoPreview) {
-  mb::PixelPicture p8;
-  p8.colours = Colours(256);
+  mb::PixelPicture p8 = mb::PictureKinds()[3].p;  // 8 bits, packed
   const PIXEL zero = [](int32_t, int32_t) { return 0u; };
   const Bytes good = mb::PixelPictureRecord(20, 4, p8, zero);
   // The record with the bytes from offset at replaced.
