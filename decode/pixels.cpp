@@ -1,5 +1,6 @@
 // Pictures of a bounded size, and their PNG files.
 #include <png.h>
+#include <setjmp.h>
 
 #include <cinttypes>
 
@@ -23,18 +24,41 @@ bool NewPixels(int64_t cx, int64_t cy, uint32_t rgba, PIXELS* ppx, std::string* 
   return true;
 }
 
+namespace {
+
+// libpng's errors end the write through the jump buffer that setjmp set.
+void PngError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+void PngWarning(png_structp, png_const_charp) {}
+void PngWrite(png_structp png, png_bytep pb, png_size_t cb) {
+  auto* pout = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  pout->insert(pout->end(), pb, pb + cb);
+}
+void PngFlush(png_structp) {}
+
+}  // namespace
+
 std::vector<uint8_t> EncodePng(const PIXELS& px) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = px.cx;
-  image.height = px.cy;
-  image.format = PNG_FORMAT_RGBA;
-  image.flags = PNG_IMAGE_FLAG_FAST;
-  // Room for the file at its largest, so that it is compressed once.
-  png_alloc_size_t cb = PNG_IMAGE_PNG_SIZE_MAX(image);
-  std::vector<uint8_t> out(cb);
-  if (!png_image_write_to_memory(&image, out.data(), &cb, 0, px.rgba.data(), 0, nullptr)) return {};
-  out.resize(cb);
+  std::vector<uint8_t> out;
+  out.reserve(px.rgba.size() / 4 + 1024);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  if (png == nullptr) return {};
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, PngWrite, PngFlush);
+  // Every preview is opaque: red, green and blue are written, the alpha
+  // byte dropped; fast compression without row filters.
+  png_set_IHDR(png, info, px.cx, px.cy, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  for (uint32_t y = 0; y < px.cy; ++y) png_write_row(png, px.rgba.data() + 4 * uint64_t{y} * px.cx);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return out;
 }
 
