@@ -55,6 +55,7 @@ echo "  previews: ${r}x ImageMagick's time (target at most 0.25x: $(verdict "$r"
 
 echo
 echo "== 3. the pages in chromium"
+rm -rf h x bmp p q
 "$dump" -q --extract h --html big.rvk >/dev/null
 "$make" big chunks.rvk 256 1000000 >/dev/null
 "$dump" -q --extract c --html chunks.rvk >/dev/null

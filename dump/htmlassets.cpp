@@ -35,12 +35,13 @@ img.wave { max-width: 100%; height: auto; }
 .swatches { display: flex; flex-wrap: wrap; gap: 2px; list-style: none; padding: 0; }
 .swatches li { position: relative; }
 .swatches svg { display: block; border: 1px solid var(--line); }
-.swatches .v { display: none; position: absolute; z-index: 2; left: 0; top: 100%; white-space: nowrap;
-  background: var(--bg); border: 1px solid var(--line); padding: 0 .3rem; font: 12px ui-monospace, monospace; }
-.swatches li:hover .v, .swatches li:focus .v, .swatches li:focus-within .v { display: block; }
+.swatches li:hover::after, .swatches li:focus::after { content: attr(title); position: absolute; z-index: 2; left: 0;
+  top: 100%; white-space: nowrap; background: var(--bg); color: var(--fg); border: 1px solid var(--line);
+  padding: 0 .3rem; font: 12px ui-monospace, monospace; }
 .stage { border: 1px solid var(--line); background: var(--panel); }
 nav.pages { margin: .8rem 0; display: flex; flex-wrap: wrap; gap: .4rem 1rem; }
 table { border-collapse: collapse; width: 100%; }
+#summary, #kinds { width: auto; min-width: 18rem; }
 th, td { border-bottom: 1px solid var(--line); padding: .25rem .5rem; text-align: left; vertical-align: top; }
 td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; }
 th button { font: inherit; font-weight: 600; color: inherit; background: none; border: 0; padding: 0; cursor: pointer; }

@@ -5,6 +5,7 @@
 // previews at their size, linked to the PNG itself for a larger view.
 #include "htmlentry.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 #include "../convert/parts.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr DWORD CKID_PALETTE = MAKECKID('c', 'l', 'u', 't');
 constexpr DWORD CKID_STYLED_TEXT = MAKECKID('s', 't', 'x', 't');
 constexpr DWORD CKID_STRING = MAKECKID('s', 't', 'r', ' ');
+constexpr DWORD C_SWATCHES_MAX = 256;
 
 void AppendLink(std::string* ps, const std::string& strFile) {
   *ps += "<a href=\"";
@@ -25,12 +27,9 @@ void AppendLink(std::string* ps, const std::string& strFile) {
 }
 
 void AppendImage(std::string* ps, const PREVIEW& pv, const char* pszClass, const std::string& strAlt) {
-  *ps += "<a href=\"";
-  HtmlAppendUrlSegment(ps, pv.strImage);
-  *ps += "\"><img class=\"";
+  *ps += "<a href=\"" + pv.strUrl + "\"><img class=\"";
   *ps += pszClass;
-  *ps += "\" src=\"";
-  HtmlAppendUrlSegment(ps, pv.strImage);
+  *ps += "\" src=\"" + pv.strUrl;
   *ps += "\" width=\"" + std::to_string(pv.cx) + "\" height=\"" + std::to_string(pv.cy) + "\" alt=\"";
   HtmlAppendUtf8(ps, strAlt);
   *ps += "\" loading=\"lazy\" decoding=\"async\"></a>";
@@ -57,20 +56,26 @@ void AppendSound(std::string* ps, const CHUNKOUT& out, const PREVIEW& pv) {
   }
 }
 
+// The swatches of the first C_SWATCHES_MAX colours (a movie's palette has
+// 256); the GIMP palette holds them all.
 void AppendSwatches(std::string* ps, const convert::ChunkView& chunk) {
   const DWORD cEntries = convert::PaletteEntryCount(chunk);
+  const DWORD cShown = std::min(cEntries, C_SWATCHES_MAX);
   *ps += "<ul class=\"swatches\" aria-label=\"" + std::to_string(cEntries) + " colours\">";
-  for (DWORD i = 0; i < cEntries; ++i) {
+  for (DWORD i = 0; i < cShown; ++i) {
     uint8_t rgb[3];
     convert::PaletteColour(chunk, i, rgb);
-    char szHex[8];
-    std::snprintf(szHex, sizeof szHex, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
-    const std::string strName = std::to_string(i) + ": " + szHex;
-    *ps += "<li tabindex=\"0\" title=\"" + strName + "\"><svg width=\"16\" height=\"16\" aria-hidden=\"true\"><rect width=\"16\" height=\"16\" fill=\"";
-    *ps += szHex;
-    *ps += "\"/></svg><span class=\"v\">" + strName + "</span></li>";
+    char sz[160];
+    std::snprintf(sz, sizeof sz,
+                  "<li tabindex=\"0\" title=\"%u: #%02x%02x%02x\"><svg width=\"16\" height=\"16\"><rect width=\"16\" "
+                  "height=\"16\" fill=\"#%02x%02x%02x\"/></svg></li>",
+                  i, rgb[0], rgb[1], rgb[2], rgb[0], rgb[1], rgb[2]);
+    *ps += sz;
   }
   *ps += "</ul>\n";
+  if (cShown < cEntries)
+    *ps += "<p>The first " + std::to_string(cShown) + " of " + std::to_string(cEntries) +
+           " colours; the palette file holds them all.</p>\n";
 }
 
 // A field's value as text.

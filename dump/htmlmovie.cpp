@@ -133,8 +133,7 @@ std::string WriteMoviePages(WorkPool& pool, const MOVIEPAGE& page, MOVIEROW* pro
   for (size_t i = 0; i < list.rgChunks.size(); ++i) {
     if (!manifest.rgOut[i].strRawReason.empty()) ++prow->cRaw;
     if (list.rgChunks[i].ckid == CKID_BITMAP && prow->strThumbUrl.empty() && !rgPreviews[i].strImage.empty()) {
-      prow->strThumbUrl = prow->strFolderUrl;
-      HtmlAppendUrlSegment(&prow->strThumbUrl, rgPreviews[i].strImage);
+      prow->strThumbUrl = prow->strFolderUrl + rgPreviews[i].strUrl;
       prow->cxThumb = rgPreviews[i].cx, prow->cyThumb = rgPreviews[i].cy;
     }
   }

@@ -2,12 +2,14 @@
 #include "htmlpreview.h"
 
 #include <cstring>
+#include <mutex>
 
+#include "htmltext.h"
 #include "share.h"
 
 namespace {
 constexpr size_t C_CHUNKS_A_BATCH = 16;
-constexpr size_t C_HELPERS = 3;
+constexpr size_t C_HELPERS = 7;
 constexpr DWORD CKID_SOUND = MAKECKID('s', 'n', 'd', ' ');
 constexpr DWORD CKID_BITMAP = MAKECKID('d', 'i', 'b', ' ');
 constexpr DWORD CKID_PICTURE = MAKECKID('p', 'i', 'c', 't');
@@ -25,6 +27,19 @@ std::string MakePreviews(WorkPool& pool, HPBYTE hpFile, const MANIFEST& manifest
                          bool fOverwrite, std::vector<PREVIEW>* prgPreviews) {
   const std::vector<CHUNKREF>& rgChunks = manifest.plist->rgChunks;
   prgPreviews->assign(rgChunks.size(), PREVIEW{});
+  // The folders, made when a chunk first needs one.
+  std::mutex mtx;
+  FolderHandle previews;
+  std::vector<FolderHandle> rgFolders(C_PREVIEW_FOLDERS);
+  std::vector<int> rgiErr(C_PREVIEW_FOLDERS, -1);
+  const auto subfolder = [&](size_t k) -> int {
+    std::lock_guard<std::mutex> lock(mtx);
+    if (rgiErr[k] >= 0) return rgiErr[k];
+    if (previews.Fd() < 0) {
+      if (const int iErr = OpenSubfolder(folder, SZ_PREVIEWS, &previews)) return rgiErr[k] = iErr;
+    }
+    return rgiErr[k] = OpenSubfolder(previews, std::to_string(k), &rgFolders[k]);
+  };
   std::vector<std::string> rgErrors(rgChunks.size());
   ShareOut(pool, rgChunks.size(), C_CHUNKS_A_BATCH, C_HELPERS, [&](size_t i) {
     const CHUNKREF& ref = rgChunks[i];
@@ -45,9 +60,16 @@ std::string MakePreviews(WorkPool& pool, HPBYTE hpFile, const MANIFEST& manifest
       pv.strWhy = "libpng could not write the preview";
       return true;
     }
+    const size_t k = i / C_CHUNKS_A_BATCH % C_PREVIEW_FOLDERS;
+    if (const int iErr = subfolder(k)) {
+      rgErrors[i] = std::string("cannot make folder ") + SZ_PREVIEWS + "/" + std::to_string(k) + ": " + std::strerror(iErr);
+      return false;
+    }
     pv.strImage = manifest.rgOut[i].strFile + ".png";
+    pv.strUrl = std::string(SZ_PREVIEWS) + "/" + std::to_string(k) + "/";
+    HtmlAppendUrlSegment(&pv.strUrl, pv.strImage);
     pv.cx = px.cx, pv.cy = px.cy;
-    rgErrors[i] = WriteSiteFile(folder, pv.strImage,
+    rgErrors[i] = WriteSiteFile(rgFolders[k], pv.strImage,
                                 std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), fOverwrite);
     return rgErrors[i].empty();
   });

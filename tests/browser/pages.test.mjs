@@ -107,9 +107,14 @@ async function checkMovie(file) {
         }
         sounds.push({ duration: audio.duration, frames: Number(audio.dataset.frames), rate: Number(audio.dataset.rate) });
       }
-      const palettes = [...document.querySelectorAll("ul.swatches")].map((ul) => ({
-        file: ul.closest("section").querySelector("dl.facts a").getAttribute("href"),
-        fills: [...ul.querySelectorAll("rect")].map((r) => r.getAttribute("fill")) }));
+      const palettes = [...document.querySelectorAll("ul.swatches")].map((ul) => {
+        // A swatch shows its index and value when it has the focus.
+        const li = ul.querySelector("li");
+        li.focus();
+        return { file: ul.closest("section").querySelector("dl.facts a").getAttribute("href"),
+          fills: [...ul.querySelectorAll("rect")].map((r) => r.getAttribute("fill")),
+          focused: getComputedStyle(li, "::after").content, title: li.title };
+      });
       await new Promise((ok) => setTimeout(ok, 100));
       return { images, sounds, palettes, sections: document.querySelectorAll("section.chunk").length, canary: window.zorviCanary };
     });
@@ -132,7 +137,9 @@ async function checkMovie(file) {
     for (const p of report.palettes) {
       const lines = fs.readFileSync(path.join(folder, decodeURIComponent(p.file)), "utf8").split("\n#\n")[1].trim().split("\n");
       const want = lines.map((l) => "#" + l.trim().split(/\s+/).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, "0")).join(""));
-      assert.deepEqual(p.fills, want, p.file);
+      assert.deepEqual(p.fills, want.slice(0, 256), p.file);
+      assert.equal(p.focused, JSON.stringify(p.title), p.file);
+      assert.equal(p.title, `0: ${want[0]}`, p.file);
     }
     expectQuiet(watch);
     if (name === "index.html") await page.screenshot({ path: path.join(shots, path.basename(file.file) + ".png") });

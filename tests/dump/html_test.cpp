@@ -39,7 +39,7 @@ TEST_F(HtmlTest, HtmlGoesWithExtractAndChangesNoOtherFile) {
   size_t cPages = 0, cPreviews = 0;
   for (auto it = tree.begin(); it != tree.end();) {
     const std::string& s = it->first;
-    const bool fSite = s.ends_with(".html") || s.ends_with(".png") || s.starts_with("zorvi-site.");
+    const bool fSite = s.ends_with(".html") || s.ends_with(".png") || s.find("/previews") != std::string::npos || s.starts_with("zorvi-site.");
     cPages += s.ends_with(".html"), cPreviews += s.ends_with(".png");
     it = fSite ? tree.erase(it) : std::next(it);
   }
