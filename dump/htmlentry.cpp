@@ -1,14 +1,16 @@
 // An entry as a section of the page. Texts are shown in full, decoded as
 // the text converter decodes them; palettes as swatches, each colour drawn
-// exactly and named on hover and focus; sounds as an audio control on the
-// WAV file with its facts and waveform; bitmaps and pictures as their PNG
-// previews at their size, linked to the PNG itself for a larger view.
+// exactly and named on hover and focus; labels and script commands all of
+// them; sounds as an audio control on the WAV file with its facts and
+// waveform; bitmaps and pictures as their PNG previews at their size,
+// linked to the PNG itself for a larger view.
 #include "htmlentry.h"
 
 #include <algorithm>
 #include <cinttypes>
 
 #include "../convert/parts.h"
+#include "htmllists.h"
 #include "htmltext.h"
 
 namespace {
@@ -16,6 +18,8 @@ namespace {
 constexpr DWORD CKID_PALETTE = MAKECKID('c', 'l', 'u', 't');
 constexpr DWORD CKID_STYLED_TEXT = MAKECKID('s', 't', 'x', 't');
 constexpr DWORD CKID_STRING = MAKECKID('s', 't', 'r', ' ');
+constexpr DWORD CKID_LABELS = MAKECKID('q', 'z', 'l', 'b');
+constexpr DWORD CKID_COMMANDS = MAKECKID('q', 'z', 'a', 'c');
 constexpr DWORD C_SWATCHES_MAX = 256;
 
 void AppendLink(std::string* ps, const std::string& strFile) {
@@ -213,6 +217,7 @@ void HtmlAppendChunkContent(std::string* ps, const PAGECONTEXT& ctx, size_t iChu
   }
   const convert::ChunkView chunk = convert::ViewChunk(ctx.hpFile + ref.dwPosition);
   if (ref.ckid == CKID_PALETTE) AppendSwatches(ps, chunk);
+  if (ref.ckid == CKID_LABELS || ref.ckid == CKID_COMMANDS) HtmlAppendEntryTable(ps, chunk, ref.ckid == CKID_COMMANDS);
   if ((ref.ckid == CKID_STYLED_TEXT || ref.ckid == CKID_STRING) && out.strFormat == "txt") {
     const convert::Conversion conv = convert::ConvertChunk(ctx.hpFile, ref.dwPosition, ref.ckid, ctx.pmanifest->plist->ctx, false);
     const std::vector<uint8_t> text = conv.bytes.Flatten();

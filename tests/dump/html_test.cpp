@@ -76,6 +76,25 @@ TEST(HtmlTextTest, EscapesForTextAttributesAndLinks) {
   EXPECT_EQ(s, "0001-dib-a%20b%3F%23%25%2F%22%3C.bmp");
 }
 
+// Seven labels, of which the report lines show five: the page lists all,
+// and says which text lies past the chunk.
+TEST_F(HtmlTest, EveryLabelIsListed) {
+  mb::Bytes data = mb::NamedData("Labels");
+  mb::PutBE16(data, 7);
+  for (unsigned k = 0; k <= 7; ++k) {
+    mb::PutBE16(data, 100 + k);
+    mb::PutBE16(data, k < 7 ? 6 * k : 200);  // the last text runs past the chunk
+  }
+  for (unsigned k = 0; k < 6; ++k) mb::PutText(data, "label" + std::to_string(k));
+  const std::string strMovie = Put("in/labels.rvk", mb::BuildChunks({{"qzlb", data}}));
+  const DUMPOUT out = DumpArgs({"-q", "--extract", Path("out"), "--html", strMovie});
+  ASSERT_EQ(out.rc, 0) << out.strErr;
+  const std::string strPage = ReadText(Path("out/labels.rvk/index.html"));
+  for (unsigned k = 0; k < 6; ++k)
+    EXPECT_NE(strPage.find("<td>" + std::to_string(100 + k) + "</td><td>label" + std::to_string(k) + "</td>"), std::string::npos) << k;
+  EXPECT_NE(strPage.find("<td>106</td><td><span class=\"bad\">its text lies past the chunk's end"), std::string::npos);
+}
+
 TEST_F(HtmlTest, ManyEntriesGoOnPagesOfTheirOwn) {
   const std::string strMovie = Put("in/many.rvk", mb::ManyEntries(2500));
   const DUMPOUT out = DumpArgs({"-q", "--extract", Path("out"), "--html", strMovie});
