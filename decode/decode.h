@@ -52,6 +52,19 @@ struct SOUNDFACTS {
 // chunk holds no sound the WAV converter converts.
 bool DecodeSound(HPBYTE hpChunk, uint32_t cx, uint32_t cy, SOUNDFACTS* pfacts, PIXELS* ppx, std::string* pWhy);
 
+// What the page tells of a score beside its picture.
+struct SCOREFACTS {
+  uint32_t cFrames = 0;
+  uint32_t cBlocks = 0;   // update blocks, over all frames
+  uint32_t cbTape = 0;    // the tape bytes the blocks reach
+  uint32_t cbShown = 0;   // of them drawn (at least 32, at most 1,024)
+};
+// Walks the score chunk at hpChunk and draws it: a row per frame, a column
+// per tape byte, each byte a frame's block changed dark, written unchanged
+// grey, the tape's channel bytes (0 to 15) and palette bytes (16 to 31)
+// tinted. False, with *pWhy, when its sizes do not add up.
+bool DecodeScore(HPBYTE hpChunk, SCOREFACTS* pfacts, PIXELS* ppx, std::string* pWhy);
+
 // The picture as a PNG file, written by libpng at its fast setting; empty
 // when libpng fails.
 std::vector<uint8_t> EncodePng(const PIXELS& px);

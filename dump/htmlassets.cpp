@@ -32,6 +32,7 @@ dl.fields dd { margin-left: 1rem; }
 .nopreview { font-style: italic; }
 img.preview { max-width: 100%; height: auto; image-rendering: pixelated; background: repeating-conic-gradient(#ccc 0 25%, #fff 0 50%) 0 0 / 16px 16px; }
 img.wave { max-width: 100%; height: auto; }
+img.score { min-width: 256px; max-width: 100%; height: auto; image-rendering: pixelated; border: 1px solid var(--line); }
 .swatches { display: flex; flex-wrap: wrap; gap: 2px; list-style: none; padding: 0; }
 .swatches li { position: relative; }
 .swatches svg { display: block; border: 1px solid var(--line); }

@@ -62,6 +62,22 @@ void AppendSound(std::string* ps, const CHUNKOUT& out, const PREVIEW& pv) {
 
 // The swatches of the first C_SWATCHES_MAX colours (a movie's palette has
 // 256); the GIMP palette holds them all.
+// The score's picture: a row per frame, a column per tape byte.
+void AppendScore(std::string* ps, const CHUNKOUT& out, const PREVIEW& pv) {
+  const decode::SCOREFACTS& s = pv.score;
+  *ps += "<dl class=\"facts\"><dt>Frames</dt><dd>" + std::to_string(s.cFrames) + "</dd><dt>Update blocks</dt><dd>" +
+         std::to_string(s.cBlocks) + "</dd><dt>Tape</dt><dd>" + std::to_string(s.cbTape) + " bytes" +
+         (s.cbShown < s.cbTape ? ", the first " + std::to_string(s.cbShown) + " drawn" : std::string()) + "</dd></dl>\n";
+  *ps += "<p class=\"legend\">A row for each frame, from the top, a column for each tape byte: dark where the frame's "
+         "update blocks change the byte, grey where they write it unchanged; bytes 0 to 15 (sound, transition, tempo "
+         "and script channels) on orange, 16 to 31 (palette) on blue.</p>\n";
+  if (!pv.strImage.empty()) {
+    AppendImage(ps, pv, "score", "Score of " + out.strFile + ", " + std::to_string(s.cFrames) + " frames by " +
+                                      std::to_string(s.cbShown) + " tape bytes");
+    *ps += '\n';
+  }
+}
+
 void AppendSwatches(std::string* ps, const convert::ChunkView& chunk) {
   const DWORD cEntries = convert::PaletteEntryCount(chunk);
   const DWORD cShown = std::min(cEntries, C_SWATCHES_MAX);
@@ -206,6 +222,8 @@ void HtmlAppendChunkContent(std::string* ps, const PAGECONTEXT& ctx, size_t iChu
   }
   if (pv.fSound) {
     AppendSound(ps, out, pv);
+  } else if (pv.fScore) {
+    AppendScore(ps, out, pv);
   } else if (!pv.strImage.empty()) {
     AppendImage(ps, pv, "preview",
                 out.strFile + ", " + std::to_string(pv.cx) + " x " + std::to_string(pv.cy) + " pixels");

@@ -19,6 +19,8 @@ struct PREVIEW {
   std::string strWhy;    // why a bitmap, picture or sound has none
   bool fSound = false;   // a sound the WAV converter converts: its facts
   decode::SOUNDFACTS sound;
+  bool fScore = false;   // a score that walks whole: its facts
+  decode::SCOREFACTS score;
 };
 
 // The size of a waveform picture.

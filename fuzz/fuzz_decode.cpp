@@ -1,5 +1,5 @@
 // Decodes the chunk of every contents entry of arbitrary bytes as a bitmap,
-// a picture and a sound, and writes the PNG of each small preview: no
+// a picture, a sound and a score, and writes the PNG of each small preview: no
 // decoder may read outside the image, run without end or make a picture
 // beyond its bound.
 #include <vector>
@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb, size_t cb) {
     if (decode::DecodePicture(hpStart + dwPosition, &px, &why)) Check(px);
     decode::SOUNDFACTS facts;
     if (decode::DecodeSound(hpStart + dwPosition, 600, 80, &facts, &px, &why)) Check(px);
+    decode::SCOREFACTS score;
+    if (decode::DecodeScore(hpStart + dwPosition, &score, &px, &why)) Check(px);
   }
   return 0;
 }

@@ -93,7 +93,7 @@ async function checkMovie(file) {
         const rgb = [];
         for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i], rgba[i + 1], rgba[i + 2]);
         images.push({ src: img.getAttribute("src"), file: link && link.getAttribute("href"), alt: img.alt,
-          natural: [img.naturalWidth, img.naturalHeight], attr: [img.width, img.height],
+          natural: [img.naturalWidth, img.naturalHeight], attr: [Number(img.getAttribute("width")), Number(img.getAttribute("height"))],
           typed: [typed(section, "width"), Math.abs(typed(section, "height"))], kind: section.querySelector(".kind")?.textContent,
           rgb: img.classList.contains("preview") ? rgb : null });
       }

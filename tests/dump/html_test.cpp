@@ -12,7 +12,7 @@ class HtmlTest : public ExtractTest {};
 // The payloads a hostile movie carries in its names and texts.
 constexpr const char* k_rgszPayloads[] = {
     "<script>window.zorviCanary=1</script>", "\"><img src=x onerror=window.zorviCanary=2>", "</title><b>",
-    "javascript:window.zorviCanary=3", "\xE2\x80\xAE" "evil", "nul\x01\x1b[31m",
+    "javascript:window.zorviCanary=3", "\xE2\x80\xAE\x65vil", "nul\x01\x1b[31m",
 };
 
 mb::Bytes HostileMovie() {
