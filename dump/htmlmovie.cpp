@@ -156,7 +156,9 @@ std::string WriteMoviePages(WorkPool& pool, const MOVIEPAGE& page, MOVIEROW* pro
 
   const PAGECONTEXT ctx{page.hpFile, &manifest, &rgPreviews};
   const std::unique_ptr<ReportWriter> pwriter = MakeHtmlEntryWriter(ctx);
-  const size_t cPages = std::max<size_t>(1, (size_t{cEntries} + C_ENTRIES_A_PAGE - 1) / C_ENTRIES_A_PAGE);
+  // A salvaged movie's chunks are paged as the entries of one that loaded.
+  const size_t cListed = manifest.fSalvaged ? list.rgChunks.size() : size_t{cEntries};
+  const size_t cPages = std::max<size_t>(1, (cListed + C_ENTRIES_A_PAGE - 1) / C_ENTRIES_A_PAGE);
   std::mutex mtx;
   std::string strError;
   ShareOut(pool, cPages, 1, 3, [&](size_t iPage) {
@@ -183,9 +185,12 @@ std::string WriteMoviePages(WorkPool& pool, const MOVIEPAGE& page, MOVIEROW* pro
       AppendFacts(&s, rgFacts);
       AppendStage(&s, stage);
     }
+    const size_t iFirst = iPage * C_ENTRIES_A_PAGE, iEnd = std::min(cListed, iFirst + C_ENTRIES_A_PAGE);
     if (manifest.fSalvaged) {
-      s += "<h2>Salvaged chunks</h2>\n";
-      for (size_t i = 0; i < list.rgChunks.size(); ++i) {
+      s += "<h2>Salvaged chunks " + std::to_string(iFirst) + " to " + std::to_string(iEnd ? iEnd - 1 : 0) + " of " +
+           std::to_string(cListed) + "</h2>\n";
+      AppendPager(&s, iPage, cPages);
+      for (size_t i = iFirst; i < iEnd; ++i) {
         const CHUNKREF& ref = list.rgChunks[i];
         char szId[5];
         CkidToText(ref.ckid, szId);
@@ -197,16 +202,14 @@ std::string WriteMoviePages(WorkPool& pool, const MOVIEPAGE& page, MOVIEROW* pro
         s += "</section>\n";
       }
     } else {
-      const DWORD ndxFirst = static_cast<DWORD>(iPage * C_ENTRIES_A_PAGE);
-      const DWORD ndxEnd = static_cast<DWORD>(std::min<size_t>(cEntries, ndxFirst + C_ENTRIES_A_PAGE));
-      s += "<h2>Entries " + std::to_string(ndxFirst) + " to " + std::to_string(ndxEnd ? ndxEnd - 1 : 0) + " of " +
+      s += "<h2>Entries " + std::to_string(iFirst) + " to " + std::to_string(iEnd ? iEnd - 1 : 0) + " of " +
            std::to_string(cEntries) + "</h2>\n";
       AppendPager(&s, iPage, cPages);
       s += "<div id=\"entries\">\n";
-      EntryReporter(*pwriter, page.hpFile, report).Report(ndxFirst, ndxEnd, &s);
+      EntryReporter(*pwriter, page.hpFile, report).Report(static_cast<DWORD>(iFirst), static_cast<DWORD>(iEnd), &s);
       s += "\n</div>\n";
-      AppendPager(&s, iPage, cPages);
     }
+    AppendPager(&s, iPage, cPages);
     HtmlPageEnd(&s);
     std::string strWhy = WriteSiteFile(*page.pfolder, PageName(iPage), s, page.fOverwrite);
     if (strWhy.empty()) return true;

@@ -76,6 +76,21 @@ TEST(HtmlTextTest, EscapesForTextAttributesAndLinks) {
   EXPECT_EQ(s, "0001-dib-a%20b%3F%23%25%2F%22%3C.bmp");
 }
 
+// A corrupt movie's page gives its reason and, with --salvage, its chunks.
+TEST_F(HtmlTest, ACorruptMovieShowsItsReasonAndWhatWasSalvaged) {
+  mb::Movie movie = mb::MediaMovie();
+  movie.riffSize = 5;
+  const std::string strMovie = Put("in/corrupt.rvk", mb::Build(movie));
+  const DUMPOUT out = DumpArgs({"-q", "--extract", Path("out"), "--html", "--salvage", strMovie});
+  EXPECT_EQ(out.rc, 1) << out.strErr;
+  const std::string strPage = ReadText(Path("out/corrupt.rvk/index.html"));
+  EXPECT_NE(strPage.find("<dt>Status</dt><dd>corrupt</dd><dt>Reason</dt><dd><span class=\"bad\">RIFF size field 0x5 is neither"),
+            std::string::npos) << strPage.substr(strPage.find("<dt>Status"), 300);
+  EXPECT_NE(strPage.find("<h2>Salvaged chunks 0 to "), std::string::npos);
+  EXPECT_NE(strPage.find("previews/0/"), std::string::npos);  // its bitmaps drawn all the same
+  EXPECT_NE(ReadText(Path("out/index.html")).find("href=\"corrupt.rvk/index.html\""), std::string::npos);
+}
+
 // Seven labels, of which the report lines show five: the page lists all,
 // and says which text lies past the chunk.
 TEST_F(HtmlTest, EveryLabelIsListed) {
