@@ -18,6 +18,6 @@ struct PAGECONTEXT {
 };
 
 std::unique_ptr<ReportWriter> MakeHtmlEntryWriter(const PAGECONTEXT& ctx);
-// The preview and file link of chunk i of the manifest's list, as a
-// salvaged movie's page shows its chunks too.
+// What chunk i of the manifest's list shows (htmlcontent.cpp): its preview,
+// sound, swatches, texts or entries; a salvaged movie's page shows it too.
 void HtmlAppendChunkContent(std::string* ps, const PAGECONTEXT& ctx, size_t iChunk);

@@ -113,6 +113,42 @@ void AppendPager(std::string* ps, size_t iPage, size_t cPages) {
   *ps += "</nav>\n";
 }
 
+// The file: its path, size, digest, status, a corrupt movie's reason, and
+// what was salvaged.
+void AppendFile(std::string* ps, const MOVIEPAGE& page) {
+  const FILERESULT& res = *page.pres;
+  *ps += "<h2>File</h2>\n";
+  std::string strDigest = res.strSha256;
+  if (strDigest.empty()) strDigest = Sha256Hex({HpSpan(page.hpFile, static_cast<DWORD>(res.cbFile))});
+  std::vector<std::pair<std::string, std::string>> rgFacts = {{"Path", Escaped(page.pitem->strPath)},
+                                                              {"Size", std::to_string(res.cbFile) + " bytes"},
+                                                              {"SHA-256", "<code>" + strDigest + "</code>"},
+                                                              {"Status", StatusText(res.status)}};
+  if (!res.strReason.empty()) {
+    std::string strReason = "<span class=\"bad\">";
+    HtmlAppendCp1252(&strReason, res.strReason);
+    rgFacts.emplace_back("Reason", strReason + "</span>");
+  }
+  if (page.pmanifest->fSalvaged)
+    rgFacts.emplace_back("Salvaged",
+                         std::to_string(page.pmanifest->plist->rgChunks.size()) + " chunks found one after the other");
+  AppendFacts(ps, rgFacts);
+}
+
+// A chunk a salvage found: its index, identifier, size and position, and
+// what it shows.
+void AppendSalvagedChunk(std::string* ps, const PAGECONTEXT& ctx, size_t i) {
+  const CHUNKREF& ref = ctx.pmanifest->plist->rgChunks[i];
+  char szId[5];
+  CkidToText(ref.ckid, szId);
+  *ps += "<section class=\"chunk\" id=\"c" + std::to_string(ref.ndx) + "\"><h3>" + std::to_string(ref.ndx) + " <code>";
+  HtmlAppendCp1252(ps, std::string_view(szId, 4));
+  *ps += "</code></h3>\n";
+  AppendFacts(ps, {{"Size", std::to_string(ref.cbSize)}, {"Position", std::to_string(ref.dwPosition)}});
+  HtmlAppendChunkContent(ps, ctx, i);
+  *ps += "</section>\n";
+}
+
 }  // namespace
 
 std::string WriteMoviePages(WorkPool& pool, const MOVIEPAGE& page, MOVIEROW* prow) {
@@ -168,21 +204,7 @@ std::string WriteMoviePages(WorkPool& pool, const MOVIEPAGE& page, MOVIEROW* pro
     if (iPage > 0) s += " · <a href=\"" + std::string(SZ_PAGE) + "\">The movie</a>";
     s += "</nav>\n<h1>" + Escaped(strName) + "</h1></header>\n<main>\n";
     if (iPage == 0) {
-      s += "<h2>File</h2>\n";
-      std::string strDigest = res.strSha256;
-      if (strDigest.empty()) strDigest = Sha256Hex({HpSpan(page.hpFile, static_cast<DWORD>(res.cbFile))});
-      std::vector<std::pair<std::string, std::string>> rgFacts = {
-          {"Path", Escaped(page.pitem->strPath)},
-          {"Size", std::to_string(res.cbFile) + " bytes"},
-          {"SHA-256", "<code>" + strDigest + "</code>"},
-          {"Status", StatusText(res.status)}};
-      if (!res.strReason.empty()) {
-        std::string strReason = "<span class=\"bad\">";
-        HtmlAppendCp1252(&strReason, res.strReason);
-        rgFacts.emplace_back("Reason", strReason + "</span>");
-      }
-      if (manifest.fSalvaged) rgFacts.emplace_back("Salvaged", std::to_string(list.rgChunks.size()) + " chunks found one after the other");
-      AppendFacts(&s, rgFacts);
+      AppendFile(&s, page);
       AppendStage(&s, stage);
     }
     const size_t iFirst = iPage * C_ENTRIES_A_PAGE, iEnd = std::min(cListed, iFirst + C_ENTRIES_A_PAGE);
@@ -190,17 +212,7 @@ std::string WriteMoviePages(WorkPool& pool, const MOVIEPAGE& page, MOVIEROW* pro
       s += "<h2>Salvaged chunks " + std::to_string(iFirst) + " to " + std::to_string(iEnd ? iEnd - 1 : 0) + " of " +
            std::to_string(cListed) + "</h2>\n";
       AppendPager(&s, iPage, cPages);
-      for (size_t i = iFirst; i < iEnd; ++i) {
-        const CHUNKREF& ref = list.rgChunks[i];
-        char szId[5];
-        CkidToText(ref.ckid, szId);
-        s += "<section class=\"chunk\"><h3>" + std::to_string(ref.ndx) + " <code>";
-        HtmlAppendCp1252(&s, std::string_view(szId, 4));
-        s += "</code></h3>\n";
-        AppendFacts(&s, {{"Size", std::to_string(ref.cbSize)}, {"Position", std::to_string(ref.dwPosition)}});
-        HtmlAppendChunkContent(&s, ctx, i);
-        s += "</section>\n";
-      }
+      for (size_t i = iFirst; i < iEnd; ++i) AppendSalvagedChunk(&s, ctx, i);
     } else {
       s += "<h2>Entries " + std::to_string(iFirst) + " to " + std::to_string(iEnd ? iEnd - 1 : 0) + " of " +
            std::to_string(cEntries) + "</h2>\n";
