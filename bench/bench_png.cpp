@@ -50,7 +50,7 @@ int Png(const std::string& strFolder, const char* pszMovie) {
   const convert::MovieContext ctx = convert::ScanMovie(hp);
   unsigned cWritten = 0;
   for (DWORD ndx = 0; !IsEndMarker(EntryAt(hp, ndx)); ++ndx) {
-    if (tolowerCKID(EntryCkid(EntryAt(hp, ndx))) != MAKECKID('d', 'i', 'b', ' ')) continue;
+    if (tolowerCKID(EntryCkid(EntryAt(hp, ndx))) != decode::CKID_BITMAP) continue;
     decode::PIXELS px;
     std::string why;
     if (!decode::DecodeBitmap(hp, EntryPosition(EntryAt(hp, ndx)), ctx, &px, &why)) continue;

@@ -13,6 +13,12 @@
 
 namespace decode {
 
+// The kinds of chunk the decoders take, by normalised identifier.
+constexpr DWORD CKID_BITMAP = MAKECKID('d', 'i', 'b', ' ');
+constexpr DWORD CKID_PICTURE = MAKECKID('p', 'i', 'c', 't');
+constexpr DWORD CKID_SOUND = MAKECKID('s', 'n', 'd', ' ');
+constexpr DWORD CKID_SCORE = MAKECKID('q', 'z', 's', 'c');
+
 // The most pixels of one decoded picture: 64 megapixels, 256 MiB of RGBA.
 constexpr uint64_t C_PIXELS_MAX = uint64_t{64} << 20;
 

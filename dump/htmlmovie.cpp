@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "../convert/parts.h"
+#include "../decode/decode.h"
 #include "entries.h"
 #include "htmlentry.h"
 #include "htmlpage.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr DWORD CKID_CONFIG = MAKECKID('q', 'z', 'c', 'f');
-constexpr DWORD CKID_BITMAP = MAKECKID('d', 'i', 'b', ' ');
 
 // The stage, from the typed fields of the configuration chunk's report.
 struct STAGE {
@@ -168,7 +168,8 @@ std::string WriteMoviePages(WorkPool& pool, const MOVIEPAGE& page, MOVIEROW* pro
   }
   for (size_t i = 0; i < list.rgChunks.size(); ++i) {
     if (!manifest.rgOut[i].strRawReason.empty()) ++prow->cRaw;
-    if (list.rgChunks[i].ckid == CKID_BITMAP && prow->strThumbUrl.empty() && !rgPreviews[i].strImage.empty()) {
+    const bool fFirstBitmap = list.rgChunks[i].ckid == decode::CKID_BITMAP && prow->strThumbUrl.empty();
+    if (fFirstBitmap && !rgPreviews[i].strImage.empty()) {
       prow->strThumbUrl = prow->strFolderUrl + rgPreviews[i].strUrl;
       prow->cxThumb = rgPreviews[i].cx, prow->cyThumb = rgPreviews[i].cy;
     }

@@ -10,10 +10,6 @@
 namespace {
 constexpr size_t C_CHUNKS_A_BATCH = 16;
 constexpr size_t C_HELPERS = 7;
-constexpr DWORD CKID_SOUND = MAKECKID('s', 'n', 'd', ' ');
-constexpr DWORD CKID_BITMAP = MAKECKID('d', 'i', 'b', ' ');
-constexpr DWORD CKID_PICTURE = MAKECKID('p', 'i', 'c', 't');
-constexpr DWORD CKID_SCORE = MAKECKID('q', 'z', 's', 'c');
 }  // namespace
 
 std::string WriteSiteFile(const FolderHandle& folder, const std::string& name, std::string_view bytes, bool fOverwrite) {
@@ -44,15 +40,18 @@ std::string MakePreviews(WorkPool& pool, HPBYTE hpFile, const MANIFEST& manifest
   std::vector<std::string> rgErrors(rgChunks.size());
   ShareOut(pool, rgChunks.size(), C_CHUNKS_A_BATCH, C_HELPERS, [&](size_t i) {
     const CHUNKREF& ref = rgChunks[i];
-    if (ref.ckid != CKID_BITMAP && ref.ckid != CKID_PICTURE && ref.ckid != CKID_SOUND && ref.ckid != CKID_SCORE) return true;
+    const DWORD ckid = ref.ckid;
+    if (ckid != decode::CKID_BITMAP && ckid != decode::CKID_PICTURE && ckid != decode::CKID_SOUND &&
+        ckid != decode::CKID_SCORE)
+      return true;
     PREVIEW& pv = (*prgPreviews)[i];
     decode::PIXELS px;
     bool fMade = false;
-    if (ref.ckid == CKID_BITMAP) {
+    if (ref.ckid == decode::CKID_BITMAP) {
       fMade = decode::DecodeBitmap(hpFile, ref.dwPosition, manifest.plist->ctx, &px, &pv.strWhy);
-    } else if (ref.ckid == CKID_PICTURE) {
+    } else if (ref.ckid == decode::CKID_PICTURE) {
       fMade = decode::DecodePicture(hpFile + ref.dwPosition, &px, &pv.strWhy);
-    } else if (ref.ckid == CKID_SCORE) {
+    } else if (ref.ckid == decode::CKID_SCORE) {
       fMade = pv.fScore = decode::DecodeScore(hpFile + ref.dwPosition, &pv.score, &px, &pv.strWhy);
     } else {
       fMade = pv.fSound = decode::DecodeSound(hpFile + ref.dwPosition, CX_WAVEFORM, CY_WAVEFORM, &pv.sound, &px, &pv.strWhy);
