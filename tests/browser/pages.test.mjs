@@ -11,7 +11,14 @@ import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+
+let chromium;
+try {
+  ({ chromium } = await import("playwright-core"));
+} catch (e) {
+  console.error("playwright-core is missing: run scripts/check-tools.sh, or npm ci in tests/browser\n" + e);
+  process.exit(1);
+}
 
 const bin = process.env.ZORVI_BIN, tools = process.env.ZORVI_TOOLS, samples = process.env.ZORVI_SAMPLES;
 const work = process.env.ZORVI_BROWSER_DIR;
