@@ -35,9 +35,12 @@ void AppendSound(std::string* ps, const CHUNKOUT& out, const PREVIEW& pv) {
   const decode::SOUNDFACTS& s = pv.sound;
   char szDuration[64];
   std::snprintf(szDuration, sizeof szDuration, "%.3f", s.dwRate ? double(s.cFrames) / s.dwRate : 0.0);
-  *ps += "<audio controls preload=\"metadata\" src=\"";
-  HtmlAppendUrlSegment(ps, out.strFile);
-  *ps += "\" data-frames=\"" + std::to_string(s.cFrames) + "\" data-rate=\"" + std::to_string(s.dwRate) + "\"></audio>\n";
+  // With --raw the sound's file holds its data as stored, which no browser plays.
+  if (out.strFormat == "wav") {
+    *ps += "<audio controls preload=\"metadata\" src=\"";
+    HtmlAppendUrlSegment(ps, out.strFile);
+    *ps += "\" data-frames=\"" + std::to_string(s.cFrames) + "\" data-rate=\"" + std::to_string(s.dwRate) + "\"></audio>\n";
+  }
   *ps += "<dl class=\"facts\"><dt>Duration</dt><dd>" + std::string(szDuration) + " s</dd><dt>Rate</dt><dd>" +
          std::to_string(s.dwRate) + " Hz</dd><dt>Channels</dt><dd>" + std::to_string(s.cChannels) +
          "</dd><dt>Sample size</dt><dd>" + std::to_string(s.cBits) + " bits</dd><dt>Frames</dt><dd>" +

@@ -48,6 +48,21 @@ TEST_F(HtmlTest, HtmlGoesWithExtractAndChangesNoOtherFile) {
   EXPECT_GT(cPreviews, 0u);
 }
 
+// With --raw the sounds' files are their data as stored: no audio control
+// points at them, and their facts and waveforms are still shown.
+TEST_F(HtmlTest, RawSoundsGetNoAudioControl) {
+  const std::string strMovie = Put("in/media.rvk", mb::Build(mb::MediaMovie()));
+  for (const bool fRaw : {false, true}) {
+    const std::string strOut = Path(fRaw ? "raw" : "converted");
+    std::vector<std::string> rgArgs = {"-q", "--extract", strOut, "--html", strMovie};
+    if (fRaw) rgArgs.push_back("--raw");
+    ASSERT_EQ(DumpArgs(rgArgs).rc, 0);
+    const std::string strPage = ReadText(strOut + "/media.rvk/index.html");
+    EXPECT_EQ(strPage.find("<audio") != std::string::npos, !fRaw);
+    EXPECT_NE(strPage.find("<dt>Duration</dt>"), std::string::npos);
+  }
+}
+
 TEST_F(HtmlTest, HostileTextsAndNamesAreShownAsText) {
   const std::string strMovie = Put(std::string("in/\"><img src=x onerror=alert(1)>\xE2\x80\xAE.rvk"), HostileMovie());
   const DUMPOUT out = DumpArgs({"-q", "--extract", Path("out"), "--html", strMovie});
