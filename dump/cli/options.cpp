@@ -51,6 +51,8 @@ const char szDumpUsage[] =
     "      --rescan      with --catalog, read every file again\n"
     "      --prune       with --catalog, delete the files found gone\n"
     "      --merge-catalog OUT  put the catalogs given as operands into OUT\n"
+    "      --html        with --extract, a page for each movie, DIR/MOVIE/index.html,\n"
+    "                    with its chunks drawn and played, and DIR/index.html for all\n"
     "  -j, --jobs N      use N workers (default: one per core); the output is the same\n"
     "      --max-memory SIZE  hold at most SIZE bytes of files in memory at once\n"
     "                    (suffix K, M, G or T; default: a quarter of the memory)\n"
@@ -128,6 +130,7 @@ std::string Conflict(const DUMPOPTIONS& opt) {
   if (!cat.strPath.empty() && opt.fSummaryOf) return "--summary-of reads no movies to catalog";
   if (cat.fMerge && (opt.fRecursive || !opt.rgFilesFrom.empty() || cat.fRescan || cat.fPrune))
     return "--merge-catalog takes the catalogs to merge as operands, and no other input";
+  if (ex.strDir.empty() && ex.fHtml) return "--html goes with --extract";
   if (opt.rgOperands.empty() && opt.rgFilesFrom.empty()) return opt.fRecursive ? "no folder given" : "no file given";
   return "";
 }
@@ -232,6 +235,7 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
       if (sv == "--raw") { pOpt->extract.fRaw = true; continue; }
       if (sv == "--salvage") { pOpt->extract.fSalvage = true; continue; }
       if (sv == "--overwrite") { pOpt->extract.fOverwrite = true; continue; }
+      if (sv == "--html") { pOpt->extract.fHtml = true; continue; }
       if (sv == "--extract" || sv.starts_with("--extract=")) {
         const char* pszValue = sv == "--extract" ? (i + 1 < argc ? argv[++i] : nullptr) : pszArg + 10;
         if (pszValue == nullptr || *pszValue == 0) { *pstrError = "--extract needs a folder"; return ARGS_USAGE; }
