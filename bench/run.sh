@@ -35,13 +35,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 . bench/timing.sh
-build=${1:-build-bench}
-if [ $# -eq 0 ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVI_TESTS=OFF -DZORVI_BENCH=ON >/dev/null
-  ninja -C "$build" zorvi-dump zorvi-bench-make zorvi-bench-viewer >/dev/null
-fi
-dump=$(realpath "$build/bin/zorvi-dump")
-make=$(realpath "$build/bench/zorvi-bench-make")
+bench_build "${1:-}" zorvi-dump zorvi-bench-make zorvi-bench-viewer
 viewer=$(realpath "$build/bench/zorvi-bench-viewer")
 runs=${ZORVI_BENCH_RUNS:-7}
 coldruns=${ZORVI_BENCH_COLD_RUNS:-3}

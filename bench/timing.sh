@@ -1,7 +1,23 @@
-# The timing of the benchmarks, sourced by bench/run.sh and bench/html.sh:
+# The build and the timing of the benchmarks, sourced by bench/run.sh and bench/html.sh:
 # a command's seconds, its peak memory, the median of rounds, comparisons
 # run side by side, and the lines that report them.
 # shellcheck shell=bash
+# bench_build FOLDER TARGET...: the programs of the build in FOLDER, or when
+# it is empty of build-bench, configured and built here with TARGET...; sets
+# build, dump and make.
+bench_build() {
+  local given=$1
+  shift
+  build=${given:-build-bench}
+  if [ -z "$given" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVI_TESTS=OFF -DZORVI_BENCH=ON >/dev/null
+    ninja -C "$build" "$@" >/dev/null
+  fi
+  # shellcheck disable=SC2034
+  dump=$(realpath "$build/bin/zorvi-dump")
+  # shellcheck disable=SC2034
+  make=$(realpath "$build/bench/zorvi-bench-make")
+}
 # The seconds one shell command takes, to the microsecond.
 seconds() {
   local t0 t1
