@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/media.h"
 #include "movie/ckids.h"
 
 namespace decode {
@@ -43,21 +44,13 @@ bool DecodeBitmap(HPBYTE hpStart, DWORD dwPosition, const convert::MovieContext&
 // opcode it does not draw, or the damage), when it has no preview.
 bool DecodePicture(HPBYTE hpChunk, PIXELS* ppx, std::string* pWhy);
 
-// What the page tells of a sound: the facts of the WAV converter's parse.
-struct SOUNDFACTS {
-  uint32_t dwRate = 0;
-  uint32_t cChannels = 0;
-  uint32_t cBits = 0;
-  uint32_t cFrames = 0;
-  bool fLoop = false;       // frames [dwLoopFirst, dwLoopEnd) repeat
-  uint32_t dwLoopFirst = 0;
-  uint32_t dwLoopEnd = 0;
-};
-// Reads the sound chunk at hpChunk and draws its waveform, cx x cy pixels
+// Reads the sound chunk at hpChunk, giving in *psound the WAV converter's
+// facts of it (those of the media member of --json, its loop in frames as
+// the WAV file's sampler chunk has it), and draws its waveform, cx x cy pixels
 // (fewer columns for fewer frames): per column the lowest and highest
 // sample of every channel, the loop marked. False, with *pWhy, when the
 // chunk holds no sound the WAV converter converts.
-bool DecodeSound(HPBYTE hpChunk, uint32_t cx, uint32_t cy, SOUNDFACTS* pfacts, PIXELS* ppx, std::string* pWhy);
+bool DecodeSound(HPBYTE hpChunk, uint32_t cx, uint32_t cy, convert::SOUNDMEDIA* psound, PIXELS* ppx, std::string* pWhy);
 
 // What the page tells of a score beside its picture.
 struct SCOREFACTS {

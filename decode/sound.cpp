@@ -21,18 +21,11 @@ void Put(PIXELS* ppx, uint32_t x, uint32_t y, uint32_t rgba) {
 }
 }  // namespace
 
-bool DecodeSound(HPBYTE hpChunk, uint32_t cx, uint32_t cy, SOUNDFACTS* pf, PIXELS* ppx, std::string* pWhy) {
+bool DecodeSound(HPBYTE hpChunk, uint32_t cx, uint32_t cy, convert::SOUNDMEDIA* pf, PIXELS* ppx, std::string* pWhy) {
   const convert::ChunkView chunk = convert::ViewChunk(hpChunk);
   convert::SAMPLED s;
   if (!convert::ReadSampledSound(chunk, &s, pWhy)) return false;
-  pf->dwRate = s.dwRate;
-  pf->cChannels = s.cChannels;
-  pf->cBits = s.cBits;
-  pf->cFrames = s.cFrames;
-  // The loop in frames as the WAV file's sampler chunk carries it.
-  pf->fLoop = s.fLoop;
-  pf->dwLoopFirst = s.dwLoopFirstFrame;
-  pf->dwLoopEnd = s.fLoop ? s.dwLoopLastFrame + 1 : 0;
+  *pf = s;  // the facts of the WAV file, its loop in frames as its sampler chunk has it
   const uint64_t cbFrame = uint64_t{s.cChannels} * (s.cBits / 8);
   const uint32_t cColumns = std::max<uint32_t>(1, std::min(cx, s.cFrames));
   if (!NewPixels(cColumns, cy, BACKGROUND, ppx, pWhy)) return false;
@@ -40,7 +33,7 @@ bool DecodeSound(HPBYTE hpChunk, uint32_t cx, uint32_t cy, SOUNDFACTS* pf, PIXEL
   const uint64_t cFrames = samples.size() / cbFrame;
   for (uint32_t x = 0; x < cColumns; ++x) {
     const uint64_t f0 = cFrames * x / cColumns, f1 = std::max(f0 + 1, cFrames * (x + 1) / cColumns);
-    if (pf->fLoop && f1 > pf->dwLoopFirst && f0 < pf->dwLoopEnd)
+    if (s.fLoop && f1 > s.dwLoopFirstFrame && f0 <= s.dwLoopLastFrame)
       for (uint32_t y = 0; y < cy; ++y) Put(ppx, x, y, LOOP_BACKGROUND);
     Put(ppx, x, cy / 2, MIDDLE);
     int lo = 32767, hi = -32768;

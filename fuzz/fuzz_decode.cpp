@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb, size_t cb) {
     decode::PIXELS px;
     if (decode::DecodeBitmap(hpStart, dwPosition, in.ctx, &px, &why)) Check(px);
     if (decode::DecodePicture(hpStart + dwPosition, &px, &why)) Check(px);
-    decode::SOUNDFACTS facts;
+    convert::SOUNDMEDIA facts;
     if (decode::DecodeSound(hpStart + dwPosition, 600, 80, &facts, &px, &why)) Check(px);
     decode::SCOREFACTS score;
     if (decode::DecodeScore(hpStart + dwPosition, &score, &px, &why)) Check(px);

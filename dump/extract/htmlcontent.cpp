@@ -27,7 +27,7 @@ void AppendImage(std::string* ps, const PREVIEW& pv, const char* pszClass, const
 }
 
 void AppendSound(std::string* ps, const CHUNKOUT& out, const PREVIEW& pv) {
-  const decode::SOUNDFACTS& s = pv.sound;
+  const convert::SOUNDMEDIA& s = pv.sound;
   char szDuration[64];
   std::snprintf(szDuration, sizeof szDuration, "%.3f", s.dwRate ? double(s.cFrames) / s.dwRate : 0.0);
   // With --raw the sound's file holds its data as stored, which no browser plays.
@@ -40,7 +40,7 @@ void AppendSound(std::string* ps, const CHUNKOUT& out, const PREVIEW& pv) {
          std::to_string(s.dwRate) + " Hz</dd><dt>Channels</dt><dd>" + std::to_string(s.cChannels) +
          "</dd><dt>Sample size</dt><dd>" + std::to_string(s.cBits) + " bits</dd><dt>Frames</dt><dd>" +
          std::to_string(s.cFrames) + "</dd><dt>Loop</dt><dd>";
-  *ps += s.fLoop ? "frames " + std::to_string(s.dwLoopFirst) + " to " + std::to_string(s.dwLoopEnd - 1) +
+  *ps += s.fLoop ? "frames " + std::to_string(s.dwLoopFirstFrame) + " to " + std::to_string(s.dwLoopLastFrame) +
                        " (marked on the waveform)"
                  : std::string("none");
   *ps += "</dd></dl>\n";

@@ -18,7 +18,7 @@ struct PREVIEW {
   uint32_t cx = 0, cy = 0;
   std::string strWhy;    // why a bitmap, picture or sound has none
   bool fSound = false;   // a sound the WAV converter converts: its facts
-  decode::SOUNDFACTS sound;
+  convert::SOUNDMEDIA sound;
   bool fScore = false;   // a score that walks whole: its facts
   decode::SCOREFACTS score;
 };

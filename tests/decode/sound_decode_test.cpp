@@ -19,7 +19,7 @@ TEST(SoundDecodeTest, FactsOfTheWavFileAndTheLoopInFrames) {
   const std::vector<uint8_t> wav = m.Convert(1).bytes.Flatten();
   ASSERT_GE(wav.size(), 44u);
 
-  decode::SOUNDFACTS f;
+  convert::SOUNDMEDIA f;
   decode::PIXELS px;
   std::string why;
   ASSERT_TRUE(decode::DecodeSound(m.Start() + EntryPosition(EntryAt(m.Start(), 1)), 40, 60, &f, &px, &why)) << why;
@@ -28,8 +28,8 @@ TEST(SoundDecodeTest, FactsOfTheWavFileAndTheLoopInFrames) {
   EXPECT_EQ(f.cBits, Le(wav, 34, 2));
   EXPECT_EQ(uint64_t{f.cFrames} * f.cChannels * f.cBits / 8, Le(wav, 40, 4));
   EXPECT_TRUE(f.fLoop);
-  EXPECT_EQ(f.dwLoopFirst, 500u);
-  EXPECT_EQ(f.dwLoopEnd, 1000u);
+  EXPECT_EQ(f.dwLoopFirstFrame, 500u);
+  EXPECT_EQ(f.dwLoopLastFrame, 999u);
 
   // Columns of 50 frames, half a period of the tone: 10 to 19 hold the
   // loop, and the tone reaches near the top and the bottom in each.
@@ -53,7 +53,7 @@ TEST(SoundDecodeTest, ASoundTheWavConverterRefusesHasNoFacts) {
   s.extended = true, s.channels = 1, s.bits = 12;
   s.samples = mb::Bytes(30, 0);
   const cvt::MOVIE m = cvt::Movie({{"snd ", mb::SoundData("odd", s)}});
-  decode::SOUNDFACTS f;
+  convert::SOUNDMEDIA f;
   decode::PIXELS px;
   std::string why;
   EXPECT_FALSE(decode::DecodeSound(m.Start() + EntryPosition(EntryAt(m.Start(), 1)), 400, 60, &f, &px, &why));
