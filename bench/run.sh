@@ -34,13 +34,8 @@
 # ZORVI_BENCH_RUNS (default 7) sets the rounds, ZORVI_BENCH_COLD_RUNS (3) those from a cold cache.
 set -eu
 cd "$(dirname "$0")/.."
-build=${1:-build-bench}
-if [ $# -eq 0 ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVI_TESTS=OFF -DZORVI_BENCH=ON >/dev/null
-  ninja -C "$build" zorvi-dump zorvi-bench-make zorvi-bench-viewer >/dev/null
-fi
-dump=$(realpath "$build/bin/zorvi-dump")
-make=$(realpath "$build/bench/zorvi-bench-make")
+. bench/timing.sh
+bench_build "${1:-}" zorvi-dump zorvi-bench-make zorvi-bench-viewer
 viewer=$(realpath "$build/bench/zorvi-bench-viewer")
 runs=${ZORVI_BENCH_RUNS:-7}
 coldruns=${ZORVI_BENCH_COLD_RUNS:-3}
@@ -53,47 +48,6 @@ loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
 echo "machine: $cores cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)," \
   "transparent huge pages $(sed 's/.*\[\(.*\)\].*/\1/' /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo none)"
 echo "load average at the start: $(loadavg); data in $work"
-
-# The seconds one shell command takes, to the microsecond.
-seconds() {
-  local t0 t1
-  t0=$(date +%s%N)
-  eval "$1" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(( (t1 - t0) / 1000 ))
-}
-# The peak resident memory of one run of a command, in KiB.
-peak() {
-  /usr/bin/time -f %M -o peak.txt sh -c "$1" >/dev/null 2>&1
-  tail -1 peak.txt
-}
-median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
-
-# side_by_side ROUNDS BEFORE NAME 'COMMAND' NAME 'COMMAND'...: ROUNDS rounds,
-# each command once a round, in turn, the shell command BEFORE before each
-# (such as dropping the caches); sets T_NAME to the median in seconds.
-side_by_side() {
-  local rounds=$1 before=$2
-  shift 2
-  local -a names=() cmds=()
-  while [ $# -gt 0 ]; do names+=("$1"); cmds+=("$2"); shift 2; done
-  local -A us=()
-  local r k
-  for r in $(seq "$rounds"); do
-    for k in "${!names[@]}"; do
-      eval "$before"
-      us[$k]="${us[$k]:-} $(seconds "${cmds[$k]}")"
-    done
-  done
-  for k in "${!names[@]}"; do
-    # shellcheck disable=SC2086
-    printf -v "T_${names[$k]}" '%s' "$(awk -v us="$(median ${us[$k]})" 'BEGIN { printf "%.4f", us / 1e6 }')"
-  done
-}
-row() { printf '  %-62s %9.4f s\n' "$1" "$2"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-# verdict VALUE OP LIMIT: "met" or "NOT met".
-verdict() { awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN { ok = op == "<=" ? v <= l : v >= l; print ok ? "met" : "NOT met" }'; }
 
 # With a baseline: baseline_side_by_side FOLDER times its -r --summary-only
 # over FOLDER against this build's, and baseline_rows prints them.

@@ -5,30 +5,17 @@
 // one palette.
 #include <cinttypes>
 
-#include "convert/media.h"
-#include "convert/parts.h"
+#include "convert/bitmap.h"
 
 namespace convert {
 
 namespace {
 
-constexpr uint32_t BI_RGB = 0;
-constexpr uint32_t BI_RLE8 = 1;
-constexpr uint32_t BI_RLE4 = 2;
-constexpr uint32_t BI_BITFIELDS = 3;
-constexpr uint32_t CB_INFO_HEADER = 40;  // the later headers (108, 124 bytes) begin the same way
 constexpr uint32_t CB_FILE_HEADER = 14;
 
-// The layout of the bitmap after the chunk name, from its header: what the
-// reporter is told, and where the parts lie.
-struct DIBLAYOUT : BITMAPMEDIA {
-  uint64_t cbMasks = 0;    // the three bit-field masks after a 40-byte header
-  uint64_t cbPixels = 0;
-  uint64_t offTable = 0;   // the chunk offset of the colour table (or of the pixels without one)
-  uint64_t cbAfter = 0;    // the chunk's bytes from there on
-};
+}  // namespace
 
-bool ReadLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
+bool ReadBitmapLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
   const uint64_t off = c.NameEnd();
   if (!c.Holds(off, CB_INFO_HEADER)) return Fail(pWhy, "the chunk is too short for a bitmap header");
   const HPBYTE hp = c.hp + static_cast<DWORD>(off);
@@ -84,6 +71,20 @@ bool ReadLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
   return true;
 }
 
+bool CheckBitmapPalette(const DIBLAYOUT& l, const ChunkView* pPalette, const MovieContext& ctx, std::string* pWhy) {
+  if (pPalette == nullptr)
+    return Fail(pWhy, Say("the %u-bit bitmap has no colour table, and the movie has %s", l.cBits,
+                          ctx.cPalettes == 0 ? "no palette" : "more than one palette"));
+  const DWORD cEntries = PaletteEntryCount(*pPalette);
+  if (cEntries < l.cColours)
+    return Fail(pWhy, Say("the %u-bit bitmap has no colour table, and the movie's palette holds %u of its %" PRIu64
+                          " colours",
+                          l.cBits, cEntries, l.cColours));
+  return true;
+}
+
+namespace {
+
 std::vector<uint8_t> FileHeader(uint64_t cbFile, uint64_t offPixels) {
   std::vector<uint8_t> b;
   PutTag(b, "BM");
@@ -105,14 +106,14 @@ Conversion Bmp(std::vector<uint8_t> header) {
 
 BITMAPMEDIA ReadBitmapMedia(HPBYTE hpChunk) {
   DIBLAYOUT l;
-  ReadLayout(ViewChunk(hpChunk), &l, &l.strRefused);
+  ReadBitmapLayout(ViewChunk(hpChunk), &l, &l.strRefused);
   return l;
 }
 
 Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const MovieContext& ctx) {
   DIBLAYOUT l;
   std::string why;
-  if (!ReadLayout(chunk, &l, &why)) return RawData(chunk, why);
+  if (!ReadBitmapLayout(chunk, &l, &why)) return RawData(chunk, why);
   const HPBYTE hpHeader = chunk.hp + chunk.NameEnd();
   const uint64_t cbTable = 4 * l.cColours;
   const uint64_t cbBitmap = l.cbHeader + l.cbMasks + cbTable + l.cbPixels;
@@ -124,14 +125,7 @@ Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const 
     return conv;
   }
   // No colour table in the chunk: the movie's palette gives it.
-  if (pPalette == nullptr)
-    return RawData(chunk, Say("the %u-bit bitmap has no colour table, and the movie has %s", l.cBits,
-                              ctx.cPalettes == 0 ? "no palette" : "more than one palette"));
-  const DWORD cEntries = PaletteEntryCount(*pPalette);
-  if (cEntries < l.cColours)
-    return RawData(chunk, Say("the %u-bit bitmap has no colour table, and the movie's palette holds %u of its %" PRIu64
-                              " colours",
-                              l.cBits, cEntries, l.cColours));
+  if (!CheckBitmapPalette(l, pPalette, ctx, &why)) return RawData(chunk, why);
   std::vector<uint8_t> table;
   for (DWORD i = 0; i < l.cColours; ++i) {
     uint8_t rgb[3];
@@ -141,7 +135,7 @@ Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const 
   Conversion conv = Bmp(FileHeader(CB_FILE_HEADER + cbBitmap, offPixels));
   conv.bytes.AppendImage(hpHeader, l.cbHeader);
   conv.bytes.Append(std::move(table));
-  conv.bytes.AppendImage(chunk.hp + static_cast<DWORD>(l.offTable), static_cast<DWORD>(l.cbPixels));
+  conv.bytes.AppendImage(chunk.hp + static_cast<DWORD>(l.OffPixels()), static_cast<DWORD>(l.cbPixels));
   conv.notes.emplace_back("paletteEntry", std::to_string(ctx.ndxPalette));
   return conv;
 }

@@ -6,8 +6,7 @@
 // big-endian into little-endian. Compressed sound comes out raw.
 #include <cinttypes>
 
-#include "convert/media.h"
-#include "convert/parts.h"
+#include "convert/sound.h"
 
 namespace convert {
 
@@ -22,14 +21,6 @@ constexpr uint64_t CB_STANDARD_HEADER = 22;
 constexpr uint64_t CB_EXTENDED_HEADER = 64;
 constexpr uint32_t CB_SAMPLER_CHUNK = 8 + 36 + 24;  // "smpl": its fields and one loop
 constexpr uint64_t CB_COMPRESSED_COMMON = 40;  // the fields a compressed header shares with the extended one
-
-// The sampled sound as the WAV file needs it: what the reporter is told,
-// and where the samples lie (chunk offsets).
-struct SAMPLED : SOUNDMEDIA {
-  uint64_t offSamples = 0;
-  uint8_t bBaseNote = 60;
-  uint32_t cbSamples = 0;  // frames x channels x bytes a sample, inside the chunk
-};
 
 // Finds the sampled-sound header: the chunk offset it starts at, or a reason.
 bool FindHeader(const ChunkView& c, uint64_t* poffHeader, std::string* pWhy) {
@@ -67,7 +58,9 @@ bool FindHeader(const ChunkView& c, uint64_t* poffHeader, std::string* pWhy) {
 
 uint32_t FrameBytes(const SOUNDMEDIA& s) { return s.cChannels * (s.cBits / 8); }
 
-bool ReadSampled(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
+}  // namespace
+
+bool ReadSampledSound(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
   uint64_t offHeader = 0;
   if (!FindHeader(c, &offHeader, pWhy)) return false;
   const uint64_t offRes = c.NameEnd();
@@ -133,6 +126,8 @@ bool ReadSampled(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
   return true;
 }
 
+namespace {
+
 std::vector<uint8_t> WavHeader(const SAMPLED& s, uint32_t cbSamples, uint32_t cbAfterData) {
   const uint32_t cbBlock = FrameBytes(s);
   std::vector<uint8_t> b;
@@ -177,14 +172,14 @@ std::vector<uint8_t> SamplerChunk(const SAMPLED& s) {
 
 SOUNDMEDIA ReadSoundMedia(HPBYTE hpChunk) {
   SAMPLED s;
-  ReadSampled(ViewChunk(hpChunk), &s, &s.strRefused);
+  ReadSampledSound(ViewChunk(hpChunk), &s, &s.strRefused);
   return s;
 }
 
 Conversion SoundToWav(const ChunkView& chunk) {
   SAMPLED s;
   std::string why;
-  if (!ReadSampled(chunk, &s, &why)) return RawData(chunk, why);
+  if (!ReadSampledSound(chunk, &s, &why)) return RawData(chunk, why);
 
   const uint32_t cbSamples = s.cbSamples;
   const uint32_t cbPad = cbSamples % 2;

@@ -8,6 +8,7 @@
 #include "tests/convert/bounds.h"
 #include "convert/convert.h"
 #include "convert/kinds.h"
+#include "fuzz/fuzz_image.h"
 
 namespace {
 
@@ -44,14 +45,11 @@ void Check(const std::vector<uint8_t>& image, HPBYTE hpChunk, const convert::Con
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb, size_t cb) {
   if (cb > 0xFFFFFFF0u) return 0;
-  // An exact-size copy, so that the sanitizer sees any read past the image.
-  std::vector<uint8_t> image(pb, pb + cb);
-  const HPBYTE hpStart = HpImage(image.data(), static_cast<DWORD>(cb));
-  const convert::MovieContext ctx = convert::ScanMovie(hpStart);
-  const DWORD cEntries = CountEntries(hpStart);
-  // Each conversion costs up to its chunk's size, so a table that lists the
-  // image's end many times is cut short: the first entries are enough.
-  for (DWORD i = 0; i < cEntries && i < 64; ++i) {
+  const FUZZIMAGE in(pb, cb);
+  const std::vector<uint8_t>& image = in.image;
+  const HPBYTE hpStart = in.hpStart;
+  const convert::MovieContext& ctx = in.ctx;
+  for (DWORD i = 0; i < in.cEntries; ++i) {
     const HPBYTE hpChunk = hpStart + EntryPosition(EntryAt(hpStart, i));
     for (const bool fRaw : {false, true}) Check(image, hpChunk, convert::ConvertEntry(hpStart, i, ctx, fRaw));
   }

@@ -29,6 +29,8 @@ if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 &&
 fi
 need_file /usr/include/sqlite3.h libsqlite3-dev
 need_cmd sqlite3 sqlite3
+# The PNG previews of --html are written through libpng.
+need_file /usr/include/png.h libpng-dev
 # The test of the --json output against its schema needs Python's jsonschema;
 # as root it is installed here.
 if ! python3 -c 'import jsonschema' >/dev/null 2>&1; then
@@ -68,6 +70,26 @@ if [ "$(id -u)" -eq 0 ] && ! command -v parallel >/dev/null 2>&1 && command -v a
 fi
 command -v parallel >/dev/null 2>&1 ||
   echo "zorvi: GNU parallel (Debian package parallel) is missing; the recipe test uses xargs -0 -P" >&2
+# The browser tests of the --html pages: Debian's chromium, driven from Node
+# by playwright-core, whose version tests/browser/package-lock.json keeps; as
+# root chromium is installed here, and npm ci fetches playwright-core.
+if [ "${1:-}" != "--no-clang" ]; then
+  if [ "$(id -u)" -eq 0 ] && ! { command -v chromium && command -v node && command -v npm; } >/dev/null 2>&1; then
+    echo "zorvi: installing chromium and nodejs for the browser tests" >&2
+    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium nodejs npm; } >/dev/null 2>&1 ||
+      echo "zorvi: apt-get install chromium nodejs npm failed" >&2
+  fi
+  need_cmd chromium chromium
+  need_cmd node nodejs
+  need_cmd npm npm
+  browser="$(dirname "$0")/../tests/browser"
+  installed='const lock = require("./package-lock.json").packages["node_modules/playwright-core"];
+    process.exit(require("./node_modules/playwright-core/package.json").version === lock.version ? 0 : 1)'
+  if command -v npm >/dev/null 2>&1 && ! (cd "$browser" && node -e "$installed") >/dev/null 2>&1; then
+    (cd "$browser" && npm ci --no-audit --no-fund >/dev/null 2>&1) ||
+      missing+=("playwright-core for the browser tests (cd tests/browser && npm ci)")
+  fi
+fi
 if [ "${ZORVI_NEED_BENCH:-0}" = 1 ]; then
   need_file /usr/include/benchmark/benchmark.h libbenchmark-dev
 fi

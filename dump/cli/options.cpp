@@ -61,6 +61,7 @@ std::string Conflict(const DUMPOPTIONS& opt) {
   if (!cat.strPath.empty() && opt.fSummaryOf) return "--summary-of reads no movies to catalog";
   if (cat.fMerge && (opt.fRecursive || !opt.rgFilesFrom.empty() || cat.fRescan || cat.fPrune))
     return "--merge-catalog takes the catalogs to merge as operands, and no other input";
+  if (ex.strDir.empty() && ex.fHtml) return "--html goes with --extract";
   if (opt.rgOperands.empty() && opt.rgFilesFrom.empty()) return opt.fRecursive ? "no folder given" : "no file given";
   return "";
 }
@@ -218,6 +219,9 @@ constexpr DUMPOPTION k_rgOptions[] = {
     {"--merge-catalog", 0, VK_REQUIRED, "OUT", true,
      [](P p, V v, E e) { return SetCatalog(p, v, true, "--merge-catalog", e); },
      "put the catalogs given as operands into OUT"},
+    {"--html", 0, VK_NONE, nullptr, true, [](P p, V, E) { return p->extract.fHtml = true, ARGS_RUN; },
+     "with --extract, a page for each movie, DIR/MOVIE/index.html,\n"
+     "with its chunks drawn and played, and DIR/index.html for all"},
     {"--jobs", 'j', VK_REQUIRED, "N", true, [](P p, V v, E e) { return SetJobs(p, v, e); },
      "use N workers (default: one per core); the output is the same"},
     {"--max-memory", 0, VK_REQUIRED, "SIZE", true,

@@ -54,7 +54,7 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   ITEMRUN run;
   run.pwriter = pwriter.get();
   run.fReports = fReports;
-  run.fCountChunks = opt.fSummary;
+  run.fCountChunks = opt.fSummary || opt.extract.fHtml;  // the collection page shows the summary
   run.fHash = pwriter->Mode().fHash;
   run.psel = opt.sel.All() ? nullptr : &opt.sel;
   run.ppool = &pool;
@@ -109,7 +109,12 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     ShowProgressUntilDone(&pool, &out, done, rgItems.size(), cbTotal);
   }
   pool.Wait();
-  const std::string strExtractMessages = pextract ? pextract->Messages() : std::string();
+  std::string strExtractMessages = pextract ? pextract->Messages() : std::string();
+  if (pextract && opt.extract.fHtml) {
+    DUMPSUMMARY sum = MakeSummary(rgItems, rgResults, rgCounts, tally);
+    sum.cExtractedBefore = static_cast<int64_t>(pextract->WholeBefore());
+    strExtractMessages += pextract->WriteSite(rgResults, sum);
+  }
   const std::string strCatalogError = pcatalog ? pcatalog->Finish(tally.rgRoots) : std::string();
   if (!strCatalogError.empty()) out.Diagnostic(strCatalogError);
   if (!strExtractMessages.empty()) out.Diagnostic(strExtractMessages);

@@ -25,6 +25,8 @@
 
 #include "platform/kernel/text.h"
 #include "dump/formats/formats.h"
+#include "dump/extract/htmlmovie.h"
+#include "dump/extract/htmlsite.h"
 #include "dump/extract/leftovers.h"
 #include "dump/extract/manifest.h"
 #include "dump/extract/names.h"
@@ -114,6 +116,7 @@ struct Extractor::STATE {
   // By item; each item's worker writes its own.
   std::vector<std::string> rgMessages;
   std::vector<char> rgFailed;
+  std::vector<MOVIEROW> rgRows;  // with fHtml, by item, likewise
 
   // A failure to write, or "" for none.
   std::string Why(int iErr) const {
@@ -123,7 +126,7 @@ struct Extractor::STATE {
   }
 
   STATE(const EXTRACTOPTIONS& o, const std::vector<DUMPITEM>& rg, size_t cWalked)
-      : opt(o), rgItems(rg), cWalkedFolders(cWalked), rgMessages(rg.size()), rgFailed(rg.size()) {}
+      : opt(o), rgItems(rg), cWalkedFolders(cWalked), rgMessages(rg.size()), rgFailed(rg.size()), rgRows(o.fHtml ? rg.size() : 0) {}
 
   // Whether a file name in folder is replaced: with fOverwrite any, in a
   // folder being completed (fComplete) a regular file, one of the names of
@@ -333,7 +336,20 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
     return fail(strWhy);
   if (std::string strWhy = st.WriteManifest(pool, item, hpFile, resNamed, folder, manifest); !strWhy.empty())
     return fail("cannot write " + VisibleDiskName(strManifestShown) + ": " + strWhy);
+  // The pages come after the manifest, from the files it lists.
+  if (st.opt.fHtml) {
+    const std::vector<std::string> rgFolder = MovieFolderPath(item, st.rgLeads[iItem]);
+    const MOVIEPAGE page{&item, &rgFolder, hpFile, &resNamed, &manifest, &folder, st.opt.fOverwrite};
+    if (std::string strWhy = WriteMoviePages(pool, page, &st.rgRows[iItem]); !strWhy.empty())
+      return fail(VisibleDiskName(strFolder + "/") + ": " + strWhy);
+  }
   CountWholeMovie();
+}
+
+std::string Extractor::WriteSite(const std::vector<FILERESULT>& rgResults, const DUMPSUMMARY& sum) {
+  const STATE& st = *m_pState;
+  const std::string strWhy = WriteCollectionPage(st.root, st.opt.fOverwrite, st.rgItems, rgResults, st.rgRows, sum);
+  return strWhy.empty() ? "" : "zorvi-dump: cannot write the pages in " + VisibleDiskName(st.opt.strDir) + ": " + strWhy + "\n";
 }
 
 std::string Extractor::Messages() const {

@@ -16,6 +16,7 @@
 #include "dump/item/result.h"
 
 struct DUMPITEM;
+struct DUMPSUMMARY;
 class EntrySelection;
 class WorkPool;
 
@@ -24,6 +25,7 @@ struct EXTRACTOPTIONS {
   bool fRaw = false;       // every chunk's data as stored
   bool fSalvage = false;   // the chunks of a corrupt movie, found one after the other
   bool fOverwrite = false; // files of the same name are replaced
+  bool fHtml = false;      // a page for each movie and one for the run (htmlmovie.h, htmlsite.h)
   const EntrySelection* psel = nullptr;  // the chunks of the entries chosen by --id and --index; null: all
   std::vector<std::string> rgRunOptions;  // the options of the run, for the manifests
 };
@@ -52,6 +54,9 @@ class Extractor {
   // The movies passed over because their folder was whole already: its
   // manifest names the same movie (size and SHA-256) and the same choices.
   uint64_t WholeBefore() const;
+  // With fHtml, after every item: the collection page, from the results
+  // of the run and its summary; gives a message when it cannot be written.
+  std::string WriteSite(const std::vector<FILERESULT>& rgResults, const DUMPSUMMARY& sum);
 
  private:
   struct STATE;

@@ -76,6 +76,10 @@ TEST(MemoryBudget, DefaultIsAQuarterOfTheMemoryAllowed) {
   EXPECT_GT(cbNone, 0u);
   const pid_t pid = fork();
   if (pid == 0) {
+    // Once before the limit, so that what it allocates is mapped already:
+    // under AddressSanitizer the address space is past any such limit, and
+    // a new mapping would fail.
+    (void)DefaultMemoryBudget();
     const rlimit rl{uint64_t{8} << 30, RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(2);
     const uint64_t cb = DefaultMemoryBudget();
