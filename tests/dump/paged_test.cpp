@@ -159,7 +159,8 @@ TEST_F(DumpTest, PagedFileCutWhileItsReportStreams) {
 // Files cut shorter and shorter while a scan with many workers reads them,
 // round after round: the run ends, every file left alone has its report,
 // and each cut file is reported as it was, as it was after one of its cuts,
-// or as changed while it was read; some are read while they are cut.
+// as changed while it was read, or (read whole) as read short; some are
+// read while they are cut.
 TEST_F(DumpTest, FilesCutWhileAScanRuns) {
   constexpr int C_FILES = 48;
   constexpr int C_CUTS = 8;
@@ -209,6 +210,9 @@ TEST_F(DumpTest, FilesCutWhileAScanRuns) {
         fKnown = true;
         ++cChanged;
       }
+      // A file the scan reads whole (small, or its table dense) and that is
+      // cut while it is read comes up short, as it always has.
+      if (strTail == ": cannot open: the file could not be read whole\n") fKnown = true;
       for (int k = 0; k < C_CUTS && !fKnown; ++k)
         if (strTail == mapCut[{i, k}]) {
           fKnown = true;
