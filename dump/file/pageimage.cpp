@@ -1,8 +1,9 @@
 // Paged images. They lie in slots of one region of the address space,
-// reserved once and never mapped again (a mapping made or removed while
-// the other workers run makes them wait, and its removal interrupts every
-// core they run on). A slot is its head page, whose end holds the
-// image's IMAGEPAGES, and room for an image of up to 4 GiB; the pages read
+// reserved once and mapped again only for a large dense movie, below (a
+// mapping made or removed while the other workers run makes them wait, and
+// its removal interrupts every core they run on). A slot is its head
+// page, whose end holds the image's IMAGEPAGES, and room for an image of
+// up to 4 GiB; the pages read
 // into it stay for the next image in the slot, which reads over them, until
 // the slot has held more than CB_SLOT_KEPT of them.
 //
