@@ -3,9 +3,9 @@
 // mapping made or removed while the other workers run makes them wait, and
 // its removal interrupts every core they run on). A slot is its head
 // page, whose end holds the image's IMAGEPAGES, and room for an image of
-// up to 4 GiB; the pages read
-// into it stay for the next image in the slot, which reads over them, until
-// the slot has held more than CB_SLOT_KEPT of them.
+// up to 4 GiB; the pages read into it stay for the next image in the
+// slot, which reads over them, until the slot has held more than
+// CB_SLOT_KEPT of them.
 //
 // A large movie whose table lists a chunk for every 4 KiB of it or less is
 // read nearly everywhere by its check alone: its file is mapped into the
