@@ -1,14 +1,25 @@
 // Paged images. They lie in slots of one region of the address space,
-// reserved once and never mapped again (a mapping made or removed while
-// the other workers run makes them wait, and its removal interrupts every
-// core they run on). A slot is its head page, whose end holds the
-// image's IMAGEPAGES, and room for an image of up to 4 GiB; the pages read
-// into it stay for the next image in the slot, which reads over them, until
-// the slot has held more than CB_SLOT_KEPT of them.
+// reserved once and mapped again only for a large dense movie, below (a
+// mapping made or removed while the other workers run makes them wait, and
+// its removal interrupts every core they run on). A slot is its head
+// page, whose end holds the image's IMAGEPAGES, and room for an image of
+// up to 4 GiB; the pages read into it stay for the next image in the
+// slot, which reads over them, until the slot has held more than
+// CB_SLOT_KEPT of them.
+//
+// A large movie whose table lists a chunk for every 4 KiB of it or less is
+// read nearly everywhere by its check alone: its file is mapped into the
+// slot instead, read-only, so that its bytes are never copied (the system's
+// cache pages are the image). Smaller ones are paged: a mapping made and
+// removed for each of them, while the other workers fault their pages in,
+// costs more than the copy. A mapped page past a new end of the file
+// raises SIGBUS; the handler puts a page of zeros in its place and marks the
+// image short, so that the check and the reports go on and Changed tells.
 #include "dump/file/pageimage.h"
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,10 +44,12 @@ constexpr size_t C_SLOTS = 64;  // images open at once; a file that finds none f
 constexpr DWORD C_RUN_PAGES = 64;  // read at once on a walk forward, at most: 64 KiB
 constexpr uint64_t CB_SLOT_KEPT = uint64_t{8} << 20;
 constexpr BYTE PAGE_READING = 1;  // a thread reads the page; 0: nobody has asked for it
-constexpr DWORD CB_DENSE_WHOLE_MIN = DWORD{8} << 20;
+constexpr size_t CB_SYSTEM_PAGE = 4096;
 
 std::atomic<DWORD> s_cbSmallest{CB_PAGED_MIN};
+std::atomic<DWORD> s_cbSmallestMapped{CB_MAPPED_MIN};
 std::atomic<size_t> s_cPaged{0};
+std::atomic<size_t> s_cMapped{0};
 }  // namespace
 
 struct PagedImage::STATE {
@@ -45,6 +58,7 @@ struct PagedImage::STATE {
   std::vector<BYTE> rgbState;
   HFILE fh = HFILE_ERROR;
   DWORD cb = 0;
+  bool fMapped = false;  // the file is mapped into the slot rather than read into it
   long secModified = 0, nsecModified = 0;
   std::atomic<bool> fShort{false};
   std::atomic<bool> fCold{false};
@@ -134,6 +148,56 @@ void PrefetchPage(IMAGEPAGES* pip, DWORD off) {
   ReadFileAhead(ps->fh, off / CB_IMAGE_PAGE * uint64_t{CB_IMAGE_PAGE}, CB_IMAGE_PAGE);
 }
 
+// Advises the pages of bytes offFirst to offEnd - 1 of a slot: small pages
+// up to CB_SMALL_PAGES, huge pages past them.
+void AdviseSlot(BYTE* pbSlot, size_t offFirst, size_t offEnd) {
+  if (offFirst < CB_SMALL_PAGES)
+    madvise(pbSlot + offFirst, std::min(offEnd, CB_SMALL_PAGES) - offFirst, MADV_NOHUGEPAGE);
+  if (offEnd > CB_SMALL_PAGES) {
+    const size_t off = std::max(offFirst, CB_SMALL_PAGES);
+    madvise(pbSlot + off, offEnd - off, MADV_HUGEPAGE);
+  }
+}
+
+struct sigaction s_saBusBefore;
+
+// A mapped page past the end of a file that shrank: a page of zeros in its
+// place, and the image is short. A fault anywhere else goes to the action
+// there was before.
+void OnBusError(int iSig, siginfo_t* psi, void* pvContext) {
+  const uintptr_t u = reinterpret_cast<uintptr_t>(psi->si_addr);
+  const uintptr_t uRegion = g_uPagedImages.load(std::memory_order_relaxed);
+  if (u - uRegion < g_cbPagedImages.load(std::memory_order_acquire)) {
+    void* pvPage = reinterpret_cast<void*>(u / CB_SYSTEM_PAGE * CB_SYSTEM_PAGE);
+    if (mmap(pvPage, CB_SYSTEM_PAGE, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+      s_region.rgSlots[(u - uRegion) / CB_SLOT].fShort.store(true);
+      return;
+    }
+  }
+  if ((s_saBusBefore.sa_flags & SA_SIGINFO) && s_saBusBefore.sa_sigaction) {
+    s_saBusBefore.sa_sigaction(iSig, psi, pvContext);
+  } else if (s_saBusBefore.sa_handler != SIG_DFL && s_saBusBefore.sa_handler != SIG_IGN) {
+    s_saBusBefore.sa_handler(iSig);
+  } else {
+    signal(SIGBUS, SIG_DFL);  // the fault comes again on return and ends the run
+  }
+}
+
+// The bytes of a mapping of an image of cb bytes.
+size_t MappedBytes(DWORD cb) { return (size_t{cb} + CB_SYSTEM_PAGE - 1) / CB_SYSTEM_PAGE * CB_SYSTEM_PAGE; }
+
+// Gives the slot's room for the image back as it was reserved, in place of
+// the file mapped there; false when the system cannot.
+bool UnmapFile(PagedImage::STATE* ps) {
+  const size_t cbMap = MappedBytes(ps->cb);
+  if (mmap(ps->pbImage, cbMap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
+           0) == MAP_FAILED)
+    return false;
+  AdviseSlot(ps->pbImage - CB_HEAD, CB_HEAD, CB_HEAD + cbMap);
+  ps->fMapped = false;
+  return true;
+}
+
 // A free slot, the region reserved at the first call that can have it; null
 // when none is free or the system gives no room for the region.
 PagedImage::STATE* TakeSlot() {
@@ -150,9 +214,7 @@ PagedImage::STATE* TakeSlot() {
     if (cbHead) munmap(pbAll, cbHead);
     if (cbHead < CB_HUGE_PAGE) munmap(pbAll + cbHead + cbRegion, CB_HUGE_PAGE - cbHead);
     s_region.pb = pbAll + cbHead;
-    madvise(s_region.pb, cbRegion, MADV_NOHUGEPAGE);
-    for (size_t i = 0; i < C_SLOTS; ++i)
-      madvise(s_region.pb + i * CB_SLOT + CB_SMALL_PAGES, CB_SLOT - CB_SMALL_PAGES, MADV_HUGEPAGE);
+    for (size_t i = 0; i < C_SLOTS; ++i) AdviseSlot(s_region.pb + i * CB_SLOT, 0, CB_SLOT);
     s_region.rgSlots = std::vector<PagedImage::STATE>(C_SLOTS);
     for (size_t i = C_SLOTS; i-- > 0;) {
       PagedImage::STATE& st = s_region.rgSlots[i];
@@ -162,6 +224,11 @@ PagedImage::STATE* TakeSlot() {
     }
     g_uPagedImages.store(reinterpret_cast<uintptr_t>(s_region.pb), std::memory_order_relaxed);
     g_cbPagedImages.store(C_SLOTS * CB_SLOT, std::memory_order_release);
+    struct sigaction sa {};
+    sa.sa_sigaction = OnBusError;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGBUS, &sa, &s_saBusBefore);
   }
   if (s_region.rgpFree.empty()) return nullptr;
   PagedImage::STATE* ps = s_region.rgpFree.back();
@@ -177,11 +244,10 @@ void GiveSlot(PagedImage::STATE* ps) {
 
 // A large movie whose table of contents (the size of the chunk at offset
 // 12) lists a chunk for every 4 KiB of it or less: its check alone reads
-// it nearly everywhere, and read whole, in parts on huge pages, it costs
-// less than page by page into fresh memory.
+// it nearly everywhere, and mapped it costs less than copied page by page.
 bool IsLargeAndDense(HFILE fh, DWORD dwfSize) {
   BYTE rgb[4];
-  if (dwfSize < CB_DENSE_WHOLE_MIN || ReadFileAt(fh, 16, rgb, sizeof rgb) != sizeof rgb) return false;
+  if (dwfSize < s_cbSmallestMapped || ReadFileAt(fh, 16, rgb, sizeof rgb) != sizeof rgb) return false;
   const uint64_t cbTable = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16) | (uint64_t{rgb[3]} << 24);
   return cbTable / CB_ENTRY * 4096 >= dwfSize;
 }
@@ -189,26 +255,42 @@ bool IsLargeAndDense(HFILE fh, DWORD dwfSize) {
 
 DWORD SmallestPaged() { return s_cbSmallest; }
 void SetSmallestPaged(DWORD cb) { s_cbSmallest = cb ? cb : CB_PAGED_MIN; }
+void SetSmallestMapped(DWORD cb) { s_cbSmallestMapped = cb ? cb : CB_MAPPED_MIN; }
 size_t FilesPaged() { return s_cPaged; }
+size_t FilesMapped() { return s_cMapped; }
 
 bool PagedImage::Open(HFILE fh, DWORD dwfSize) {
   struct stat st;
   if (m_pstate || dwfSize == 0 || fstat(fh, &st) != 0 || static_cast<uint64_t>(st.st_size) != dwfSize) return false;
-  if (IsLargeAndDense(fh, dwfSize)) return false;
   STATE* ps = TakeSlot();
   if (ps == nullptr) return false;
-  ps->rgbState.assign(static_cast<size_t>((uint64_t{dwfSize} + CB_IMAGE_PAGE - 1) / CB_IMAGE_PAGE), 0);
+  ps->cb = dwfSize;
+  ps->fShort = false;
+  // Mapped (never while a test reads the file through its hook), its pages
+  // all hold the file's bytes from the start.
+  BYTE bState = 0;
+  if (!ReadAtHooked() && IsLargeAndDense(fh, dwfSize)) {
+    ps->fMapped = mmap(ps->pbImage, MappedBytes(dwfSize), PROT_READ, MAP_SHARED | MAP_FIXED, fh, 0) != MAP_FAILED;
+    if (!ps->fMapped && !UnmapFile(ps)) return false;  // the slot is lost
+    if (ps->fMapped) {
+      ++s_cMapped;
+      bState = IMAGEPAGE_PRESENT;
+      ps->cbRead = 0;  // the pages kept in the slot are gone
+      ps->cbLargest = 0;
+    }
+  }
+  ps->rgbState.assign(static_cast<size_t>((uint64_t{dwfSize} + CB_IMAGE_PAGE - 1) / CB_IMAGE_PAGE), bState);
   *ps->pip = IMAGEPAGES{ps->rgbState.data(), ReadPages, PrefetchPage, ps};
   ps->fh = fh;
-  ps->cb = dwfSize;
   ps->secModified = st.st_mtim.tv_sec;
   ps->nsecModified = st.st_mtim.tv_nsec;
-  ps->fShort = false;
   ps->fCold = false;
   ps->iErrno = 0;
-  ps->cbLargest = std::max<uint64_t>(ps->cbLargest, dwfSize);
-  // The pages are read where the reports jump to: none around them ahead.
-  posix_fadvise(fh, 0, 0, POSIX_FADV_RANDOM);
+  if (!ps->fMapped) {
+    ps->cbLargest = std::max<uint64_t>(ps->cbLargest, dwfSize);
+    // The pages are read where the reports jump to: none around them ahead.
+    posix_fadvise(fh, 0, 0, POSIX_FADV_RANDOM);
+  }
   m_pstate = ps;
   ++s_cPaged;
   return true;
@@ -231,6 +313,8 @@ void PagedImage::Release() {
   if (ps == nullptr) return;
   _lclose(ps->fh);
   ps->fh = HFILE_ERROR;
+  m_pstate = nullptr;
+  if (ps->fMapped && !UnmapFile(ps)) return;  // the slot is lost
   // The slot holds at most the pages read into it and at most its largest
   // image; past CB_SLOT_KEPT they go back to the system.
   if (std::min(ps->cbRead.load(), ps->cbLargest) > CB_SLOT_KEPT) {
@@ -239,5 +323,4 @@ void PagedImage::Release() {
     ps->cbLargest = 0;
   }
   GiveSlot(ps);
-  m_pstate = nullptr;
 }

@@ -1,7 +1,7 @@
 // A file image read from its file only as its bytes are first asked for (a
 // paged image, movie/image.h): the check and the reports read it through
 // the same bounded accessors as an image read whole, and each page of
-// 4 KiB they touch is read from the file once, with a positioned read; the
+// 1 KiB they touch is read from the file once, with a positioned read; the
 // pixels and samples that make a movie large are never read. A page that
 // a walk forward reaches right after the one before it is read with the
 // pages after it in one request.
@@ -11,6 +11,10 @@
 // and Changed says so afterwards, as it does for a file whose size or time
 // of change is no longer the one it was opened with. A read that fails
 // leaves zeros too, with its error.
+//
+// A large movie dense with chunks (CB_MAPPED_MIN) is mapped instead, its
+// bytes never copied; a mapped page past a new end of its file reads as
+// zeros too (the fault it raises is caught), and Changed says so.
 #pragma once
 #include "movie/movie.h"
 
@@ -18,6 +22,8 @@
 constexpr DWORD CB_PAGED_MIN = 64 * 1024;
 // The smallest file paged: CB_PAGED_MIN, or what a test set.
 DWORD SmallestPaged();
+// Dense movies of this size or more are mapped rather than paged.
+constexpr DWORD CB_MAPPED_MIN = DWORD{8} << 20;
 
 class PagedImage {
  public:
@@ -50,4 +56,8 @@ class PagedImage {
 // Test seams: the smallest file paged (0xFFFFFFFF: none, every file is read
 // whole; 0: CB_PAGED_MIN again), and the files paged so far.
 void SetSmallestPaged(DWORD cb);
+// Test seam: the smallest dense movie mapped (0: CB_MAPPED_MIN again).
+void SetSmallestMapped(DWORD cb);
 size_t FilesPaged();
+// The files of them mapped so far.
+size_t FilesMapped();

@@ -86,6 +86,7 @@ READATHOOK s_pfnReadAtHook = nullptr;
 }  // namespace
 
 void SetReadAtHook(READATHOOK pfn) { s_pfnReadAtHook = pfn; }
+bool ReadAtHooked() { return s_pfnReadAtHook != nullptr; }
 
 namespace {
 // Reads cb bytes at off, or fewer at the end of the file; the bytes read or -1.

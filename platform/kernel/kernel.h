@@ -50,6 +50,9 @@ void SetLopenHook(LOPENHOOK pfn);
 // Test seam: while set, ReadFileAt calls this instead of reading the file.
 typedef int64_t (*READATHOOK)(HFILE hf, uint64_t off, void* pv, size_t cb);
 void SetReadAtHook(READATHOOK pfn);
+// Whether a READATHOOK is set: files are then read only through ReadFileAt,
+// never mapped.
+bool ReadAtHooked();
 
 // ---- movable global memory -------------------------------------------------
 constexpr UINT GMEM_MOVEABLE = 0x0002;

@@ -295,8 +295,8 @@ TEST_F(DumpTest, SameOutputWithOneWorkerAndMany) {
 }
 
 // The sample movies, the fuzz corpus (reported whatever they hold) and the
-// random collection, every file paged, give the bytes of every file read
-// whole, in every format, with and without a selection, for any number of
+// random collection, every file paged, and (with 15 workers) every one
+// dense with chunks mapped, give the bytes of every file read whole, in every format, with and without a selection, for any number of
 // workers.
 TEST_F(DumpTest, PagedFilesReportedAsFilesReadWhole) {
   PutRandomCollection([&](const std::string& strRel, const Bytes& b) { Put(strRel, b); });
@@ -322,6 +322,12 @@ TEST_F(DumpTest, PagedFilesReportedAsFilesReadWhole) {
       const size_t cPagedBefore = FilesPaged();
       const DUMPOUT rPaged = DumpArgs(rgArgs);
       const size_t cPaged = FilesPaged() - cPagedBefore;
+      const bool fMapped = std::string(pszJobs) == "15";
+      SetSmallestMapped(fMapped ? 1 : 0);
+      const size_t cMappedBefore = FilesMapped();
+      const DUMPOUT rMapped = fMapped ? DumpArgs(rgArgs) : rPaged;
+      const size_t cMapped = FilesMapped() - cMappedBefore;
+      SetSmallestMapped(0);
       SetSmallestPaged(0);
       if (strWant.empty()) strWant = rWhole.strOut;
       const std::string strCase = rgArgs[0] + " " + rgArgs[1] + ", jobs " + pszJobs;
@@ -330,6 +336,10 @@ TEST_F(DumpTest, PagedFilesReportedAsFilesReadWhole) {
       EXPECT_TRUE(rWhole.strOut == strWant) << strCase;
       EXPECT_TRUE(rPaged.strOut == strWant) << strCase;
       EXPECT_EQ(rPaged.strErr, rWhole.strErr) << strCase;
+      EXPECT_EQ(cMapped > 0, fMapped) << strCase;
+      EXPECT_EQ(rMapped.rc, rWhole.rc) << strCase;
+      EXPECT_TRUE(rMapped.strOut == strWant) << strCase;
+      EXPECT_EQ(rMapped.strErr, rWhole.strErr) << strCase;
     }
   }
 }

@@ -160,69 +160,82 @@ TEST_F(DumpTest, PagedFileCutWhileItsReportStreams) {
 // round after round: the run ends, every file left alone has its report,
 // and each cut file is reported as it was, as it was after one of its cuts,
 // as changed while it was read, or (read whole) as read short; some are
-// read while they are cut.
+// read while they are cut. Paged files, and mapped ones, dense with chunks, whose pages past the cut
+// fault.
 TEST_F(DumpTest, FilesCutWhileAScanRuns) {
   constexpr int C_FILES = 48;
   constexpr int C_CUTS = 8;
-  std::vector<Bytes> rgb;
-  for (int i = 0; i < C_FILES; ++i) rgb.push_back(SpreadMovie(static_cast<unsigned>(i), 30 + i % 50, 4000 + i * 300));
-  // The lengths a file is cut to, in turn, and its report after each cut.
-  const auto cutTo = [&](int i, int k) { return static_cast<off_t>(rgb[i].size() * (C_CUTS - k) / (C_CUTS + 1)); };
-  std::map<std::pair<int, int>, std::string> mapCut;
-  for (int i = 0; i < C_FILES; i += 3)
-    for (int k = 0; k < C_CUTS; ++k) {
-      const std::string strPath = Put("cut.rvk", Bytes(rgb[i].begin(), rgb[i].begin() + cutTo(i, k)));
-      const std::string strOut = DumpArgs({strPath}).strOut;
-      mapCut[{i, k}] = strOut.substr(strOut.find(':'));
-    }
-  int cChanged = 0, cCutBefore = 0;
-  for (int iRound = 0; iRound < 10; ++iRound) {
-    std::vector<std::string> rgPath;
-    for (int i = 0; i < C_FILES; ++i) rgPath.push_back(Put("r/m" + std::to_string(i) + ".rvk", rgb[i]));
-    const DUMPOUT rWant = DumpArgs({"-r", "--jobs", "8", Path("r")});
-    ASSERT_EQ(rWant.rc, 0);
-    const std::map<std::string, std::string> mapWant = ReportsByFile(rWant.strOut);
-    // Every third file is cut, one cut after another across them, while the scan runs.
-    std::atomic<bool> fGo{false}, fDone{false};
-    std::thread thCutter([&] {
-      while (!fGo) std::this_thread::yield();
-      for (int k = 0; k < C_CUTS && !fDone; ++k)
-        for (int i = 0; i < C_FILES && !fDone; i += 3) {
-          EXPECT_EQ(truncate(rgPath[i].c_str(), cutTo(i, k)), 0);
-          std::this_thread::sleep_for(std::chrono::microseconds(20 * (iRound + 1)));
+  struct CASE {
+    DWORD cChunks, cChunksMore;  // of file 0, and more for each file after it
+    DWORD cbFill, cbFillMore;  // after each chunk's data, for file 0 and more for each file after it
+    DWORD cbMapped;            // the smallest dense movie mapped (0: the usual, larger than these files)
+  };
+  for (const CASE& c : {CASE{30, 1, 4000, 300, 0}, CASE{200, 10, 300, 5, 1}}) {
+    SetSmallestMapped(c.cbMapped);
+    const size_t cMappedBefore = FilesMapped();
+    std::vector<Bytes> rgb;
+    for (int i = 0; i < C_FILES; ++i)
+      rgb.push_back(SpreadMovie(static_cast<unsigned>(i), c.cChunks + i % 50 * c.cChunksMore, c.cbFill + static_cast<DWORD>(i) * c.cbFillMore));
+    // The lengths a file is cut to, in turn, and its report after each cut.
+    const auto cutTo = [&](int i, int k) { return static_cast<off_t>(rgb[i].size() * (C_CUTS - k) / (C_CUTS + 1)); };
+    std::map<std::pair<int, int>, std::string> mapCut;
+    for (int i = 0; i < C_FILES; i += 3)
+      for (int k = 0; k < C_CUTS; ++k) {
+        const std::string strPath = Put("cut.rvk", Bytes(rgb[i].begin(), rgb[i].begin() + cutTo(i, k)));
+        const std::string strOut = DumpArgs({strPath}).strOut;
+        mapCut[{i, k}] = strOut.substr(strOut.find(':'));
+      }
+    int cChanged = 0, cCutBefore = 0;
+    for (int iRound = 0; iRound < 10; ++iRound) {
+      std::vector<std::string> rgPath;
+      for (int i = 0; i < C_FILES; ++i) rgPath.push_back(Put("r/m" + std::to_string(i) + ".rvk", rgb[i]));
+      const DUMPOUT rWant = DumpArgs({"-r", "--jobs", "8", Path("r")});
+      ASSERT_EQ(rWant.rc, 0);
+      const std::map<std::string, std::string> mapWant = ReportsByFile(rWant.strOut);
+      // Every third file is cut, one cut after another across them, while the scan runs.
+      std::atomic<bool> fGo{false}, fDone{false};
+      std::thread thCutter([&] {
+        while (!fGo) std::this_thread::yield();
+        for (int k = 0; k < C_CUTS && !fDone; ++k)
+          for (int i = 0; i < C_FILES && !fDone; i += 3) {
+            EXPECT_EQ(truncate(rgPath[i].c_str(), cutTo(i, k)), 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(20 * (iRound + 1)));
+          }
+      });
+      fGo = true;
+      const DUMPOUT r = DumpArgs({"-r", "--jobs", "8", Path("r")});
+      fDone = true;
+      thCutter.join();
+      const std::map<std::string, std::string> mapGot = ReportsByFile(r.strOut);
+      ASSERT_EQ(mapGot.size(), mapWant.size()) << r.strOut;
+      for (int i = 0; i < C_FILES; ++i) {
+        const std::string& strGot = mapGot.at(rgPath[i]);
+        if (i % 3 != 0) {
+          EXPECT_EQ(strGot, mapWant.at(rgPath[i])) << "round " << iRound << ", file " << i;
+          continue;
         }
-    });
-    fGo = true;
-    const DUMPOUT r = DumpArgs({"-r", "--jobs", "8", Path("r")});
-    fDone = true;
-    thCutter.join();
-    const std::map<std::string, std::string> mapGot = ReportsByFile(r.strOut);
-    ASSERT_EQ(mapGot.size(), mapWant.size()) << r.strOut;
-    for (int i = 0; i < C_FILES; ++i) {
-      const std::string& strGot = mapGot.at(rgPath[i]);
-      if (i % 3 != 0) {
-        EXPECT_EQ(strGot, mapWant.at(rgPath[i])) << "round " << iRound << ", file " << i;
-        continue;
-      }
-      const std::string strTail = strGot.substr(strGot.find(':'));
-      bool fKnown = strGot == mapWant.at(rgPath[i]);
-      if (strTail == ": cannot open: the file changed while it was read\n") {
-        fKnown = true;
-        ++cChanged;
-      }
-      // A file the scan reads whole (small, or its table dense) and that is
-      // cut while it is read comes up short, as it always has.
-      if (strTail == ": cannot open: the file could not be read whole\n") fKnown = true;
-      for (int k = 0; k < C_CUTS && !fKnown; ++k)
-        if (strTail == mapCut[{i, k}]) {
+        const std::string strTail = strGot.substr(strGot.find(':'));
+        bool fKnown = strGot == mapWant.at(rgPath[i]);
+        if (strTail == ": cannot open: the file changed while it was read\n") {
           fKnown = true;
-          ++cCutBefore;
+          ++cChanged;
         }
-      EXPECT_TRUE(fKnown) << "round " << iRound << ", file " << i << ":\n" << strGot;
+        // A file the scan reads whole (small, or its table dense) and that is
+        // cut while it is read comes up short, as it always has.
+        if (strTail == ": cannot open: the file could not be read whole\n") fKnown = true;
+        for (int k = 0; k < C_CUTS && !fKnown; ++k)
+          if (strTail == mapCut[{i, k}]) {
+            fKnown = true;
+            ++cCutBefore;
+          }
+        EXPECT_TRUE(fKnown) << "round " << iRound << ", file " << i << ":\n" << strGot;
+      }
+      EXPECT_EQ(r.strErr.find("may not match"), std::string::npos) << r.strErr;
     }
-    EXPECT_EQ(r.strErr.find("may not match"), std::string::npos) << r.strErr;
+    EXPECT_GT(cChanged, 0) << "mapped from " << c.cbMapped;
+    EXPECT_EQ(FilesMapped() > cMappedBefore, c.cbMapped != 0);
+    SetSmallestMapped(0);
   }
-  EXPECT_GT(cChanged, 0);
 }
 
 // The largest file a 32-bit size holds, 4 GiB - 2 bytes (a movie's header,
