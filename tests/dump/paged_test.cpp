@@ -232,7 +232,10 @@ TEST_F(DumpTest, FilesCutWhileAScanRuns) {
       }
       EXPECT_EQ(r.strErr.find("may not match"), std::string::npos) << r.strErr;
     }
-    EXPECT_GT(cChanged, 0) << "mapped from " << c.cbMapped;
+    // How many files were caught while they were read depends on the
+    // scheduling (a loaded machine may catch none): the count is noted, not
+    // asked for; the cuts at known points are the tests above.
+    RecordProperty(c.cbMapped ? "changed_mapped" : "changed_paged", cChanged);
     EXPECT_EQ(FilesMapped() > cMappedBefore, c.cbMapped != 0);
     SetSmallestMapped(0);
   }
