@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/builder/pictures.h"
 #include "decode/decode.h"
+#include "tests/builder/pictures.h"
 
 namespace {
 
@@ -24,15 +24,24 @@ int Make(const char* pszPath, unsigned cBitmaps) {
     const auto pixel = [&](int32_t x, int32_t y) {
       const uint32_t n = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 29;
       const uint32_t v = (uint32_t(x) * 255 / uint32_t(w) + n) & 0xFF, u = (uint32_t(y) * 255 / uint32_t(h)) & 0xFF;
-      return kind == 0 ? v >> 4 : kind <= 2 ? (v + u) / 2 : kind == 3 ? (v >> 3) << 10 | (u >> 3) << 5 | 7 : v << 16 | u << 8 | (v ^ u);
+      return kind == 0   ? v >> 4
+             : kind <= 2 ? (v + u) / 2
+             : kind == 3 ? (v >> 3) << 10 | (u >> 3) << 5 | 7
+                         : v << 16 | u << 8 | (v ^ u);
     };
     mb::Bitmap bm;
     if (kind == 2) {
       bm = mb::Bitmap{w, h, 8, 1, colours, 0, mb::RunLengthBitmap(w, h, false, pixel)};
     } else {
       const unsigned bits = kind == 0 ? 4 : kind == 1 ? 8 : kind == 3 ? 16 : kind == 4 ? 24 : 32;
-      bm = mb::Bitmap{w, h, bits, 0, bits <= 8 ? std::vector<uint32_t>(colours.begin(), colours.begin() + (1 << bits)) : std::vector<uint32_t>{}, 0,
-                      mb::BitmapPixels(w, h, bits, pixel)};
+      bm = mb::Bitmap{
+          w,
+          h,
+          bits,
+          0,
+          bits <= 8 ? std::vector<uint32_t>(colours.begin(), colours.begin() + (1 << bits)) : std::vector<uint32_t>{},
+          0,
+          mb::BitmapPixels(w, h, bits, pixel)};
     }
     chunks.push_back({"dib ", mb::BitmapData("b" + std::to_string(i), bm)});
   }

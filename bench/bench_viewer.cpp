@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/builder/builder.h"
 #include "platform/window/headless.h"
 #include "platform/window/ui.h"
+#include "tests/builder/builder.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -28,8 +28,10 @@ class MovieFolder {
     m_strDir = mkdtemp(szTemplate);
     const char* pszFile = std::getenv("ZORVI_BENCH_FILE");
     const std::string strTarget = m_strDir + "/movie.rvk";
-    if (pszFile) std::filesystem::copy_file(pszFile, strTarget);
-    else mb::WriteFile(strTarget, mb::ManyEntries(1000000));
+    if (pszFile)
+      std::filesystem::copy_file(pszFile, strTarget);
+    else
+      mb::WriteFile(strTarget, mb::ManyEntries(1000000));
     if (chdir(m_strDir.c_str()) != 0) std::abort();
   }
   ~MovieFolder() { std::filesystem::remove_all(m_strDir); }

@@ -206,6 +206,8 @@ int main(int argc, char** argv) {
     return MakeDense(argv[2], argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 2048,
                      argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 3200);
   if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return ReadPlain(argc - 2, argv + 2);
-  std::fprintf(stderr, "usage: zorvi-bench-make big PATH [MIB] [CHUNKS] | table PATH [ENTRIES] | tree FOLDER [FILES] [MIB] | titles FOLDER [FILES] | dense FOLDER [FILES] [MIB] | read PATH...\n");
+  std::fprintf(stderr,
+               "usage: zorvi-bench-make big PATH [MIB] [CHUNKS] | table PATH [ENTRIES] | tree FOLDER [FILES] [MIB] | "
+               "titles FOLDER [FILES] | dense FOLDER [FILES] [MIB] | read PATH...\n");
   return 2;
 }

@@ -20,10 +20,10 @@ constexpr uint32_t CB_INFO_HEADER = 40;  // the later headers (108, 124 bytes) b
 // reporter is told (fColourTable: whether the chunk holds its colours), and
 // where the parts lie.
 struct DIBLAYOUT : BITMAPMEDIA {
-  uint64_t cbMasks = 0;    // the three bit-field masks after a 40-byte header
+  uint64_t cbMasks = 0;  // the three bit-field masks after a 40-byte header
   uint64_t cbPixels = 0;
-  uint64_t offTable = 0;   // the chunk offset of the colour table (or of the pixels without one)
-  uint64_t cbAfter = 0;    // the chunk's bytes from there on
+  uint64_t offTable = 0;  // the chunk offset of the colour table (or of the pixels without one)
+  uint64_t cbAfter = 0;   // the chunk's bytes from there on
 
   // The chunk offset of the pixels.
   uint64_t OffPixels() const { return offTable + (fColourTable ? 4 * cColours : 0); }

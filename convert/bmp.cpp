@@ -33,8 +33,7 @@ bool ReadBitmapLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
   if (pl->cbHeader != CB_INFO_HEADER && pl->cbHeader != 108 && pl->cbHeader != 124)
     return Fail(pWhy, Say("a bitmap header of %u bytes", pl->cbHeader));
   if (!c.Holds(off, pl->cbHeader)) return Fail(pWhy, "the bitmap header runs past the chunk's end");
-  if (lWidth <= 0 || lHeight == 0)
-    return Fail(pWhy, Say("a bitmap of %d x %d pixels", lWidth, lHeight));
+  if (lWidth <= 0 || lHeight == 0) return Fail(pWhy, Say("a bitmap of %d x %d pixels", lWidth, lHeight));
   if (wPlanes != 1) return Fail(pWhy, Say("a bitmap of %u planes", wPlanes));
   const uint32_t b = pl->cBits;
   if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32) return Fail(pWhy, Say("%u bits a pixel", b));
@@ -65,9 +64,10 @@ bool ReadBitmapLayout(const ChunkView& c, DIBLAYOUT* pl, std::string* pWhy) {
   // The pixels alone follow the header when there is no room for even one
   // colour more (a bitmap of more than 8 bits has its colours by now).
   if (!pl->fColourTable && pl->cbAfter >= pl->cbPixels + 4)
-    return Fail(pWhy, Say("the %" PRIu64 " bytes after the bitmap header hold neither its colour table and pixels (%" PRIu64
-                          ") nor its pixels alone (%" PRIu64 ")",
-                          pl->cbAfter, 4 * pl->cColours + pl->cbPixels, pl->cbPixels));
+    return Fail(pWhy,
+                Say("the %" PRIu64 " bytes after the bitmap header hold neither its colour table and pixels (%" PRIu64
+                    ") nor its pixels alone (%" PRIu64 ")",
+                    pl->cbAfter, 4 * pl->cColours + pl->cbPixels, pl->cbPixels));
   return true;
 }
 
@@ -77,9 +77,9 @@ bool CheckBitmapPalette(const DIBLAYOUT& l, const ChunkView* pPalette, const Mov
                           ctx.cPalettes == 0 ? "no palette" : "more than one palette"));
   const DWORD cEntries = PaletteEntryCount(*pPalette);
   if (cEntries < l.cColours)
-    return Fail(pWhy, Say("the %u-bit bitmap has no colour table, and the movie's palette holds %u of its %" PRIu64
-                          " colours",
-                          l.cBits, cEntries, l.cColours));
+    return Fail(
+        pWhy, Say("the %u-bit bitmap has no colour table, and the movie's palette holds %u of its %" PRIu64 " colours",
+                  l.cBits, cEntries, l.cColours));
   return true;
 }
 

@@ -68,8 +68,8 @@ class Output {
 };
 
 struct Conversion {
-  std::string format;     // "wav", "bmp", "pict", "gpl", "txt" or "bin"
-  std::string ext;        // the file name's extension: ".wav", ".bmp", ".pict", ".gpl", ".txt" or ".bin"
+  std::string format;  // "wav", "bmp", "pict", "gpl", "txt" or "bin"
+  std::string ext;     // the file name's extension: ".wav", ".bmp", ".pict", ".gpl", ".txt" or ".bin"
   Output bytes;
   // Why a chunk of a kind that has a conversion came out raw (or, for the
   // movie's name, gave no name); empty otherwise.

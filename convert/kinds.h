@@ -2,8 +2,8 @@
 // identifier and its converter. ConvertChunk walks the rows; every other
 // kind comes out as its data.
 #pragma once
-#include "movie/ckids.h"
 #include "convert/parts.h"
+#include "movie/ckids.h"
 
 namespace convert {
 

@@ -48,13 +48,13 @@ inline bool Fail(std::string* pWhy, std::string why) {
 std::string Say(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
 
 // The converters, one per target format.
-Conversion SoundToWav(const ChunkView& chunk);                                   // "snd "
+Conversion SoundToWav(const ChunkView& chunk);  // "snd "
 // pPalette: the movie's one palette chunk, or null; the context says why not.
 Conversion BitmapToBmp(const ChunkView& chunk, const ChunkView* pPalette, const MovieContext& ctx);  // "dib "
-Conversion PictureToPict(const ChunkView& chunk);                                // "pict"
-Conversion PaletteToGpl(const ChunkView& chunk);                                 // "clut"
-Conversion StyledTextToTxt(const ChunkView& chunk);                              // "stxt"
-Conversion StringToTxt(const ChunkView& chunk);                                  // "str "
+Conversion PictureToPict(const ChunkView& chunk);                                                    // "pict"
+Conversion PaletteToGpl(const ChunkView& chunk);                                                     // "clut"
+Conversion StyledTextToTxt(const ChunkView& chunk);                                                  // "stxt"
+Conversion StringToTxt(const ChunkView& chunk);                                                      // "str "
 // The movie's name into the notes of the raw conversion of a "mcnm" chunk.
 void NoteMovieName(const ChunkView& chunk, Conversion* pconv);
 

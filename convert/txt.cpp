@@ -15,7 +15,7 @@ namespace convert {
 
 namespace {
 
-constexpr size_t CB_UTF8_MAX = 3;  // every Mac Roman character lies in the Basic Multilingual Plane
+constexpr size_t CB_UTF8_MAX = 3;                  // every Mac Roman character lies in the Basic Multilingual Plane
 constexpr char SZ_REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD, for a byte the table lacks
 
 // Apple's character in UTF-8 for a byte where glibc's table has another, or null.
@@ -28,15 +28,17 @@ const char* AppleOnly(uint8_t b) {
 // The text of cb bytes at chunk offset off as a text file, made a part at a
 // time as it is written; or raw with the reason.
 Conversion TextAt(const ChunkView& chunk, uint64_t off, uint64_t cb, const char* pszWhat) {
-  if (!chunk.Holds(off, cb)) return RawData(chunk, Say("%s of %" PRIu64 " bytes runs past the chunk's end", pszWhat, cb));
+  if (!chunk.Holds(off, cb))
+    return RawData(chunk, Say("%s of %" PRIu64 " bytes runs past the chunk's end", pszWhat, cb));
   auto pdecoder = std::make_shared<MacRomanDecoder>();
   std::string why;
   if (!pdecoder->Open(&why)) return RawData(chunk, why);
   Conversion conv;
   conv.format = "txt";
   conv.ext = ".txt";
-  conv.bytes.AppendMade(chunk.hp + static_cast<DWORD>(off), static_cast<DWORD>(cb), 1,
-                        [pdecoder](std::span<const uint8_t> in, std::vector<uint8_t>* pOut) { pdecoder->Decode(in, pOut); });
+  conv.bytes.AppendMade(
+      chunk.hp + static_cast<DWORD>(off), static_cast<DWORD>(cb), 1,
+      [pdecoder](std::span<const uint8_t> in, std::vector<uint8_t>* pOut) { pdecoder->Decode(in, pOut); });
   return conv;
 }
 

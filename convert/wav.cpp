@@ -12,7 +12,7 @@ namespace convert {
 
 namespace {
 
-constexpr WORD CMD_SOUND = 0x8050;   // sound and buffer commands with the data-offset bit
+constexpr WORD CMD_SOUND = 0x8050;  // sound and buffer commands with the data-offset bit
 constexpr WORD CMD_BUFFER = 0x8051;
 constexpr BYTE ENCODE_STANDARD = 0x00;
 constexpr BYTE ENCODE_EXTENDED = 0xFF;
@@ -20,7 +20,7 @@ constexpr BYTE ENCODE_COMPRESSED = 0xFE;
 constexpr uint64_t CB_STANDARD_HEADER = 22;
 constexpr uint64_t CB_EXTENDED_HEADER = 64;
 constexpr uint32_t CB_SAMPLER_CHUNK = 8 + 36 + 24;  // "smpl": its fields and one loop
-constexpr uint64_t CB_COMPRESSED_COMMON = 40;  // the fields a compressed header shares with the extended one
+constexpr uint64_t CB_COMPRESSED_COMMON = 40;       // the fields a compressed header shares with the extended one
 
 // Finds the sampled-sound header: the chunk offset it starts at, or a reason.
 bool FindHeader(const ChunkView& c, uint64_t* poffHeader, std::string* pWhy) {
@@ -33,8 +33,7 @@ bool FindHeader(const ChunkView& c, uint64_t* poffHeader, std::string* pWhy) {
     if (!c.Holds(offRes + 2, 2)) return Fail(pWhy, "the chunk is too short for a sound resource");
     const WORD cModifiers = BE16(c, offRes + 2);
     offCommands = offRes + 4 + 6 * uint64_t{cModifiers} + 2;
-    if (!c.Holds(offCommands - 2, 2))
-      return Fail(pWhy, Say("%u modifiers run past the chunk's end", cModifiers));
+    if (!c.Holds(offCommands - 2, 2)) return Fail(pWhy, Say("%u modifiers run past the chunk's end", cModifiers));
   } else if (wFormat == 2) {
     offCommands = offRes + 6;  // after the reference count and the command count
     if (!c.Holds(offCommands - 2, 2)) return Fail(pWhy, "the chunk is too short for a sound resource");
@@ -66,7 +65,7 @@ bool ReadSampledSound(const ChunkView& c, SAMPLED* ps, std::string* pWhy) {
   const uint64_t offRes = c.NameEnd();
   if (!c.Holds(offHeader, CB_STANDARD_HEADER))
     return Fail(pWhy, Say("the sampled-sound header at resource offset %" PRIu64 " lies past the chunk's end",
-                            offHeader - offRes));
+                          offHeader - offRes));
   ps->fHeader = true;
   ps->dwRate = static_cast<uint32_t>((uint64_t{BE32(c, offHeader + 8)} + 0x8000) >> 16);  // 16.16, rounded
   ps->dwLoopStart = BE32(c, offHeader + 12);
@@ -156,14 +155,14 @@ std::vector<uint8_t> SamplerChunk(const SAMPLED& s) {
   PutLE32(b, 0);
   PutLE32(b, static_cast<uint32_t>(1000000000u / s.dwRate));  // nanoseconds per sample
   PutLE32(b, s.bBaseNote <= 127 ? s.bBaseNote : 60);          // the note played unchanged
-  for (int i = 0; i < 3; ++i) PutLE32(b, 0);                   // pitch fraction, SMPTE format, offset
-  PutLE32(b, 1);                                               // one loop
-  PutLE32(b, 0);                                               // no sampler data
-  PutLE32(b, 0);                                               // the loop: cue point, forward
+  for (int i = 0; i < 3; ++i) PutLE32(b, 0);                  // pitch fraction, SMPTE format, offset
+  PutLE32(b, 1);                                              // one loop
+  PutLE32(b, 0);                                              // no sampler data
+  PutLE32(b, 0);                                              // the loop: cue point, forward
   PutLE32(b, 0);
   PutLE32(b, s.dwLoopFirstFrame);
   PutLE32(b, s.dwLoopLastFrame);
-  PutLE32(b, 0);                                               // fraction, played for ever
+  PutLE32(b, 0);  // fraction, played for ever
   PutLE32(b, 0);
   return b;
 }

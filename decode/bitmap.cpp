@@ -1,10 +1,11 @@
 // A bitmap cast member as pixels: the layout and the colour table that the
 // BMP converter takes, then the rows, uncompressed (1 to 32 bits, bit
 // fields), RLE8 or RLE4, bottom-up or top-down.
+#include "convert/bitmap.h"
+
 #include <bit>
 #include <cinttypes>
 
-#include "convert/bitmap.h"
 #include "decode/decode.h"
 
 namespace decode {
@@ -60,7 +61,8 @@ struct DECODER {
     const uint64_t cbRow = (uint64_t{ppx->cx} * l.cBits + 31) / 32 * 4;
     const uint32_t b = l.cBits;
     for (uint32_t r = 0; r < ppx->cy; ++r) {
-      const std::span<const BYTE> row = HpSpan(c.hp + static_cast<DWORD>(offPixels + r * cbRow), static_cast<DWORD>(cbRow));
+      const std::span<const BYTE> row =
+          HpSpan(c.hp + static_cast<DWORD>(offPixels + r * cbRow), static_cast<DWORD>(cbRow));
       if (row.size() < cbRow) return Fail(pWhy, "the pixels run past the image's end");
       const uint32_t y = RowY(r);
       for (uint32_t x = 0; x < ppx->cx; ++x) {
@@ -73,8 +75,9 @@ struct DECODER {
           Put(x, y, uint32_t{p[2]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[0]} << 8 | 0xFF);
         } else {
           const BYTE* p = &row[b / 8 * uint64_t{x}];
-          const uint32_t dw = b == 16 ? uint32_t{p[0]} | uint32_t{p[1]} << 8
-                                      : uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+          const uint32_t dw = b == 16
+                                  ? uint32_t{p[0]} | uint32_t{p[1]} << 8
+                                  : uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
           Put(x, y, uint32_t{red.Of(dw)} << 24 | uint32_t{green.Of(dw)} << 16 | uint32_t{blue.Of(dw)} << 8 | 0xFF);
         }
       }

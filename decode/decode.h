@@ -38,8 +38,7 @@ bool NewPixels(int64_t cx, int64_t cy, uint32_t rgba, PIXELS* ppx, std::string* 
 
 // Decodes the bitmap chunk at dwPosition of the image at hpStart; false,
 // with *pWhy, when it has no preview.
-bool DecodeBitmap(HPBYTE hpStart, DWORD dwPosition, const convert::MovieContext& ctx, PIXELS* ppx,
-                  std::string* pWhy);
+bool DecodeBitmap(HPBYTE hpStart, DWORD dwPosition, const convert::MovieContext& ctx, PIXELS* ppx, std::string* pWhy);
 // Draws the picture chunk at hpChunk; false, with *pWhy (naming the first
 // opcode it does not draw, or the damage), when it has no preview.
 bool DecodePicture(HPBYTE hpChunk, PIXELS* ppx, std::string* pWhy);
@@ -55,9 +54,9 @@ bool DecodeSound(HPBYTE hpChunk, uint32_t cx, uint32_t cy, convert::SOUNDMEDIA* 
 // What the page tells of a score beside its picture.
 struct SCOREFACTS {
   uint32_t cFrames = 0;
-  uint32_t cBlocks = 0;   // update blocks, over all frames
-  uint32_t cbTape = 0;    // the tape bytes the blocks reach
-  uint32_t cbShown = 0;   // of them drawn (at least 32, at most 1,024)
+  uint32_t cBlocks = 0;  // update blocks, over all frames
+  uint32_t cbTape = 0;   // the tape bytes the blocks reach
+  uint32_t cbShown = 0;  // of them drawn (at least 32, at most 1,024)
 };
 // Walks the score chunk at hpChunk and draws it: a row per frame, a column
 // per tape byte, each byte a frame's block changed dark, written unchanged

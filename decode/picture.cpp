@@ -107,7 +107,8 @@ struct PAINTER {
     if (k.fPast) return Fail(pWhy, "a pixel map past the record's end");
     if (fDirect) {
       if (wPixelType != 16 || (pm->cBits != 16 && pm->cBits != 32) || (pm->cComponents != 3 && pm->cComponents != 4))
-        return Fail(pWhy, Say("direct pixels of type %u, %u bits, %u components", wPixelType, pm->cBits, pm->cComponents));
+        return Fail(pWhy,
+                    Say("direct pixels of type %u, %u bits, %u components", wPixelType, pm->cBits, pm->cComponents));
       return true;
     }
     if (pm->cBits != 1 && pm->cBits != 2 && pm->cBits != 4 && pm->cBits != 8)
@@ -207,14 +208,16 @@ struct PAINTER {
       return Fail(pWhy, Say("rows of %u bytes for %" PRId64 " pixels of %u bits", pm.cbRow, cx, pm.cBits));
     if (pdst && (psrc->Width() <= 0 || psrc->Height() <= 0 || pdst->Width() <= 0 || pdst->Height() <= 0))
       return Fail(pWhy, "an empty source or destination rectangle");
-    const bool fPacked = pm.fDirect ? pm.cbRow >= 8 && pm.wPackType != 1 && pm.wPackType != 2 : fMayPack && pm.cbRow >= 8;
+    const bool fPacked =
+        pm.fDirect ? pm.cbRow >= 8 && pm.wPackType != 1 && pm.wPackType != 2 : fMayPack && pm.cbRow >= 8;
     const uint32_t wUnit = pm.fDirect && pm.cBits == 16 ? 2 : 1;
     std::vector<uint8_t> row(std::max<uint64_t>(pm.cbRow, cbNeed));
     for (int64_t r = 0; r < cRows; ++r) {
       if (fPacked) {
         const uint64_t cb = pm.cbRow > 250 ? k.U16() : k.U8();
         std::fill(row.begin(), row.end(), 0);
-        if (k.fPast || !Unpack(k, cb, wUnit, row)) return Fail(pWhy, Say("row %" PRId64 " of the pixels: %s", r, pWhy->c_str()));
+        if (k.fPast || !Unpack(k, cb, wUnit, row))
+          return Fail(pWhy, Say("row %" PRId64 " of the pixels: %s", r, pWhy->c_str()));
       } else {
         const uint64_t cb = pm.fDirect && pm.wPackType == 2 ? cbNeed : pm.cbRow;
         if (cb > k.end - k.off) return Fail(pWhy, "rows past the record's end");
@@ -261,13 +264,32 @@ int64_t SkippedLength(CURSOR& k, uint32_t op, bool fVersion1) {
     return int64_t(cbCount == 1 ? k.U8() : cbCount == 2 ? k.U16() : k.U32());
   };
   switch (op) {
-    case 0x0000: case 0x001C: case 0x001E: return 0;
-    case 0x0002: case 0x0009: case 0x000A: case 0x0010: return 8;
-    case 0x0003: case 0x0005: case 0x0008: case 0x000D: case 0x0015: case 0x0016: case 0x00A0: return 2;
+    case 0x0000:
+    case 0x001C:
+    case 0x001E: return 0;
+    case 0x0002:
+    case 0x0009:
+    case 0x000A:
+    case 0x0010: return 8;
+    case 0x0003:
+    case 0x0005:
+    case 0x0008:
+    case 0x000D:
+    case 0x0015:
+    case 0x0016:
+    case 0x00A0: return 2;
     case 0x0004: return 1;
-    case 0x0006: case 0x0007: case 0x000B: case 0x000C: case 0x000E: case 0x000F: return 4;
+    case 0x0006:
+    case 0x0007:
+    case 0x000B:
+    case 0x000C:
+    case 0x000E:
+    case 0x000F: return 4;
     case 0x0011: return fVersion1 ? 1 : 2;
-    case 0x001A: case 0x001B: case 0x001D: case 0x001F: return 6;
+    case 0x001A:
+    case 0x001B:
+    case 0x001D:
+    case 0x001F: return 6;
     case 0x00A1: return counted(2, 2);
     default: break;
   }

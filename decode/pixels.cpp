@@ -10,12 +10,13 @@
 namespace decode {
 
 bool NewPixels(int64_t cx, int64_t cy, uint32_t rgba, PIXELS* ppx, std::string* pWhy) {
-  if (cx <= 0 || cy <= 0) return convert::Fail(pWhy, convert::Say("a picture of %" PRId64 " x %" PRId64 " pixels", cx, cy));
+  if (cx <= 0 || cy <= 0)
+    return convert::Fail(pWhy, convert::Say("a picture of %" PRId64 " x %" PRId64 " pixels", cx, cy));
   // Both sides are below 2^32, so the product does not wrap.
   if (cx > 0xFFFFFFFF || cy > 0xFFFFFFFF || uint64_t(cx) * uint64_t(cy) > C_PIXELS_MAX)
-    return convert::Fail(pWhy, convert::Say("%" PRId64 " x %" PRId64 " pixels, more than the %" PRIu64
-                                            " megapixels a preview may have",
-                                            cx, cy, C_PIXELS_MAX >> 20));
+    return convert::Fail(
+        pWhy, convert::Say("%" PRId64 " x %" PRId64 " pixels, more than the %" PRIu64 " megapixels a preview may have",
+                           cx, cy, C_PIXELS_MAX >> 20));
   ppx->cx = static_cast<uint32_t>(cx);
   ppx->cy = static_cast<uint32_t>(cy);
   const uint8_t rgb[4] = {uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba)};

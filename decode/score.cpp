@@ -40,15 +40,18 @@ bool WalkScore(const convert::ChunkView& c, uint32_t* pcFrames, std::string* pWh
     if (end - off < 2) return convert::Fail(pWhy, convert::Say("frame %u: its size runs past the score", cFrames));
     const uint64_t cbFrame = convert::BE16(c, off);
     if (cbFrame < 2 || cbFrame > end - off)
-      return convert::Fail(pWhy, convert::Say("frame %u: a size of %" PRIu64 " bytes does not fit the score", cFrames, cbFrame));
+      return convert::Fail(
+          pWhy, convert::Say("frame %u: a size of %" PRIu64 " bytes does not fit the score", cFrames, cbFrame));
     const uint64_t endFrame = off + cbFrame;
     uint32_t offTape = 0;
     for (off += 2; off < endFrame;) {
-      if (endFrame - off < 2) return convert::Fail(pWhy, convert::Say("frame %u: an update block runs past the frame", cFrames));
+      if (endFrame - off < 2)
+        return convert::Fail(pWhy, convert::Say("frame %u: an update block runs past the frame", cFrames));
       const uint32_t cb = 2u * HpByte(c.hp, static_cast<DWORD>(off));
       offTape = (offTape + 2u * HpByte(c.hp, static_cast<DWORD>(off + 1))) & 0xFFFF;  // 16 bits, as the report adds
       if (cb > endFrame - off - 2)
-        return convert::Fail(pWhy, convert::Say("frame %u: an update block's %u bytes run past the frame", cFrames, cb));
+        return convert::Fail(pWhy,
+                             convert::Say("frame %u: an update block's %u bytes run past the frame", cFrames, cb));
       fnBlock(cFrames, offTape, off + 2, cb);
       off += 2 + cb;
     }

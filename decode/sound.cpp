@@ -2,9 +2,10 @@
 // sampled sound: per column of the picture the lowest and highest sample
 // of its frames, of every channel, drawn about the middle line; the loop's
 // frames on a band of their own colour.
+#include "convert/sound.h"
+
 #include <algorithm>
 
-#include "convert/sound.h"
 #include "decode/decode.h"
 
 namespace decode {
@@ -38,8 +39,8 @@ bool DecodeSound(HPBYTE hpChunk, uint32_t cx, uint32_t cy, convert::SOUNDMEDIA* 
     Put(ppx, x, cy / 2, MIDDLE);
     int lo = 32767, hi = -32768;
     for (uint64_t i = f0 * s.cChannels; i < f1 * s.cChannels && i * (s.cBits / 8) < samples.size(); ++i) {
-      const int v = s.cBits == 8 ? (int{samples[i]} - 128) * 256
-                                 : static_cast<int16_t>(samples[2 * i] << 8 | samples[2 * i + 1]);
+      const int v =
+          s.cBits == 8 ? (int{samples[i]} - 128) * 256 : static_cast<int16_t>(samples[2 * i] << 8 | samples[2 * i + 1]);
       lo = std::min(lo, v), hi = std::max(hi, v);
     }
     if (lo > hi) continue;

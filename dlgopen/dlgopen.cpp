@@ -205,12 +205,8 @@ BOOL DlgfnOpen(HWND hwnd, UINT msg, WORD wParam, LPARAM lParam) {
         case idOk:
           if (IsWindowEnabled(GetDlgItem(hwnd, idOk))) DlgOkCommand(hwnd);
           break;
-        case idCancel:
-          EndDialog(hwnd, 0);
-          break;
-        case idName:
-          DlgCheckOkEnable(hwnd, idName, HIWORD(static_cast<DWORD>(lParam)));
-          break;
+        case idCancel: EndDialog(hwnd, 0); break;
+        case idName: DlgCheckOkEnable(hwnd, idName, HIWORD(static_cast<DWORD>(lParam))); break;
         case idFiles:
         case idDirs:
           if (HIWORD(static_cast<DWORD>(lParam)) == LBN_SELCHANGE)
@@ -218,12 +214,10 @@ BOOL DlgfnOpen(HWND hwnd, UINT msg, WORD wParam, LPARAM lParam) {
           else if (HIWORD(static_cast<DWORD>(lParam)) == LBN_DBLCLK)
             PostMessage(hwnd, WM_COMMAND, idOk, 0);
           break;
-        default:
-          break;
+        default: break;
       }
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tests/convert/bounds.h"
 #include "convert/convert.h"
 #include "convert/kinds.h"
 #include "fuzz/fuzz_image.h"
+#include "tests/convert/bounds.h"
 
 namespace {
 

@@ -73,11 +73,8 @@ BOOL DriveDialog() {
       SetWindowText(GetFocus(), s_strName.c_str());
       HeadlessKey(VK_RETURN);
       return TRUE;
-    case 1:
-      HeadlessKey(VK_ESCAPE);
-      return TRUE;
-    default:
-      return FALSE;
+    case 1: HeadlessKey(VK_ESCAPE); return TRUE;
+    default: return FALSE;
   }
 }
 

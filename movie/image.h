@@ -44,9 +44,18 @@ struct HPBYTE {
 inline HPBYTE HpImage(const void* pvImage, DWORD cbImage) {
   return HPBYTE{static_cast<const BYTE*>(pvImage), cbImage, 0};
 }
-inline HPBYTE operator+(HPBYTE hp, DWORD cb) { hp.off += cb; return hp; }
-inline HPBYTE operator-(HPBYTE hp, DWORD cb) { hp.off -= cb; return hp; }
-inline HPBYTE& operator+=(HPBYTE& hp, DWORD cb) { hp.off += cb; return hp; }
+inline HPBYTE operator+(HPBYTE hp, DWORD cb) {
+  hp.off += cb;
+  return hp;
+}
+inline HPBYTE operator-(HPBYTE hp, DWORD cb) {
+  hp.off -= cb;
+  return hp;
+}
+inline HPBYTE& operator+=(HPBYTE& hp, DWORD cb) {
+  hp.off += cb;
+  return hp;
+}
 // The distance between two pointers into the same image.
 inline DWORD operator-(HPBYTE a, HPBYTE b) { return a.off - b.off; }
 
@@ -130,6 +139,6 @@ inline DWORD HpDword(HPBYTE hp, DWORD cb = 0) {
   hp += cb;
   BYTE rgb[4];
   HpRead(rgb, hp, 4);
-  return static_cast<DWORD>(rgb[0]) | (static_cast<DWORD>(rgb[1]) << 8) |
-         (static_cast<DWORD>(rgb[2]) << 16) | (static_cast<DWORD>(rgb[3]) << 24);
+  return static_cast<DWORD>(rgb[0]) | (static_cast<DWORD>(rgb[1]) << 8) | (static_cast<DWORD>(rgb[2]) << 16) |
+         (static_cast<DWORD>(rgb[3]) << 24);
 }

@@ -97,9 +97,7 @@ ENTRYCHECK CheckEntry(HPBYTE hpFile, DWORD dwfSize, DWORD ndx, CHECKRESULT* pcr)
   return ENTRY_SOUND;
 }
 
-void PrefetchEntryChunk(HPBYTE hpFile, DWORD ndx) {
-  HpPrefetch(hpFile, EntryPosition(EntryAt(hpFile, ndx)));
-}
+void PrefetchEntryChunk(HPBYTE hpFile, DWORD ndx) { HpPrefetch(hpFile, EntryPosition(EntryAt(hpFile, ndx))); }
 
 WORD CheckFileImage(HPBYTE hpFile, DWORD dwfSize, CHECKRESULT* pcr) {
   *pcr = CHECKRESULT{CF_NONE, 0, 0, 0, 0, 0};

@@ -1,8 +1,8 @@
 // The movie file: its container layout, byte order, chunk identifiers, the
 // loading of a file into one file image and the integrity check.
 #pragma once
-#include "platform/kernel/kernel.h"
 #include "movie/image.h"
+#include "platform/kernel/kernel.h"
 
 // ---- byte order and identifiers ----------------------------------------------------------
 constexpr WORD ByteSwapWORD(WORD w) { return static_cast<WORD>((w >> 8) | (w << 8)); }

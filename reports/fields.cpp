@@ -77,8 +77,8 @@ std::string OutsideText(const FIELDSINK& sink, HPBYTE hp, uint64_t cb) {
   std::string str = ", " + BytesText(cb) + " at chunk offset ";
   str += off >= 0x80000000u ? std::to_string(static_cast<int32_t>(off)) : std::to_string(off);
   if (off <= sink.cbChunk)
-    str += ", runs " + BytesText(cb - (sink.cbChunk - off)) + " past the chunk's end at " +
-           std::to_string(sink.cbChunk);
+    str +=
+        ", runs " + BytesText(cb - (sink.cbChunk - off)) + " past the chunk's end at " + std::to_string(sink.cbChunk);
   else
     str += ", lies outside the chunk, which ends at " + std::to_string(sink.cbChunk);
   return str;

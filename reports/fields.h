@@ -14,13 +14,13 @@
 #include "movie/image.h"
 
 enum FIELDTYPE : BYTE {
-  FT_INT,      // l, a signed integer
-  FT_UINT,     // l, an unsigned integer
-  FT_REAL,     // d
-  FT_BOOL,     // l, 0 or 1
-  FT_TEXT,     // bytes of the file: strBytes from ib, cb of them
-  FT_OBJECT,   // the fields up to its FT_END are its members
-  FT_ARRAY,    // the fields up to its FT_END are its elements, without names
+  FT_INT,     // l, a signed integer
+  FT_UINT,    // l, an unsigned integer
+  FT_REAL,    // d
+  FT_BOOL,    // l, 0 or 1
+  FT_TEXT,    // bytes of the file: strBytes from ib, cb of them
+  FT_OBJECT,  // the fields up to its FT_END are its members
+  FT_ARRAY,   // the fields up to its FT_END are its elements, without names
   FT_END,
   FT_PROBLEM,  // a finding, plain text: strBytes from ib, cb of them
 };
@@ -49,8 +49,8 @@ struct FIELDSINK {
   int cOpen = 0;
   struct OPEN {
     const char* pszName;
-    int32_t iElement;   // its index in the array it is an element of, or -1
-    DWORD cElements;    // for an array: the elements so far
+    int32_t iElement;  // its index in the array it is an element of, or -1
+    DWORD cElements;   // for an array: the elements so far
     bool fArray;
   } rgOpen[C_FIELD_DEPTH];
 };
@@ -84,10 +84,14 @@ void RecordOutsideChunk(HPBYTE hp, uint64_t cb, const char* pszWhat);
 template <class T>
 inline T Field(const char* pszName, T v) {
   if (gpFieldSink) {
-    if constexpr (std::is_same_v<T, bool>) RecordBool(pszName, v);
-    else if constexpr (std::is_floating_point_v<T>) RecordReal(pszName, v);
-    else if constexpr (std::is_signed_v<T>) RecordInt(pszName, v);
-    else RecordUint(pszName, v);
+    if constexpr (std::is_same_v<T, bool>)
+      RecordBool(pszName, v);
+    else if constexpr (std::is_floating_point_v<T>)
+      RecordReal(pszName, v);
+    else if constexpr (std::is_signed_v<T>)
+      RecordInt(pszName, v);
+    else
+      RecordUint(pszName, v);
   }
   return v;
 }

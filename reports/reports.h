@@ -101,25 +101,25 @@ void EntryProblems(HPBYTE hpStart, DWORD ndx);
 
 // ---- the reports: each takes the chunk and the cursor (1) and gives the cursor ----
 typedef int16_t (*REPORTPROC)(HPBYTE hpFile, int16_t line);
-int16_t RptTableOfContents(HPBYTE hpFile, int16_t line);   // "cftc"
-int16_t RptVersion(HPBYTE hpFile, int16_t line);           // "ver "
-int16_t RptMacName(HPBYTE hpFile, int16_t line);           // "mcnm"
-int16_t RptConfig(HPBYTE hpFile, int16_t line);            // "qzcf"
-int16_t RptCastRecords(HPBYTE hpFile, int16_t line);       // "qzcr"
-int16_t RptScore(HPBYTE hpFile, int16_t line);             // "qzsc"
-int16_t RptTimeCodes(HPBYTE hpFile, int16_t line);         // "qztc"
-int16_t RptFontMap(HPBYTE hpFile, int16_t line);           // "qzfm"
-int16_t RptTiles(HPBYTE hpFile, int16_t line);             // "qztl"
-int16_t RptLabels(HPBYTE hpFile, int16_t line);            // "qzlb"
-int16_t RptScriptCommands(HPBYTE hpFile, int16_t line);    // "qzac"
-int16_t RptSound(HPBYTE hpFile, int16_t line);             // "snd "
-int16_t RptBitmap(HPBYTE hpFile, int16_t line);            // "dib "
-int16_t RptColorTable(HPBYTE hpFile, int16_t line);        // "clut"
-int16_t RptStyledText(HPBYTE hpFile, int16_t line);        // "stxt"
-int16_t RptPicture(HPBYTE hpFile, int16_t line);           // "pict"
-int16_t RptScoreCastMember(HPBYTE hpFile, int16_t line);   // "scqz"
-int16_t RptStringTable(HPBYTE hpFile, int16_t line);       // "str "
-int16_t RptUnknown(HPBYTE hpFile, int16_t line);           // anything else
+int16_t RptTableOfContents(HPBYTE hpFile, int16_t line);  // "cftc"
+int16_t RptVersion(HPBYTE hpFile, int16_t line);          // "ver "
+int16_t RptMacName(HPBYTE hpFile, int16_t line);          // "mcnm"
+int16_t RptConfig(HPBYTE hpFile, int16_t line);           // "qzcf"
+int16_t RptCastRecords(HPBYTE hpFile, int16_t line);      // "qzcr"
+int16_t RptScore(HPBYTE hpFile, int16_t line);            // "qzsc"
+int16_t RptTimeCodes(HPBYTE hpFile, int16_t line);        // "qztc"
+int16_t RptFontMap(HPBYTE hpFile, int16_t line);          // "qzfm"
+int16_t RptTiles(HPBYTE hpFile, int16_t line);            // "qztl"
+int16_t RptLabels(HPBYTE hpFile, int16_t line);           // "qzlb"
+int16_t RptScriptCommands(HPBYTE hpFile, int16_t line);   // "qzac"
+int16_t RptSound(HPBYTE hpFile, int16_t line);            // "snd "
+int16_t RptBitmap(HPBYTE hpFile, int16_t line);           // "dib "
+int16_t RptColorTable(HPBYTE hpFile, int16_t line);       // "clut"
+int16_t RptStyledText(HPBYTE hpFile, int16_t line);       // "stxt"
+int16_t RptPicture(HPBYTE hpFile, int16_t line);          // "pict"
+int16_t RptScoreCastMember(HPBYTE hpFile, int16_t line);  // "scqz"
+int16_t RptStringTable(HPBYTE hpFile, int16_t line);      // "str "
+int16_t RptUnknown(HPBYTE hpFile, int16_t line);          // anything else
 
 // ---- the kinds of chunk ---------------------------------------------------------------------
 // The identifier table that the dispatch walks: the known identifiers and the
@@ -134,26 +134,25 @@ struct CHUNKKIND {
   const char* pszKind;
   REPORTPROC pfnReport;
 };
-inline constexpr CHUNKKIND rgChunkKinds[] = {
-    {CKID_TOC, "toc", RptTableOfContents},
-    {CKID_VERSION, "version", RptVersion},
-    {CKID_MAC_NAME, "mac_name", RptMacName},
-    {CKID_CONFIG, "config", RptConfig},
-    {CKID_CAST_RECORDS, "cast_records", RptCastRecords},
-    {CKID_SCORE, "score", RptScore},
-    {CKID_TIME_CODES, "time_codes", RptTimeCodes},
-    {CKID_FONT_MAP, "font_map", RptFontMap},
-    {CKID_TILES, "tiles", RptTiles},
-    {CKID_LABELS, "labels", RptLabels},
-    {CKID_SCRIPT_COMMANDS, "script_commands", RptScriptCommands},
-    {CKID_SOUND, "sound", RptSound},
-    {CKID_BITMAP, "bitmap", RptBitmap},
-    {CKID_PALETTE, "palette", RptColorTable},
-    {CKID_STYLED_TEXT, "styled_text", RptStyledText},
-    {CKID_PICTURE, "picture", RptPicture},
-    {CKID_SCORE_CAST_MEMBER, "score_cast_member", RptScoreCastMember},
-    {CKID_STRING_TABLE, "string_table", RptStringTable},
-    {CKID_TERMINATOR, "unknown", RptUnknown}};
+inline constexpr CHUNKKIND rgChunkKinds[] = {{CKID_TOC, "toc", RptTableOfContents},
+                                             {CKID_VERSION, "version", RptVersion},
+                                             {CKID_MAC_NAME, "mac_name", RptMacName},
+                                             {CKID_CONFIG, "config", RptConfig},
+                                             {CKID_CAST_RECORDS, "cast_records", RptCastRecords},
+                                             {CKID_SCORE, "score", RptScore},
+                                             {CKID_TIME_CODES, "time_codes", RptTimeCodes},
+                                             {CKID_FONT_MAP, "font_map", RptFontMap},
+                                             {CKID_TILES, "tiles", RptTiles},
+                                             {CKID_LABELS, "labels", RptLabels},
+                                             {CKID_SCRIPT_COMMANDS, "script_commands", RptScriptCommands},
+                                             {CKID_SOUND, "sound", RptSound},
+                                             {CKID_BITMAP, "bitmap", RptBitmap},
+                                             {CKID_PALETTE, "palette", RptColorTable},
+                                             {CKID_STYLED_TEXT, "styled_text", RptStyledText},
+                                             {CKID_PICTURE, "picture", RptPicture},
+                                             {CKID_SCORE_CAST_MEMBER, "score_cast_member", RptScoreCastMember},
+                                             {CKID_STRING_TABLE, "string_table", RptStringTable},
+                                             {CKID_TERMINATOR, "unknown", RptUnknown}};
 // The number of rows, the terminator's included; its row is the last.
 constexpr int16_t C_CHUNK_KINDS = static_cast<int16_t>(std::size(rgChunkKinds));
 constexpr int16_t RTYPE_UNKNOWN = C_CHUNK_KINDS - 1;

@@ -20,8 +20,10 @@ void CheckBitmapHeader(HPBYTE lpbi, int32_t biWidth, int32_t biHeight, WORD biBi
                        DWORD biSizeImage) {
   // A compressed bitmap stores biSizeImage bytes of pixels after the header
   // (and its colours, not counted here).
-  if (biCompression == 0) CheckInChunk(lpbi, CB_BITMAPINFOHEADER, "the bitmap header");
-  else CheckInChunk(lpbi, CB_BITMAPINFOHEADER + uint64_t{biSizeImage}, "the bitmap header and its stored size");
+  if (biCompression == 0)
+    CheckInChunk(lpbi, CB_BITMAPINFOHEADER, "the bitmap header");
+  else
+    CheckInChunk(lpbi, CB_BITMAPINFOHEADER + uint64_t{biSizeImage}, "the bitmap header and its stored size");
   const DWORD biSize = HpDword(lpbi, 0);
   if (biSize != CB_BITMAPINFOHEADER) Problem("the bitmap header gives its own size as %u, not 40", biSize);
   if (biWidth <= 0) Problem("the bitmap is %d pixels wide", biWidth);

@@ -32,8 +32,10 @@ int16_t RptCastRecords(HPBYTE hpFile, int16_t line) {
     // the record's length either way.
     if (dwPos < dwEnd) {
       const BYTE bType = HpByte(hpFile, dwPos);
-      if (bType < C_CAST_TYPES) ++cCast[bType];
-      else ++cUntyped;
+      if (bType < C_CAST_TYPES)
+        ++cCast[bType];
+      else
+        ++cUntyped;
     }
     if (dwEnd - dwPos <= wCastRecSize) {
       if (dwEnd - dwPos < wCastRecSize) offRunsPast = dwPos - 1;

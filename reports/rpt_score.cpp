@@ -4,7 +4,7 @@
 #include "reports/reports.h"
 
 namespace {
-constexpr WORD CB_CHANNELS = 16;  // tape bytes 0 to 15: sound, transition, tempo, script
+constexpr WORD CB_CHANNELS = 16;     // tape bytes 0 to 15: sound, transition, tempo, script
 constexpr WORD CB_PALETTE_END = 32;  // tape bytes 16 to 31: the palette
 
 // The bytes left to walk before the chunk's end, taken by a step of cb bytes;
@@ -39,8 +39,10 @@ void NoteFrame(SCOREMISFITS* pmisfits, WORD iFrame, WORD wFrameSize, DWORD dwSco
 // pszOne and pszMany are the finding for one frame ("frame %u ...") and for
 // several ("%u frames, the first frame %u, ...").
 void ReportMisfit(const MISFIT& misfit, const char* pszOne, const char* pszMany) {
-  if (misfit.c == 1) Problem(pszOne, misfit.iFirst);
-  else if (misfit.c > 1) Problem(pszMany, misfit.c, misfit.iFirst);
+  if (misfit.c == 1)
+    Problem(pszOne, misfit.iFirst);
+  else if (misfit.c > 1)
+    Problem(pszMany, misfit.c, misfit.iFirst);
 }
 }  // namespace
 
@@ -89,8 +91,10 @@ int16_t RptScore(HPBYTE hpFile, int16_t line) {
     }
   }
   if (fFindings) {
-    if (dwStoredSize < 4) Problem("the score size %u is less than its own 4 bytes", dwStoredSize);
-    else CheckInChunk(hpFile + dwE, dwStoredSize, "the score");
+    if (dwStoredSize < 4)
+      Problem("the score size %u is less than its own 4 bytes", dwStoredSize);
+    else
+      CheckInChunk(hpFile + dwE, dwStoredSize, "the score");
     ReportMisfit(misfits.frameBelowTwo, "frame %u has a size below its own 2 bytes",
                  "%u frames, the first frame %u, have a size below their own 2 bytes");
     ReportMisfit(misfits.framePastScore, "frame %u runs past the score size",

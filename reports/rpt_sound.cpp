@@ -7,10 +7,10 @@ namespace {
 // 65536 x 1011.566...: the 16.16 rate in units of about a thousand samples
 // per second, so 22254.545 shows as 22.
 constexpr DWORD DW_RATE_DIVISOR = 66294000;
-constexpr double D_FIXED_ONE = 65536.0;  // 1.0 as a 16.16 number
-constexpr DWORD CB_SOUND_HEADER_READ = 16;   // from the sample count to the loop end
-constexpr DWORD CB_STANDARD_HEADER = 22;     // with the encoding and base frequency bytes
-constexpr BYTE B_STANDARD_ENCODING = 0;      // one byte per sample follows the header
+constexpr double D_FIXED_ONE = 65536.0;     // 1.0 as a 16.16 number
+constexpr DWORD CB_SOUND_HEADER_READ = 16;  // from the sample count to the loop end
+constexpr DWORD CB_STANDARD_HEADER = 22;    // with the encoding and base frequency bytes
+constexpr BYTE B_STANDARD_ENCODING = 0;     // one byte per sample follows the header
 
 // Findings about the sampled-sound header at hpHeader: its place, and loop
 // points and samples that do not fit.

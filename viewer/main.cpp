@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/window/screen.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/version.h"
+#include "platform/window/screen.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -79,8 +79,7 @@ void LoadMovie(HWND hDlg) {
       GlobalFree(ghFile);
       ghFile = 0;
       return;
-    case LOAD_LOADED:
-      break;
+    case LOAD_LOADED: break;
   }
   SetWindowText(hDlg, szBuf);
   SendMessage(hList, WM_SETREDRAW, FALSE, 0);
@@ -130,9 +129,7 @@ BOOL MainDlgProc(HWND hDlg, UINT msg, WORD wParam, LPARAM lParam) {
       EnableWindow(GetDlgItem(hDlg, IDC_MORE), FALSE);
       AppendMenu(GetSystemMenu(hDlg, FALSE), MF_STRING, IDM_ABOUT, "About...");
       return TRUE;
-    case WM_CLOSE:
-      DestroyWindow(hDlg);
-      return TRUE;
+    case WM_CLOSE: DestroyWindow(hDlg); return TRUE;
     case WM_DESTROY:
       if (ghFile) GlobalFree(ghFile);
       ghFile = 0;
@@ -140,18 +137,12 @@ BOOL MainDlgProc(HWND hDlg, UINT msg, WORD wParam, LPARAM lParam) {
       return TRUE;
     case WM_COMMAND:
       switch (wParam) {
-        case IDOK:
-          PostMessage(hDlg, WM_CLOSE, 0, 0);
-          break;
+        case IDOK: PostMessage(hDlg, WM_CLOSE, 0, 0); break;
         case IDC_LIST:
           if (HIWORD(static_cast<DWORD>(lParam)) == LBN_SELCHANGE) SelectionReport(hDlg);
           break;
-        case IDC_FILE:
-          FileCommand(hDlg);
-          break;
-        case IDM_LOADCMDFILE:
-          CommandLineFile(hDlg);
-          break;
+        case IDC_FILE: FileCommand(hDlg); break;
+        case IDM_LOADCMDFILE: CommandLineFile(hDlg); break;
         default:  // "More..." and the cancel command do nothing
           break;
       }
@@ -159,23 +150,20 @@ BOOL MainDlgProc(HWND hDlg, UINT msg, WORD wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       if (wParam == IDM_ABOUT) AboutBox(hDlg);
       return FALSE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
 BOOL AboutDlgProc(HWND hDlg, UINT msg, WORD wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_INITDIALOG:
-      return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_COMMAND:
       if (wParam == IDOK || wParam == IDCANCEL) {
         EndDialog(hDlg, TRUE);
         return TRUE;
       }
       return FALSE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

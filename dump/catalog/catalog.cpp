@@ -17,10 +17,10 @@
 
 #include "dump/catalog/catalog_rows.h"
 #include "dump/catalog/catalog_store.h"
-#include "dump/item/result.h"
-#include "dump/item/item.h"
 #include "dump/entries/slices.h"
 #include "dump/formats/writer.h"
+#include "dump/item/item.h"
+#include "dump/item/result.h"
 
 namespace {
 // The bytes of rows queued at most before a worker waits; as many again
@@ -49,7 +49,7 @@ struct WORK {
   int64_t idFile = 0;   // SEEN: the file's row
   bool fKnown = false;  // the catalog held the file
   std::string strRecords;
-  FILEROW row;          // FILE; for ENTRIES its path alone
+  FILEROW row;  // FILE; for ENTRIES its path alone
 };
 }  // namespace
 
@@ -63,7 +63,7 @@ void FolderPathRange(const std::string& strFolder, std::string* pstrFirst, std::
 struct Catalog::STATE {
   CATALOGOPTIONS opt;
   bool fHash = false;
-  CatalogStore store;  // the writing thread's alone once it runs
+  CatalogStore store;                                   // the writing thread's alone once it runs
   std::unordered_map<std::string, KNOWNFILE> mapKnown;  // read only once the run has begun
   std::atomic<uint64_t> idWorkNext{1};
   std::atomic<bool> fFailed{false};

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/kernel/text.h"
-#include "reports/reports.h"
+#include "dump/digest/sha256.h"
 #include "dump/formats/fields_json.h"
 #include "dump/formats/media_json.h"
-#include "dump/digest/sha256.h"
 #include "dump/formats/writer.h"
+#include "platform/kernel/text.h"
+#include "reports/reports.h"
 
 namespace {
 void PutU32(std::string* ps, DWORD n) { ps->append(reinterpret_cast<const char*>(&n), sizeof n); }

@@ -14,8 +14,8 @@ class ReportWriter;
 
 struct ENTRYROW {
   DWORD ndx;
-  std::string_view id;        // the normalised identifier, decoded as Windows-1252, as UTF-8
-  std::string_view idBytes;   // the four bytes of the identifier as the entry lists them
+  std::string_view id;       // the normalised identifier, decoded as Windows-1252, as UTF-8
+  std::string_view idBytes;  // the four bytes of the identifier as the entry lists them
   std::string_view kind;
   DWORD cbLength, dwPosition;
   std::string_view lines, fields, problems;  // JSON texts

@@ -193,7 +193,8 @@ bool CatalogDb::Open(const std::string& strPath, std::string* pstrError) {
   if (stmtWal.Step() != SQLITE_ROW || stmtWal.ColBytes(0) != "wal")
     return *pstrError = Failure(strPath, "cannot use WAL mode: " + m_db.ErrorText()), false;
   stmtWal.Reset();
-  m_db.Exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768; "
-            "PRAGMA wal_autocheckpoint = 16384");
+  m_db.Exec(
+      "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768; "
+      "PRAGMA wal_autocheckpoint = 16384");
   return true;
 }

@@ -7,9 +7,9 @@
 
 #include <chrono>
 
-#include "platform/kernel/text.h"
 #include "dump/catalog/catalog_rows.h"
 #include "dump/catalog/catalog_schema.h"
+#include "platform/kernel/text.h"
 #include "platform/kernel/version.h"
 
 namespace {
@@ -63,32 +63,36 @@ struct CatalogStore::STATE {
 
 bool CatalogStore::STATE::Prepare() {
   SqlDb& db = cdb.Db();
-  pstmtBegin = std::make_unique<SqlStmt>(db,
+  pstmtBegin = std::make_unique<SqlStmt>(
+      db,
       "INSERT INTO files (path, path_text, status, first_run, last_run) VALUES (?1, ?2, 'reading', ?3, ?3) "
       "ON CONFLICT (path) DO UPDATE SET dev = NULL, ino = NULL, size = NULL, mtime_ns = NULL, sha256 = NULL, "
       "status = 'reading', reason = NULL, errno = NULL, error = NULL, entries = 0, last_run = ?3, gone_run = NULL "
       "RETURNING id");
-  pstmtPut = std::make_unique<SqlStmt>(db,
+  pstmtPut = std::make_unique<SqlStmt>(
+      db,
       "INSERT INTO files (path, path_text, first_run, last_run, dev, ino, size, mtime_ns, sha256, status, reason, "
       "errno, error, entries) VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) "
       "ON CONFLICT (path) DO UPDATE SET dev = ?4, ino = ?5, size = ?6, mtime_ns = ?7, sha256 = ?8, status = ?9, "
       "reason = ?10, errno = ?11, error = ?12, entries = ?13, last_run = ?3, gone_run = NULL RETURNING id");
   pstmtClear = std::make_unique<SqlStmt>(db, "DELETE FROM entries WHERE file_id = ?1");
-  pstmtEnd = std::make_unique<SqlStmt>(db,
+  pstmtEnd = std::make_unique<SqlStmt>(
+      db,
       "UPDATE files SET dev = ?2, ino = ?3, size = ?4, mtime_ns = ?5, sha256 = ?6, status = ?7, reason = ?8, "
       "errno = ?9, error = ?10, entries = ?11 WHERE id = ?1");
   // The ids of files seen, a JSON array: one statement for very many. Only
   // the few found again touch gone_run, and with it its index.
-  pstmtSeen = std::make_unique<SqlStmt>(db,
-      "UPDATE files SET last_run = ?2 WHERE id IN (SELECT value FROM json_each(?1))");
-  pstmtFound = std::make_unique<SqlStmt>(db,
-      "UPDATE files SET gone_run = NULL WHERE gone_run IS NOT NULL AND id IN (SELECT value FROM json_each(?1))");
-  pstmtEntry = std::make_unique<SqlStmt>(db,
+  pstmtSeen =
+      std::make_unique<SqlStmt>(db, "UPDATE files SET last_run = ?2 WHERE id IN (SELECT value FROM json_each(?1))");
+  pstmtFound = std::make_unique<SqlStmt>(
+      db, "UPDATE files SET gone_run = NULL WHERE gone_run IS NOT NULL AND id IN (SELECT value FROM json_each(?1))");
+  pstmtEntry = std::make_unique<SqlStmt>(
+      db,
       "INSERT INTO entries (file_id, idx, id, id_bytes, kind, length, position, lines, fields, problems, "
       "chunk_sha256, media) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
   // The files under a folder that could not be read are not gone.
-  pstmtKeep = std::make_unique<SqlStmt>(db,
-      "UPDATE files SET last_run = ?1 WHERE path >= ?2 AND path < ?3 AND gone_run IS NULL");
+  pstmtKeep = std::make_unique<SqlStmt>(
+      db, "UPDATE files SET last_run = ?1 WHERE path >= ?2 AND path < ?3 AND gone_run IS NULL");
   return pstmtBegin->Ok() && pstmtPut->Ok() && pstmtClear->Ok() && pstmtEnd->Ok() && pstmtSeen->Ok() &&
          pstmtFound->Ok() && pstmtEntry->Ok() && pstmtKeep->Ok();
 }
@@ -110,8 +114,9 @@ bool CatalogStore::Open(const CATALOGOPTIONS& opt, const std::function<void(cons
     SqlStmt stmt(db, "SELECT id, path, dev, ino, size, mtime_ns, status, sha256 IS NOT NULL FROM files");
     int rc;
     while ((rc = stmt.Step()) == SQLITE_ROW) {
-      STOREDFILE file{stmt.ColInt(0), stmt.ColBytes(1), !stmt.IsNull(2) && !stmt.IsNull(3) && !stmt.IsNull(4) && !stmt.IsNull(5),
-                      CATALOGSTAT{}, stmt.ColBytes(6), stmt.ColInt(7) != 0};
+      STOREDFILE file{
+          stmt.ColInt(0), stmt.ColBytes(1), !stmt.IsNull(2) && !stmt.IsNull(3) && !stmt.IsNull(4) && !stmt.IsNull(5),
+          CATALOGSTAT{},  stmt.ColBytes(6), stmt.ColInt(7) != 0};
       file.st = CATALOGSTAT{file.fStat, stmt.ColInt(2), stmt.ColInt(3), stmt.ColInt(4), stmt.ColInt(5)};
       fnFile(file);
     }
@@ -119,8 +124,9 @@ bool CatalogStore::Open(const CATALOGOPTIONS& opt, const std::function<void(cons
   }
   if (!s.Prepare()) return failed();
   // The run's row is committed first, so that a run that never ends shows.
-  SqlStmt stmtRun(db, "INSERT INTO runs (started, version, options) "
-                      "VALUES (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?1, ?2) RETURNING id");
+  SqlStmt stmtRun(db,
+                  "INSERT INTO runs (started, version, options) "
+                  "VALUES (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?1, ?2) RETURNING id");
   stmtRun.Text(1, szZorviVersion).Text(2, opt.strOptions);
   s.idRun = s.StepId(stmtRun);
   if (!s.idRun || db.Exec("BEGIN IMMEDIATE") != SQLITE_OK) return failed();
@@ -211,8 +217,9 @@ std::string CatalogStore::Finish(const std::vector<std::string>& rgRoots, int64_
   SqlDb& db = s.cdb.Db();
   int64_t cGone = 0, cPruned = 0;
   if (!s.fFailed) {
-    SqlStmt stmtGone(db, "UPDATE files SET gone_run = ?1 WHERE path >= ?2 AND path < ?3 AND last_run < ?1 "
-                         "AND gone_run IS NULL");
+    SqlStmt stmtGone(db,
+                     "UPDATE files SET gone_run = ?1 WHERE path >= ?2 AND path < ?3 AND last_run < ?1 "
+                     "AND gone_run IS NULL");
     for (const std::string& strRoot : rgRoots) {
       std::string strFirst, strEnd;
       FolderPathRange(strRoot, &strFirst, &strEnd);
@@ -226,8 +233,9 @@ std::string CatalogStore::Finish(const std::vector<std::string>& rgRoots, int64_
     cPruned = sqlite3_changes64(db.Handle());
   if (!s.fFailed) s.Fail(CatalogEntryIndexes(db, false));
   if (!s.fFailed) {
-    SqlStmt stmtEnd(db, "UPDATE runs SET ended = strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), files_read = ?2, "
-                        "unchanged = ?3, gone = ?4, pruned = ?5 WHERE id = ?1");
+    SqlStmt stmtEnd(db,
+                    "UPDATE runs SET ended = strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), files_read = ?2, "
+                    "unchanged = ?3, gone = ?4, pruned = ?5 WHERE id = ?1");
     stmtEnd.Int(1, s.idRun).Int(2, cRead).Int(3, cUnchanged).Int(4, cGone).Int(5, cPruned);
     if (!s.Fail(stmtEnd.Done())) s.Fail(db.Exec("COMMIT"));
   }

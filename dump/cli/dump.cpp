@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "dump/cli/catalog_merge.h"
-#include "dump/formats/jsontext.h"
 #include "dump/cli/options.h"
+#include "dump/cli/run.h"
+#include "dump/cli/scan.h"
 #include "dump/cli/schema.h"
+#include "dump/cli/summaryof.h"
+#include "dump/extract/safefs.h"
+#include "dump/file/stdinput.h"
+#include "dump/formats/jsontext.h"
 #include "dump/parallel/output.h"
 #include "platform/kernel/version.h"
-#include "dump/cli/run.h"
-#include "dump/extract/safefs.h"
-#include "dump/cli/scan.h"
-#include "dump/file/stdinput.h"
-#include "dump/cli/summaryof.h"
 
 namespace {
 // The answer to --help, --version or --schema: a text that cannot be
@@ -64,18 +64,14 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
   DUMPOPTIONS opt;
   std::string strError;
   switch (ParseDumpArgs(argc, argv, &opt, &strError)) {
-    case ARGS_HELP:
-      return Answer(fdOut, fdErr, DumpUsage());
-    case ARGS_VERSION:
-      return Answer(fdOut, fdErr, std::string("zorvi-dump ") + szZorviVersion + "\n");
-    case ARGS_SCHEMA:
-      return Answer(fdOut, fdErr, opt.fManifestSchema ? szManifestSchema : szDumpSchema);
+    case ARGS_HELP: return Answer(fdOut, fdErr, DumpUsage());
+    case ARGS_VERSION: return Answer(fdOut, fdErr, std::string("zorvi-dump ") + szZorviVersion + "\n");
+    case ARGS_SCHEMA: return Answer(fdOut, fdErr, opt.fManifestSchema ? szManifestSchema : szDumpSchema);
     case ARGS_USAGE:
       // The one line that says what is wrong, not the whole help over it.
       WriteText(fdErr, "zorvi-dump: " + strError + "\nTry 'zorvi-dump --help'.\n");
       return EXIT_USAGE;
-    case ARGS_RUN:
-      break;
+    case ARGS_RUN: break;
   }
   if (opt.fSummaryOf) return RunSummaryOf(opt, fdOut, fdErr);
   opt.catalog.strOptions = CommandLineJson(argc, argv);

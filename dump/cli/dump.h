@@ -9,5 +9,5 @@ int DumpMain(int argc, char** argv);
 int DumpToFds(int argc, char** argv, int fdOut, int fdErr);
 
 constexpr int EXIT_ALL_LOADED = 0;
-constexpr int EXIT_SOME_BAD = 1;   // a file corrupt or unreadable, or the output failed
+constexpr int EXIT_SOME_BAD = 1;  // a file corrupt or unreadable, or the output failed
 constexpr int EXIT_USAGE = 2;

@@ -49,7 +49,8 @@ std::string Conflict(const DUMPOPTIONS& opt) {
   for (const std::string& s : opt.rgFilesFrom) cStdin += s == "-";
   if (cStdin > 1) return "standard input can be read only once";
   if (opt.pfnMakeWriter == MakeCsvWriter && opt.fSummary) return "the CSV output has no summary";
-  if (opt.fFilesOnly && opt.fSummaryOnly) return "--files-only reports files, --summary-only and --summary-of only sum them up";
+  if (opt.fFilesOnly && opt.fSummaryOnly)
+    return "--files-only reports files, --summary-only and --summary-of only sum them up";
   if (opt.fExt && !opt.fRecursive) return "--ext chooses files in folders: it goes with -r";
   if (opt.fSummaryOf && (opt.fRecursive || !opt.sel.All()))
     return "--summary-of sums up earlier runs: give -r, --id and --index to them";
@@ -244,8 +245,10 @@ constexpr size_t CCH_USAGE_NAMES = 20;
 // `  -r, --recursive   walk ...`: the names, and the text in its column.
 void AppendUsage(std::string* ps, const DUMPOPTION& o) {
   std::string str = "  ";
-  if (o.chShort) str += std::string{'-', o.chShort, ',', ' '};
-  else if (o.fIndented) str += "    ";
+  if (o.chShort)
+    str += std::string{'-', o.chShort, ',', ' '};
+  else if (o.fIndented)
+    str += "    ";
   str += o.svLong;
   if (o.kind == VK_REQUIRED) str += std::string(" ") + o.pszValue;
   str.append(str.size() < CCH_USAGE_NAMES ? CCH_USAGE_NAMES - str.size() : 2, ' ');

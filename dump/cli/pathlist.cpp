@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/kernel/text.h"
 #include "dump/file/stdinput.h"
+#include "platform/kernel/text.h"
 
 namespace {
 constexpr size_t CB_PATH_MAX = 64 * 1024;  // far past the longest path the system opens
@@ -56,22 +56,20 @@ bool ReadPathList(const std::string& strList, bool fNulSeparated, std::vector<st
     return false;
   }
   bool fOk = true;
-  const int iErr = ForEachRecord(fd, fNulSeparated ? '\0' : '\n', CB_PATH_MAX,
-                                 [&](std::string_view svPath, uint64_t iPath, bool fTooLong) {
-                                   // No path holds a NUL byte: the system would open what
-                                   // stands before it.
-                                   const std::string strWrong =
-                                       fTooLong ? "longer than " + std::to_string(CB_PATH_MAX) + " bytes"
-                                       : svPath.find('\0') != std::string_view::npos ? "with a NUL byte"
-                                                                                       : "";
-                                   if (!strWrong.empty()) {
-                                     *pstrDiag += "zorvi-dump: " + strName + ":" + std::to_string(iPath) +
-                                                  ": a path " + strWrong + ", left out\n";
-                                     fOk = false;
-                                   } else if (!svPath.empty()) {
-                                     prgPaths->emplace_back(svPath);
-                                   }
-                                 });
+  const int iErr = ForEachRecord(
+      fd, fNulSeparated ? '\0' : '\n', CB_PATH_MAX, [&](std::string_view svPath, uint64_t iPath, bool fTooLong) {
+        // No path holds a NUL byte: the system would open what
+        // stands before it.
+        const std::string strWrong = fTooLong ? "longer than " + std::to_string(CB_PATH_MAX) + " bytes"
+                                     : svPath.find('\0') != std::string_view::npos ? "with a NUL byte"
+                                                                                   : "";
+        if (!strWrong.empty()) {
+          *pstrDiag += "zorvi-dump: " + strName + ":" + std::to_string(iPath) + ": a path " + strWrong + ", left out\n";
+          fOk = false;
+        } else if (!svPath.empty()) {
+          prgPaths->emplace_back(svPath);
+        }
+      });
   if (!fStdin) close(fd);
   if (iErr) *pstrDiag += "zorvi-dump: cannot read the list " + strName + ": " + std::strerror(iErr) + "\n";
   return fOk && iErr == 0;

@@ -8,18 +8,18 @@
 #include <algorithm>
 #include <thread>
 
-#include "dump/parallel/budget.h"
 #include "dump/catalog/catalog.h"
 #include "dump/cli/dump.h"
-#include "dump/extract/extract.h"
 #include "dump/cli/options.h"
+#include "dump/extract/extract.h"
+#include "dump/file/process.h"
+#include "dump/formats/writer.h"
+#include "dump/item/item.h"
+#include "dump/parallel/budget.h"
 #include "dump/parallel/output.h"
 #include "dump/parallel/pool.h"
-#include "dump/file/process.h"
 #include "dump/parallel/progress.h"
-#include "dump/item/item.h"
 #include "dump/summary/summary.h"
-#include "dump/formats/writer.h"
 
 namespace {
 constexpr size_t CB_HOLD_IN_PROGRESS = 16 * 1024 * 1024;  // shared by the files in progress
@@ -37,7 +37,8 @@ int EndOfOutput(OrderedOutput* pout, bool fSomeBad) {
 
 int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fdOut, int fdErr,
             const std::string& strScanDiag, const SCANTALLY& tally) {
-  const size_t cWorkers = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+  const size_t cWorkers =
+      opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
   // The files in progress at once share the bound of the output they hold back.
   const size_t cFilesAtOnce = std::max<size_t>(1, std::min(cWorkers, rgItems.size()));
   const size_t cbHoldPerFile = std::max(CB_HOLD_PER_FILE_MIN, CB_HOLD_IN_PROGRESS / cFilesAtOnce);
@@ -126,8 +127,9 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     pwriter->Summary(&strSummary, sum);
   }
   out.Finish(strSummary);
-  const bool fSomeBad = tally.fListUnreadable || std::any_of(rgResults.begin(), rgResults.end(), [](const FILERESULT& res) {
-    return res.status == FILE_CORRUPT || res.status == FILE_CANNOT_OPEN;
-  });
+  const bool fSomeBad =
+      tally.fListUnreadable || std::any_of(rgResults.begin(), rgResults.end(), [](const FILERESULT& res) {
+        return res.status == FILE_CORRUPT || res.status == FILE_CANNOT_OPEN;
+      });
   return EndOfOutput(&out, fSomeBad || (pextract && pextract->Failed()) || !strCatalogError.empty());
 }

@@ -14,10 +14,10 @@
 #include <thread>
 #include <utility>
 
-#include "platform/kernel/text.h"
 #include "dump/cli/options.h"
 #include "dump/cli/pathlist.h"
 #include "dump/parallel/pool.h"
+#include "platform/kernel/text.h"
 
 namespace {
 std::string JoinPath(const std::string& strFolder, const char* pszName) {
@@ -38,8 +38,8 @@ struct FOLDERREAD {
   bool fOpened = false;  // dev and ino tell the folder
   dev_t dev = 0;
   ino_t ino = 0;
-  int iErr = 0;  // why it could not be read, whole or to its end
-  uint64_t cNotRegular = 0;  // entries that are neither folders nor regular files, passed over
+  int iErr = 0;                           // why it could not be read, whole or to its end
+  uint64_t cNotRegular = 0;               // entries that are neither folders nor regular files, passed over
   std::vector<std::string> rgNotRegular;  // their paths, with --summary
   std::vector<DUMPITEM> rgItems;
   std::vector<std::string> rgSubfolders;
@@ -51,7 +51,8 @@ struct FOLDERREAD {
 // read again.
 void ReadFolder(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setSeen, FOLDERREAD* pf) {
   // The root was named by the user and may be a link; below it no link is followed.
-  const int fd = open(pf->strPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (pf->fRoot ? 0 : O_NOFOLLOW));
+  const int fd =
+      open(pf->strPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (pf->fRoot ? 0 : O_NOFOLLOW));
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) {
     pf->iErr = errno;
@@ -118,8 +119,8 @@ void ReadFolder(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>&
 
 // Reads the folders of one depth, each an item of a pool of up to cThreads
 // workers; with one worker to be had, on this thread, starting none.
-void ReadFolders(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setSeen,
-                 std::vector<FOLDERREAD>* prg, size_t cThreads) {
+void ReadFolders(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setSeen, std::vector<FOLDERREAD>* prg,
+                 size_t cThreads) {
   const size_t cWorkers = std::min(cThreads, prg->size());
   if (cWorkers <= 1) {
     for (FOLDERREAD& f : *prg) ReadFolder(opt, setSeen, &f);
@@ -139,9 +140,10 @@ void ReadFolders(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>
 // is reached first, at the least depth and then by path, so that the walk
 // is the same however its threads run.
 void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std::pair<dev_t, ino_t>>* psetSeen,
-                std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
-                uint64_t* pcNotRegular, std::vector<std::string>* prgNotRegular) {
-  const size_t cThreads = opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+                std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad, uint64_t* pcNotRegular,
+                std::vector<std::string>* prgNotRegular) {
+  const size_t cThreads =
+      opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
   std::vector<FOLDERREAD> rgDepth(1);
   rgDepth[0].strPath = strRoot;
   rgDepth[0].fRoot = true;
@@ -213,8 +215,7 @@ uint64_t RegularFileSize(const std::string& strPath) {
 }
 }  // namespace
 
-void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag,
-                  SCANTALLY* ptally) {
+void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag, SCANTALLY* ptally) {
   SCANTALLY tally;
   std::set<std::pair<dev_t, ino_t>> setSeen;
   // The folder the chunks are extracted into holds the files of this run
@@ -232,7 +233,8 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       // A file of an extraction is left out, as the walk leaves it out.
       if (fExtractFolder && FolderIsWithin(RealFolderOf(strOperand), stExtract.st_dev, stExtract.st_ino)) return;
       if (!opt.fExt || HasMovieExtension(strOperand))
-        prgItems->push_back(DUMPITEM{strOperand, opt.fExt ? ITEM_FOUND_EXT : ITEM_FOUND, static_cast<uint64_t>(st.st_size)});
+        prgItems->push_back(
+            DUMPITEM{strOperand, opt.fExt ? ITEM_FOUND_EXT : ITEM_FOUND, static_cast<uint64_t>(st.st_size)});
     } else if (fStat && S_ISDIR(st.st_mode)) {
       if (fExtractFolder && st.st_dev == stExtract.st_dev && st.st_ino == stExtract.st_ino) {
         *pstrDiag += "zorvi-dump: not walked: " + VisibleDiskName(strOperand) + " is the folder of --extract\n";
@@ -252,9 +254,11 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
                 [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); });
       std::sort(rgNotRegular.begin(), rgNotRegular.end(), PathLess);
       for (std::string& str : rgNotRegular) {
-        const auto it = std::lower_bound(rgFound.begin(), rgFound.end(), str,
-                                         [](const DUMPITEM& item, const std::string& s) { return PathLess(item.strPath, s); });
-        tally.rgNotRegular.push_back(NOTREGULAR{prgItems->size() + static_cast<size_t>(it - rgFound.begin()), std::move(str)});
+        const auto it =
+            std::lower_bound(rgFound.begin(), rgFound.end(), str,
+                             [](const DUMPITEM& item, const std::string& s) { return PathLess(item.strPath, s); });
+        tally.rgNotRegular.push_back(
+            NOTREGULAR{prgItems->size() + static_cast<size_t>(it - rgFound.begin()), std::move(str)});
       }
       std::sort(rgBad.begin(), rgBad.end(), [](const auto& a, const auto& b) { return PathLess(a.first, b.first); });
       for (const auto& [strPath, iErr] : rgBad) FolderDiag(pstrDiag, strPath, iErr);

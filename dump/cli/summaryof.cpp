@@ -12,22 +12,22 @@
 #include <memory>
 #include <vector>
 
-#include "movie/movie.h"
-#include "platform/kernel/text.h"
 #include "dump/cli/dump.h"
-#include "dump/summary/jsonread.h"
 #include "dump/cli/options.h"
-#include "dump/parallel/output.h"
 #include "dump/cli/pathlist.h"
 #include "dump/cli/run.h"
 #include "dump/file/stdinput.h"
-#include "dump/summary/summary.h"
 #include "dump/formats/writer.h"
+#include "dump/parallel/output.h"
+#include "dump/summary/jsonread.h"
+#include "dump/summary/summary.h"
+#include "movie/movie.h"
+#include "platform/kernel/text.h"
 
 namespace {
 constexpr size_t CB_LINE_MAX = 1024u * 1024 * 1024;  // far above the line of the largest movie
-constexpr int C_BAD_LINES_TOLD = 10;                // of each input; the rest only counted
-constexpr uint64_t CB_FILE_MAX = 0xFFFFFFFEu;         // the largest file a run loads, as the schema gives it
+constexpr int C_BAD_LINES_TOLD = 10;                 // of each input; the rest only counted
+constexpr uint64_t CB_FILE_MAX = 0xFFFFFFFEu;        // the largest file a run loads, as the schema gives it
 
 // Standard base64, padded, as "file_bytes" holds a path that is no UTF-8.
 bool DecodeBase64(std::string_view sv, std::string* ps) {
@@ -38,13 +38,20 @@ bool DecodeBase64(std::string_view sv, std::string* ps) {
   for (size_t i = 0; i < sv.size(); ++i) {
     const char ch = sv[i];
     int v;
-    if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-    else if (ch == '+') v = 62;
-    else if (ch == '/') v = 63;
-    else if (ch == '=' && i + 2 >= sv.size() && (i + 1 == sv.size() || sv[i + 1] == '=')) break;
-    else return false;
+    if (ch >= 'A' && ch <= 'Z')
+      v = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      v = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9')
+      v = ch - '0' + 52;
+    else if (ch == '+')
+      v = 62;
+    else if (ch == '/')
+      v = 63;
+    else if (ch == '=' && i + 2 >= sv.size() && (i + 1 == sv.size() || sv[i + 1] == '='))
+      break;
+    else
+      return false;
     bits = (bits << 6) | static_cast<uint32_t>(v);
     cBits += 6;
     if (cBits >= 8) {
@@ -214,8 +221,10 @@ bool AddJsonLine(std::string_view svLine, SummaryBuilder* pbuilder, bool* pfBad,
     *pstrError = "neither a file object with \"file\" and \"status\" nor a summary object";
     return false;
   }
-  if (fl.fFolder) pbuilder->AddBadFolder(fl.strFile, fl.strReason, fl.strErrno);
-  else pbuilder->AddFile(fl.strFile, fl.status, fl.cbFile, fl.strReason, fl.strErrno);
+  if (fl.fFolder)
+    pbuilder->AddBadFolder(fl.strFile, fl.strReason, fl.strErrno);
+  else
+    pbuilder->AddFile(fl.strFile, fl.status, fl.cbFile, fl.strReason, fl.strErrno);
   if (fl.status == FILE_LOADED)
     for (const auto& [ckid, c] : fl.mapChunks) pbuilder->AddChunks(ckid, c);
   if (fl.status != FILE_LOADED) *pfBad = true;
@@ -245,13 +254,15 @@ int RunSummaryOf(const DUMPOPTIONS& opt, int fdOut, int fdErr) {
     uint64_t cBadLines = 0;
     const auto bad = [&](uint64_t iLine, const std::string& strWhy) {
       if (++cBadLines <= C_BAD_LINES_TOLD)
-        out.Diagnostic("zorvi-dump: " + strName + ":" + std::to_string(iLine) + ": no line of zorvi-dump --json: " +
-                       strWhy + "\n");
+        out.Diagnostic("zorvi-dump: " + strName + ":" + std::to_string(iLine) +
+                       ": no line of zorvi-dump --json: " + strWhy + "\n");
     };
     const int iErr = ForEachRecord(fd, '\n', CB_LINE_MAX, [&](std::string_view svLine, uint64_t iLine, bool fTooLong) {
       std::string strError;
-      if (fTooLong) bad(iLine, "longer than " + std::to_string(CB_LINE_MAX) + " bytes");
-      else if (!AddJsonLine(svLine, &builder, &fSomeBad, &strError)) bad(iLine, strError);
+      if (fTooLong)
+        bad(iLine, "longer than " + std::to_string(CB_LINE_MAX) + " bytes");
+      else if (!AddJsonLine(svLine, &builder, &fSomeBad, &strError))
+        bad(iLine, strError);
     });
     if (!fStdin) close(fd);
     if (cBadLines > C_BAD_LINES_TOLD)

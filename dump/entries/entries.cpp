@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "reports/reports.h"
 #include "dump/entries/selection.h"
 #include "dump/formats/writer.h"
+#include "reports/reports.h"
 
 // Lines 1 to 6 of the entries reported last, by chunk position and
 // normalised identifier, on which alone they depend; and, when the writer

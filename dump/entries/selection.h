@@ -26,6 +26,6 @@ class EntrySelection {
   const std::vector<std::pair<DWORD, DWORD>>& Ranges() const { return m_rgRanges; }
 
  private:
-  std::vector<DWORD> m_rgckid;                     // normalised
+  std::vector<DWORD> m_rgckid;                      // normalised
   std::vector<std::pair<DWORD, DWORD>> m_rgRanges;  // first and last index, both included
 };

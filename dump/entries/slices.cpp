@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "dump/entries/entries.h"
-#include "dump/parallel/pool.h"
 #include "dump/formats/writer.h"
+#include "dump/parallel/pool.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ struct SLICES {
   size_t cHelpersMax;  // the workers that may help at once
   const std::function<void(std::string*)>* pfnHandOn;
 
-  std::mutex mtx;              // guards everything below
-  std::condition_variable cv;  // a slice is ready or went out (the file's worker waits)
+  std::mutex mtx;                      // guards everything below
+  std::condition_variable cv;          // a slice is ready or went out (the file's worker waits)
   std::vector<std::string> rgstrSlot;  // by slice number modulo cWindow
   std::vector<bool> rgfReady;
   size_t iClaim = 0;        // the next slice to claim
@@ -51,8 +51,8 @@ struct SLICES {
   // entries comes before its first one. Only the thread that takes slices
   // out (the file's worker, or the one sending) reads and sets it.
   bool fEntries = false;
-  size_t cHelpers = 0;      // helpers posted and not yet gone
-  size_t cStarting = 0;     // of those, the ones that have not begun to claim
+  size_t cHelpers = 0;   // helpers posted and not yet gone
+  size_t cStarting = 0;  // of those, the ones that have not begun to claim
 
   size_t ClaimableLocked() const { return std::min(cSlices, iOut + cWindow) - iClaim; }
   // Every slice out, and no thread still making one (the copy that lost
@@ -147,8 +147,10 @@ void Help(const std::shared_ptr<SLICES>& psl) {
   std::unique_lock<std::mutex> lock(sl.mtx);
   --sl.cStarting;
   for (;;) {
-    if (sl.ClaimableLocked()) sl.ClaimAndReportLocked(&lock, &rep);
-    else if (!sl.CopyNextLocked(&lock, &rep, &strCopy)) break;
+    if (sl.ClaimableLocked())
+      sl.ClaimAndReportLocked(&lock, &rep);
+    else if (!sl.CopyNextLocked(&lock, &rep, &strCopy))
+      break;
   }
   --sl.cHelpers;
 }

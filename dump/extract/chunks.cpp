@@ -16,7 +16,8 @@ CHUNKLIST ListedChunks(HPBYTE hpFile) {
     const DWORD dwPosition = EntryPosition(hpEntry);
     const auto [it, fNew] = mapByPosition.try_emplace(dwPosition, static_cast<uint32_t>(list.rgChunks.size()));
     if (fNew)
-      list.rgChunks.push_back(CHUNKREF{ndx, tolowerCKID(EntryCkid(hpEntry)), dwPosition, HpDword(hpFile + dwPosition, 4)});
+      list.rgChunks.push_back(
+          CHUNKREF{ndx, tolowerCKID(EntryCkid(hpEntry)), dwPosition, HpDword(hpFile + dwPosition, 4)});
     list.rgEntryChunk.push_back(it->second);
   }
   return list;

@@ -8,10 +8,10 @@
 #include "convert/convert.h"
 
 struct CHUNKREF {
-  DWORD ndx;         // the index its file is named by: its first entry, or its place in the walk
-  DWORD ckid;        // normalised identifier
+  DWORD ndx;   // the index its file is named by: its first entry, or its place in the walk
+  DWORD ckid;  // normalised identifier
   DWORD dwPosition;
-  DWORD cbSize;      // the size field of its header
+  DWORD cbSize;  // the size field of its header
 };
 
 struct CHUNKLIST {

@@ -23,8 +23,9 @@
 #include <set>
 #include <utility>
 
-#include "platform/kernel/text.h"
-#include "dump/formats/formats.h"
+#include "dump/digest/sha256.h"
+#include "dump/entries/selection.h"
+#include "dump/entries/slices.h"
 #include "dump/extract/htmlmovie.h"
 #include "dump/extract/htmlsite.h"
 #include "dump/extract/leftovers.h"
@@ -33,12 +34,11 @@
 #include "dump/extract/oldmanifest.h"
 #include "dump/extract/provenance.h"
 #include "dump/extract/safefs.h"
-#include "dump/item/item.h"
-#include "dump/entries/selection.h"
-#include "dump/digest/sha256.h"
-#include "dump/parallel/share.h"
-#include "dump/entries/slices.h"
+#include "dump/formats/formats.h"
 #include "dump/formats/writer.h"
+#include "dump/item/item.h"
+#include "dump/parallel/share.h"
+#include "platform/kernel/text.h"
 
 namespace {
 constexpr size_t C_CHUNKS_A_BATCH = 64;
@@ -126,7 +126,12 @@ struct Extractor::STATE {
   }
 
   STATE(const EXTRACTOPTIONS& o, const std::vector<DUMPITEM>& rg, size_t cWalked)
-      : opt(o), rgItems(rg), cWalkedFolders(cWalked), rgMessages(rg.size()), rgFailed(rg.size()), rgRows(o.fHtml ? rg.size() : 0) {}
+      : opt(o),
+        rgItems(rg),
+        cWalkedFolders(cWalked),
+        rgMessages(rg.size()),
+        rgFailed(rg.size()),
+        rgRows(o.fHtml ? rg.size() : 0) {}
 
   // Whether a file name in folder is replaced: with fOverwrite any, in a
   // folder being completed (fComplete) a regular file, one of the names of
@@ -160,9 +165,11 @@ struct Extractor::STATE {
     std::vector<std::string> rgLeft;
     std::string strFailed;
     const std::set<std::string> setNone;
-    if (const int iErr = RemoveLeftovers(folder, setKeep, opt.fOverwrite ? old.setOutputs : setNone, &rgLeft, &strFailed)) {
-      return strFailed.empty() ? "cannot read folder " + VisibleDiskName(strFolder) + ": " + std::strerror(iErr)
-                               : "cannot remove " + VisibleDiskName(strFolder + "/" + strFailed) + ": " + std::strerror(iErr);
+    if (const int iErr =
+            RemoveLeftovers(folder, setKeep, opt.fOverwrite ? old.setOutputs : setNone, &rgLeft, &strFailed)) {
+      return strFailed.empty()
+                 ? "cannot read folder " + VisibleDiskName(strFolder) + ": " + std::strerror(iErr)
+                 : "cannot remove " + VisibleDiskName(strFolder + "/" + strFailed) + ": " + std::strerror(iErr);
     }
     for (const std::string& name : rgLeft)
       *pstrMessages += "zorvi-dump: warning: " + VisibleDiskName(strFolder + "/" + name) +
@@ -224,8 +231,9 @@ struct Extractor::STATE {
     const bool fSameMovie = old.fManifest && old.cbMovie == cb && old.strSha256 == strSha256;
     *pfWhole = fSameMovie && old.strChoices == strChoices;
     if (*pfWhole) return "";
-    return fSameMovie ? " holds its extraction made with other choices of --raw, --id or --index (--overwrite replaces it)"
-                      : " holds the extraction of another movie (--overwrite replaces it)";
+    return fSameMovie
+               ? " holds its extraction made with other choices of --raw, --id or --index (--overwrite replaces it)"
+               : " holds the extraction of another movie (--overwrite replaces it)";
   }
 
   // Writes manifest.json; gives why it could not, or "".
@@ -349,7 +357,9 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
 std::string Extractor::WriteSite(const std::vector<FILERESULT>& rgResults, const DUMPSUMMARY& sum) {
   const STATE& st = *m_pState;
   const std::string strWhy = WriteCollectionPage(st.root, st.opt.fOverwrite, st.rgItems, rgResults, st.rgRows, sum);
-  return strWhy.empty() ? "" : "zorvi-dump: cannot write the pages in " + VisibleDiskName(st.opt.strDir) + ": " + strWhy + "\n";
+  return strWhy.empty()
+             ? ""
+             : "zorvi-dump: cannot write the pages in " + VisibleDiskName(st.opt.strDir) + ": " + strWhy + "\n";
 }
 
 std::string Extractor::Messages() const {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "movie/movie.h"
 #include "dump/item/result.h"
+#include "movie/movie.h"
 
 struct DUMPITEM;
 struct DUMPSUMMARY;
@@ -21,12 +21,12 @@ class EntrySelection;
 class WorkPool;
 
 struct EXTRACTOPTIONS {
-  std::string strDir;      // the folder of the extraction; none when empty
-  bool fRaw = false;       // every chunk's data as stored
-  bool fSalvage = false;   // the chunks of a corrupt movie, found one after the other
-  bool fOverwrite = false; // files of the same name are replaced
-  bool fHtml = false;      // a page for each movie and one for the run (htmlmovie.h, htmlsite.h)
-  const EntrySelection* psel = nullptr;  // the chunks of the entries chosen by --id and --index; null: all
+  std::string strDir;                     // the folder of the extraction; none when empty
+  bool fRaw = false;                      // every chunk's data as stored
+  bool fSalvage = false;                  // the chunks of a corrupt movie, found one after the other
+  bool fOverwrite = false;                // files of the same name are replaced
+  bool fHtml = false;                     // a page for each movie and one for the run (htmlmovie.h, htmlsite.h)
+  const EntrySelection* psel = nullptr;   // the chunks of the entries chosen by --id and --index; null: all
   std::vector<std::string> rgRunOptions;  // the options of the run, for the manifests
 };
 

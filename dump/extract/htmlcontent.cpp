@@ -14,7 +14,6 @@
 
 namespace {
 
-
 constexpr DWORD C_SWATCHES_MAX = 256;
 
 void AppendImage(std::string* ps, const PREVIEW& pv, const char* pszClass, const std::string& strAlt) {
@@ -34,7 +33,8 @@ void AppendSound(std::string* ps, const CHUNKOUT& out, const PREVIEW& pv) {
   if (out.strFormat == "wav") {
     *ps += "<audio controls preload=\"metadata\" src=\"";
     HtmlAppendUrlSegment(ps, out.strFile);
-    *ps += "\" data-frames=\"" + std::to_string(s.cFrames) + "\" data-rate=\"" + std::to_string(s.dwRate) + "\"></audio>\n";
+    *ps += "\" data-frames=\"" + std::to_string(s.cFrames) + "\" data-rate=\"" + std::to_string(s.dwRate) +
+           "\"></audio>\n";
   }
   *ps += "<dl class=\"facts\"><dt>Duration</dt><dd>" + std::string(szDuration) + " s</dd><dt>Rate</dt><dd>" +
          std::to_string(s.dwRate) + " Hz</dd><dt>Channels</dt><dd>" + std::to_string(s.cChannels) +
@@ -57,13 +57,16 @@ void AppendScore(std::string* ps, const CHUNKOUT& out, const PREVIEW& pv) {
   const decode::SCOREFACTS& s = pv.score;
   *ps += "<dl class=\"facts\"><dt>Frames</dt><dd>" + std::to_string(s.cFrames) + "</dd><dt>Update blocks</dt><dd>" +
          std::to_string(s.cBlocks) + "</dd><dt>Tape</dt><dd>" + std::to_string(s.cbTape) + " bytes" +
-         (s.cbShown < s.cbTape ? ", the first " + std::to_string(s.cbShown) + " drawn" : std::string()) + "</dd></dl>\n";
-  *ps += "<p class=\"legend\">A row for each frame, from the top, a column for each tape byte: dark where the frame's "
-         "update blocks change the byte, grey where they write it unchanged; bytes 0 to 15 (sound, transition, tempo "
-         "and script channels) on orange, 16 to 31 (palette) on blue.</p>\n";
+         (s.cbShown < s.cbTape ? ", the first " + std::to_string(s.cbShown) + " drawn" : std::string()) +
+         "</dd></dl>\n";
+  *ps +=
+      "<p class=\"legend\">A row for each frame, from the top, a column for each tape byte: dark where the frame's "
+      "update blocks change the byte, grey where they write it unchanged; bytes 0 to 15 (sound, transition, tempo "
+      "and script channels) on orange, 16 to 31 (palette) on blue.</p>\n";
   if (!pv.strImage.empty()) {
-    AppendImage(ps, pv, "score", "Score of " + out.strFile + ", " + std::to_string(s.cFrames) + " frames by " +
-                                      std::to_string(s.cbShown) + " tape bytes");
+    AppendImage(ps, pv, "score",
+                "Score of " + out.strFile + ", " + std::to_string(s.cFrames) + " frames by " +
+                    std::to_string(s.cbShown) + " tape bytes");
     *ps += '\n';
   }
 }
@@ -114,13 +117,14 @@ void HtmlAppendChunkContent(std::string* ps, const PAGECONTEXT& ctx, size_t iChu
   }
   const convert::ChunkView chunk = convert::ViewChunk(ctx.hpFile + ref.dwPosition);
   if (ref.ckid == CKID_PALETTE) AppendSwatches(ps, chunk);
-  if (ref.ckid == CKID_LABELS || ref.ckid == CKID_SCRIPT_COMMANDS) HtmlAppendEntryTable(ps, chunk, ref.ckid == CKID_SCRIPT_COMMANDS);
+  if (ref.ckid == CKID_LABELS || ref.ckid == CKID_SCRIPT_COMMANDS)
+    HtmlAppendEntryTable(ps, chunk, ref.ckid == CKID_SCRIPT_COMMANDS);
   if ((ref.ckid == CKID_STYLED_TEXT || ref.ckid == CKID_STRING_TABLE) && out.strFormat == "txt") {
-    const convert::Conversion conv = convert::ConvertChunk(ctx.hpFile, ref.dwPosition, ref.ckid, ctx.pmanifest->plist->ctx, false);
+    const convert::Conversion conv =
+        convert::ConvertChunk(ctx.hpFile, ref.dwPosition, ref.ckid, ctx.pmanifest->plist->ctx, false);
     const std::vector<uint8_t> text = conv.bytes.Flatten();
     *ps += "<pre class=\"text\">";
     HtmlAppendUtf8(ps, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), true);
     *ps += "</pre>\n";
   }
 }
-

@@ -128,4 +128,6 @@ class HtmlEntryWriter final : public ReportWriter {
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> MakeHtmlEntryWriter(const PAGECONTEXT& ctx) { return std::make_unique<HtmlEntryWriter>(ctx); }
+std::unique_ptr<ReportWriter> MakeHtmlEntryWriter(const PAGECONTEXT& ctx) {
+  return std::make_unique<HtmlEntryWriter>(ctx);
+}

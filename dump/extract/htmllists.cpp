@@ -25,12 +25,14 @@ void HtmlAppendEntryTable(std::string* ps, const convert::ChunkView& chunk, bool
   for (uint64_t k = 0; k < cEntries; ++k) {
     const uint64_t offEntry = offTable + 4 * k;
     if (!chunk.Holds(offEntry, 8)) {
-      *ps += "<tr><td colspan=\"3\" class=\"bad\">Entries " + std::to_string(k) + " on lie past the chunk's end</td></tr>\n";
+      *ps += "<tr><td colspan=\"3\" class=\"bad\">Entries " + std::to_string(k) +
+             " on lie past the chunk's end</td></tr>\n";
       break;
     }
     const HPBYTE hpEntry = chunk.hp + static_cast<DWORD>(offEntry);
-    const std::string strPrefix = fCommands ? std::to_string(HpByte(hpEntry, 0)) + ", " + std::to_string(HpByte(hpEntry, 1))
-                                            : std::to_string(static_cast<int16_t>(convert::BE16(chunk, offEntry)));
+    const std::string strPrefix = fCommands
+                                      ? std::to_string(HpByte(hpEntry, 0)) + ", " + std::to_string(HpByte(hpEntry, 1))
+                                      : std::to_string(static_cast<int16_t>(convert::BE16(chunk, offEntry)));
     const uint64_t offStart = convert::BE16(chunk, offEntry + 2), offEnd = convert::BE16(chunk, offEntry + 6);
     *ps += "<tr><td class=\"n\">" + std::to_string(k) + "</td><td>" + strPrefix + "</td><td>";
     if (offEnd < offStart) {

@@ -8,16 +8,15 @@
 
 #include "convert/parts.h"
 #include "decode/decode.h"
+#include "dump/digest/sha256.h"
 #include "dump/entries/entries.h"
 #include "dump/extract/htmlentry.h"
 #include "dump/extract/htmlpage.h"
 #include "dump/extract/htmltext.h"
 #include "dump/item/item.h"
-#include "dump/digest/sha256.h"
 #include "dump/parallel/share.h"
 
 namespace {
-
 
 // The stage, from the typed fields of the configuration chunk's report.
 struct STAGE {
@@ -41,12 +40,18 @@ class StageWriter final : public ReportWriter {
     int iMember = 0;
     for (const FIELD& f : e.psink->rgField) {
       const std::string_view svName = f.pszName ? f.pszName : "";
-      if (f.ft == FT_OBJECT) svObject = svName, iMember = 0;
-      else if (f.ft == FT_END) svObject = {};
-      else if (svObject == "movie_rect" && iMember < 4) m_pstage->rgRect[iMember++] = f.l;
-      else if (svObject == "cast_range") (svName == "first" ? m_pstage->lCastFirst : m_pstage->lCastLast) = f.l;
-      else if (svName == "initial_frame_rate") m_pstage->lFrameRate = f.l;
-      else if (svName == "bit_depth") m_pstage->lBitDepth = f.l;
+      if (f.ft == FT_OBJECT)
+        svObject = svName, iMember = 0;
+      else if (f.ft == FT_END)
+        svObject = {};
+      else if (svObject == "movie_rect" && iMember < 4)
+        m_pstage->rgRect[iMember++] = f.l;
+      else if (svObject == "cast_range")
+        (svName == "first" ? m_pstage->lCastFirst : m_pstage->lCastLast) = f.l;
+      else if (svName == "initial_frame_rate")
+        m_pstage->lFrameRate = f.l;
+      else if (svName == "bit_depth")
+        m_pstage->lBitDepth = f.l;
     }
   }
 

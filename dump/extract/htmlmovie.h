@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dump/extract/manifest.h"
-#include "dump/item/result.h"
 #include "dump/extract/safefs.h"
+#include "dump/item/result.h"
 
 struct DUMPITEM;
 class WorkPool;
@@ -18,12 +18,12 @@ constexpr size_t C_ENTRIES_A_PAGE = 1000;
 
 // What the collection page shows of a movie whose folder was written.
 struct MOVIEROW {
-  bool fPage = false;         // its page was written
-  std::string strFolderUrl;   // its folder below the folder of the extraction, percent-encoded, ending in '/'
-  std::string strThumbUrl;    // the preview of its first bitmap, from the folder of the extraction; or empty
+  bool fPage = false;        // its page was written
+  std::string strFolderUrl;  // its folder below the folder of the extraction, percent-encoded, ending in '/'
+  std::string strThumbUrl;   // the preview of its first bitmap, from the folder of the extraction; or empty
   uint32_t cxThumb = 0, cyThumb = 0;
   std::map<DWORD, uint64_t> mapKinds;  // entries by normalised identifier
-  uint64_t cRaw = 0;          // chunks of a kind with a conversion written raw
+  uint64_t cRaw = 0;                   // chunks of a kind with a conversion written raw
   bool fStage = false;
   int32_t cxStage = 0, cyStage = 0;
 };

@@ -12,7 +12,8 @@ constexpr size_t C_CHUNKS_A_BATCH = 16;
 constexpr size_t C_HELPERS = 7;
 }  // namespace
 
-std::string WriteSiteFile(const FolderHandle& folder, const std::string& name, std::string_view bytes, bool fOverwrite) {
+std::string WriteSiteFile(const FolderHandle& folder, const std::string& name, std::string_view bytes,
+                          bool fOverwrite) {
   NewFile file;
   int iErr = file.Create(folder, name);
   if (iErr == 0) iErr = file.Write(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
@@ -54,7 +55,8 @@ std::string MakePreviews(WorkPool& pool, HPBYTE hpFile, const MANIFEST& manifest
     } else if (ref.ckid == decode::CKID_SCORE) {
       fMade = pv.fScore = decode::DecodeScore(hpFile + ref.dwPosition, &pv.score, &px, &pv.strWhy);
     } else {
-      fMade = pv.fSound = decode::DecodeSound(hpFile + ref.dwPosition, CX_WAVEFORM, CY_WAVEFORM, &pv.sound, &px, &pv.strWhy);
+      fMade = pv.fSound =
+          decode::DecodeSound(hpFile + ref.dwPosition, CX_WAVEFORM, CY_WAVEFORM, &pv.sound, &px, &pv.strWhy);
     }
     if (!fMade) return true;
     const std::vector<uint8_t> png = decode::EncodePng(px);
@@ -64,7 +66,8 @@ std::string MakePreviews(WorkPool& pool, HPBYTE hpFile, const MANIFEST& manifest
     }
     const size_t k = i / C_CHUNKS_A_BATCH % C_PREVIEW_FOLDERS;
     if (const int iErr = subfolder(k)) {
-      rgErrors[i] = std::string("cannot make folder ") + SZ_PREVIEWS + "/" + std::to_string(k) + ": " + std::strerror(iErr);
+      rgErrors[i] =
+          std::string("cannot make folder ") + SZ_PREVIEWS + "/" + std::to_string(k) + ": " + std::strerror(iErr);
       return false;
     }
     pv.strImage = manifest.rgOut[i].strFile + ".png";

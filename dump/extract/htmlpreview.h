@@ -16,10 +16,10 @@ struct PREVIEW {
   std::string strImage;  // the PNG's name; empty: none
   std::string strUrl;    // its link from the movie's folder, percent-encoded
   uint32_t cx = 0, cy = 0;
-  std::string strWhy;    // why a bitmap, picture or sound has none
-  bool fSound = false;   // a sound the WAV converter converts: its facts
+  std::string strWhy;   // why a bitmap, picture or sound has none
+  bool fSound = false;  // a sound the WAV converter converts: its facts
   convert::SOUNDMEDIA sound;
-  bool fScore = false;   // a score that walks whole: its facts
+  bool fScore = false;  // a score that walks whole: its facts
   decode::SCOREFACTS score;
 };
 

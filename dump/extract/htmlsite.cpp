@@ -20,7 +20,9 @@ std::string KindText(DWORD ckid) {
 }
 
 void AppendSummary(std::string* ps, const DUMPSUMMARY& sum) {
-  *ps += "<h2>Summary</h2>\n<table id=\"summary\"><thead><tr><th scope=\"col\">Files</th><th scope=\"col\" class=\"n\">Count</th></tr></thead><tbody>\n";
+  *ps +=
+      "<h2>Summary</h2>\n<table id=\"summary\"><thead><tr><th scope=\"col\">Files</th><th scope=\"col\" "
+      "class=\"n\">Count</th></tr></thead><tbody>\n";
   const std::pair<const char*, uint64_t> rgRows[] = {
       {"loaded", sum.rgcFiles[FILE_LOADED]},
       {"corrupt", sum.rgcFiles[FILE_CORRUPT]},
@@ -31,7 +33,9 @@ void AppendSummary(std::string* ps, const DUMPSUMMARY& sum) {
   for (const auto& [psz, c] : rgRows)
     *ps += "<tr data-figure=\"" + std::string(psz) + "\"><th scope=\"row\">" + psz + "</th><td class=\"n\">" +
            std::to_string(c) + "</td></tr>\n";
-  *ps += "</tbody></table>\n<h3>Entries by identifier</h3>\n<table id=\"kinds\"><thead><tr><th scope=\"col\">Identifier</th><th scope=\"col\" class=\"n\">Entries</th></tr></thead><tbody>\n";
+  *ps +=
+      "</tbody></table>\n<h3>Entries by identifier</h3>\n<table id=\"kinds\"><thead><tr><th "
+      "scope=\"col\">Identifier</th><th scope=\"col\" class=\"n\">Entries</th></tr></thead><tbody>\n";
   for (const auto& [ckid, c] : sum.rgChunks)
     *ps += "<tr><th scope=\"row\"><code>" + KindText(ckid) + "</code></th><td class=\"n\">" + std::to_string(c) +
            "</td></tr>\n";
@@ -61,8 +65,8 @@ void AppendRow(std::string* ps, const DUMPITEM& item, const FILERESULT& res, con
   }
   *ps += "<td class=\"n\">" + std::to_string(cEntries) + "</td><td>" + strKinds + "</td>";
   if (row.fStage) {
-    *ps += "<td data-sort=\"" + std::to_string(int64_t{row.cxStage} * row.cyStage) + "\">" + std::to_string(row.cxStage) +
-           " x " + std::to_string(row.cyStage) + "</td>";
+    *ps += "<td data-sort=\"" + std::to_string(int64_t{row.cxStage} * row.cyStage) + "\">" +
+           std::to_string(row.cxStage) + " x " + std::to_string(row.cyStage) + "</td>";
   } else {
     *ps += "<td data-sort=\"0\"></td>";
   }
@@ -87,13 +91,16 @@ std::string WriteCollectionPage(const FolderHandle& root, bool fOverwrite, const
   HtmlPageStart(&s, "Zorvi: the movies", "", true);
   s += "<header><h1>The movies</h1></header>\n<main>\n";
   AppendSummary(&s, sum);
-  s += "<h2>Files</h2>\n<div class=\"controls\" id=\"controls\" hidden><label>Filter <input type=\"search\" id=\"filter\"></label>"
+  s += "<h2>Files</h2>\n<div class=\"controls\" id=\"controls\" hidden><label>Filter <input type=\"search\" "
+       "id=\"filter\"></label>"
        "<label><input type=\"checkbox\" id=\"problems\"> Only problems</label></div>\n";
   s += "<table id=\"movies\"><thead><tr><th scope=\"col\"><button type=\"button\">Movie</button></th>"
-       "<th scope=\"col\"><button type=\"button\">Status</button></th><th scope=\"col\"><button type=\"button\">Reason</button></th>"
+       "<th scope=\"col\"><button type=\"button\">Status</button></th><th scope=\"col\"><button "
+       "type=\"button\">Reason</button></th>"
        "<th scope=\"col\" class=\"n\"><button type=\"button\">Size</button></th>"
        "<th scope=\"col\" class=\"n\"><button type=\"button\">Entries</button></th><th scope=\"col\">By kind</th>"
-       "<th scope=\"col\" class=\"n\"><button type=\"button\">Stage</button></th><th scope=\"col\">First bitmap</th></tr></thead><tbody>\n";
+       "<th scope=\"col\" class=\"n\"><button type=\"button\">Stage</button></th><th scope=\"col\">First "
+       "bitmap</th></tr></thead><tbody>\n";
   for (size_t i = 0; i < rgItems.size(); ++i) {
     if (rgResults[i].status == FILE_SKIPPED) continue;
     AppendRow(&s, rgItems[i], rgResults[i], rgRows[i]);

@@ -56,8 +56,8 @@ void HtmlAppendUrlSegment(std::string* ps, std::string_view bytes) {
   static const char k_szHex[] = "0123456789ABCDEF";
   for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' ||
-        b == '~') {
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' ||
+        b == '_' || b == '~') {
       *ps += ch;
     } else {
       *ps += '%';

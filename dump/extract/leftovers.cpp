@@ -42,7 +42,8 @@ int OtherNames(const FolderHandle& folder, const std::set<std::string>& setKeep,
 }  // namespace
 
 int RemoveLeftovers(const FolderHandle& folder, const std::set<std::string>& setKeep,
-                    const std::set<std::string>& setListed, std::vector<std::string>* prgLeft, std::string* pstrFailed) {
+                    const std::set<std::string>& setListed, std::vector<std::string>* prgLeft,
+                    std::string* pstrFailed) {
   std::set<std::string> setOthers;  // in byte order: the warnings the same on every file system
   if (const int iErr = OtherNames(folder, setKeep, &setOthers)) return iErr;
   for (const std::string& name : setOthers) {

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dump/summary/jsonread.h"
 #include "dump/extract/safefs.h"
+#include "dump/summary/jsonread.h"
 
 namespace {
 // The file names of the "outputs" of one entry, or of one salvaged chunk.
@@ -55,7 +55,8 @@ std::string ReadOldManifest(const FolderHandle& folder, const std::string& name,
   std::string strText;
   int iErr = fstat(fd, &st) != 0 ? errno : 0;
   const bool fRegular = iErr == 0 && S_ISREG(st.st_mode);
-  if (fRegular && static_cast<uint64_t>(st.st_size) <= CB_OLD_MANIFEST_MAX) iErr = ReadBounded(fd, CB_OLD_MANIFEST_MAX, &strText);
+  if (fRegular && static_cast<uint64_t>(st.st_size) <= CB_OLD_MANIFEST_MAX)
+    iErr = ReadBounded(fd, CB_OLD_MANIFEST_MAX, &strText);
   close(fd);
   if (iErr != 0) return std::string("cannot read it: ") + std::strerror(iErr);
   if (!fRegular) return "";

@@ -18,8 +18,8 @@ struct OLDMANIFEST {
   bool fThere = false;     // a file of that name is in the folder
   bool fManifest = false;  // and it reads as a manifest
   uint64_t cbMovie = 0;
-  std::string strSha256;   // "" when it gives none
-  std::string strChoices;  // as ExtractionChoices writes it
+  std::string strSha256;             // "" when it gives none
+  std::string strChoices;            // as ExtractionChoices writes it
   std::set<std::string> setOutputs;  // the files of its entries and salvaged chunks
 };
 

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "movie/movie.h"
-#include "dump/formats/jsontext.h"
-#include "platform/kernel/version.h"
 #include "dump/entries/selection.h"
 #include "dump/formats/jsonemit.h"
+#include "dump/formats/jsontext.h"
+#include "movie/movie.h"
+#include "platform/kernel/version.h"
 
 namespace {
 // null, or {"ids": [...], "indexes": [{"first": N, "last": M}, ...]}, each

@@ -53,7 +53,7 @@ void ReleaseTempSlot(int* piSlot) {
   // A slot the handler has taken stays taken: the process is ending.
   int iActive = SLOT_ACTIVE;
   g_rgTempSlots[static_cast<size_t>(*piSlot)].state.compare_exchange_strong(iActive, SLOT_FREE,
-                                                                           std::memory_order_release);
+                                                                            std::memory_order_release);
   *piSlot = -1;
 }
 
@@ -67,7 +67,8 @@ void SayWholeMovies() {
   if (c < 0) return;
   char rgchDigits[24];
   size_t cch = 0;
-  for (uint64_t n = static_cast<uint64_t>(c); cch == 0 || n != 0; n /= 10) rgchDigits[cch++] = static_cast<char>('0' + n % 10);
+  for (uint64_t n = static_cast<uint64_t>(c); cch == 0 || n != 0; n /= 10)
+    rgchDigits[cch++] = static_cast<char>('0' + n % 10);
   char rgch[200];
   size_t cb = 0;
   const auto put = [&](std::string_view sv) {

@@ -3,13 +3,12 @@
 // first such entry, and the first of those decides; no part after one that
 // found it is claimed. The first part is checked alone, so that the common
 // small table posts no help.
-#include "dump/file/loadimage.h"
-
 #include <algorithm>
 #include <mutex>
 
-#include "dump/parallel/share.h"
+#include "dump/file/loadimage.h"
 #include "dump/parallel/pool.h"
+#include "dump/parallel/share.h"
 
 namespace {
 // The first entry from ndxFirst to ndxEnd - 1 that is not sound, and its

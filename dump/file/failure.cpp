@@ -32,27 +32,20 @@ std::string CorruptReason(HPBYTE hpFile, DWORD dwfSize) {
   const std::string strEnd = " past the end of the file (" + Hex(dwfSize) + ")";
   const std::string strAt = "entry " + std::to_string(cr.ndx) + " at " + Hex(cr.offEntry) + ": ";
   switch (cr.cf) {
-    case CF_SHORT_FILE:
-      return "the file's " + std::to_string(dwfSize) + " bytes cannot hold a table of contents";
+    case CF_SHORT_FILE: return "the file's " + std::to_string(dwfSize) + " bytes cannot hold a table of contents";
     case CF_RIFF_SIZE:
-      return "RIFF size field " + Hex(cr.dwValue) + " is neither the file's size " + Hex(dwfSize) +
-             " nor 8 bytes less";
-    case CF_NO_END_MARKER:
-      return strAt + "the table of contents reaches the end of the file without its end marker";
-    case CF_ENTRY_CUT:
-      return strAt + "the entry runs" + strEnd;
-    case CF_POSITION:
-      return strAt + "position " + Hex(cr.dwPos) + strEnd;
-    case CF_HEADER_CUT:
-      return strAt + "the chunk header at position " + Hex(cr.dwPos) + " runs" + strEnd;
+      return "RIFF size field " + Hex(cr.dwValue) + " is neither the file's size " + Hex(dwfSize) + " nor 8 bytes less";
+    case CF_NO_END_MARKER: return strAt + "the table of contents reaches the end of the file without its end marker";
+    case CF_ENTRY_CUT: return strAt + "the entry runs" + strEnd;
+    case CF_POSITION: return strAt + "position " + Hex(cr.dwPos) + strEnd;
+    case CF_HEADER_CUT: return strAt + "the chunk header at position " + Hex(cr.dwPos) + " runs" + strEnd;
     case CF_CHUNK_SIZE:
       return strAt + "the chunk at position " + Hex(cr.dwPos) + " with size field " + Hex(cr.dwValue) + " ends" +
              strEnd;
     case CF_IDENTIFIER:
       return strAt + "the chunk at position " + Hex(cr.dwPos) + " is " + IdText(cr.dwValue) + ", the entry lists " +
              IdText(cr.dwListed);
-    case CF_NONE:
-      break;
+    case CF_NONE: break;
   }
   return "corrupt";
 }
@@ -62,8 +55,10 @@ void CannotOpenCause(const std::string& strPath, ITEMKIND kind, int iErrno, std:
   // A folder that the walk could not read: what keeps it from being opened.
   if (kind == ITEM_BAD_FOLDER && iErrno == 0) {
     DIR* pdir = opendir(strPath.c_str());
-    if (pdir == nullptr) iErrno = errno;
-    else closedir(pdir);
+    if (pdir == nullptr)
+      iErrno = errno;
+    else
+      closedir(pdir);
   }
   // The open refuses what is no regular file, and a load refuses a file of
   // 4 GiB or more, without an error of the system's: the file says why.
@@ -71,8 +66,10 @@ void CannotOpenCause(const std::string& strPath, ITEMKIND kind, int iErrno, std:
   struct stat st;
   if (iErrno == 0 && kind != ITEM_STDIN && stat(strPath.c_str(), &st) != 0) iErrno = errno;
   if (iErrno == 0 && kind != ITEM_STDIN) {
-    if (S_ISDIR(st.st_mode)) iErrno = EISDIR;
-    else if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= 0xFFFFFFFFu) iErrno = EFBIG;
+    if (S_ISDIR(st.st_mode))
+      iErrno = EISDIR;
+    else if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= 0xFFFFFFFFu)
+      iErrno = EFBIG;
     else if (!S_ISREG(st.st_mode)) {
       pstrErrno->clear();
       *pstrError = "not a regular file";

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "movie/movie.h"
 #include "dump/item/item.h"
+#include "movie/movie.h"
 
 // The reason a file image of dwfSize bytes is corrupt: the first test of the
 // integrity check that failed and where, as "entry 12 at 0xd8: position

@@ -40,7 +40,7 @@ constexpr size_t CB_SLOT = (size_t{4} << 30) + CB_HUGE_PAGE;  // on huge-page bo
 // them, so that a large movie read everywhere costs a fault every 2 MiB
 // rather than every 4 KiB.
 constexpr size_t CB_SMALL_PAGES = size_t{8} << 20;
-constexpr size_t C_SLOTS = 64;  // images open at once; a file that finds none free is read whole
+constexpr size_t C_SLOTS = 64;     // images open at once; a file that finds none free is read whole
 constexpr DWORD C_RUN_PAGES = 64;  // read at once on a walk forward, at most: 64 KiB
 constexpr uint64_t CB_SLOT_KEPT = uint64_t{8} << 20;
 constexpr BYTE PAGE_READING = 1;  // a thread reads the page; 0: nobody has asked for it
@@ -240,7 +240,6 @@ void GiveSlot(PagedImage::STATE* ps) {
   std::lock_guard<std::mutex> lock(s_region.mtx);
   s_region.rgpFree.push_back(ps);
 }
-
 
 // A large movie whose table of contents (the size of the chunk at offset
 // 12) lists a chunk for every 4 KiB of it or less: its check alone reads

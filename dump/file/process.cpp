@@ -6,21 +6,21 @@
 #include <utility>
 #include <vector>
 
-#include "dump/parallel/budget.h"
 #include "dump/catalog/catalog.h"
+#include "dump/digest/sha256.h"
 #include "dump/entries/entries.h"
+#include "dump/entries/selection.h"
+#include "dump/entries/slices.h"
 #include "dump/extract/extract.h"
 #include "dump/file/failure.h"
 #include "dump/file/loadimage.h"
 #include "dump/file/pageimage.h"
+#include "dump/file/stdinput.h"
+#include "dump/formats/writer.h"
+#include "dump/item/item.h"
+#include "dump/parallel/budget.h"
 #include "dump/parallel/output.h"
 #include "dump/parallel/pool.h"
-#include "dump/item/item.h"
-#include "dump/digest/sha256.h"
-#include "dump/entries/selection.h"
-#include "dump/file/stdinput.h"
-#include "dump/entries/slices.h"
-#include "dump/formats/writer.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -48,8 +48,8 @@ HFILE OpenItem(const DUMPITEM& item, bool* pfMovie) {
 
 // The reports and the summary read only some bytes of a file, which a
 // paged image reads without the rest; a digest, an extraction or the
-// catalog (which keeps the digest of every chunk) reads every byte, a small file costs less to read whole, and standard input is
-// read whole as before (a file of 4 GiB or more has no size to page).
+// catalog (which keeps the digest of every chunk) reads every byte, a small file costs less to read whole, and standard
+// input is read whole as before (a file of 4 GiB or more has no size to page).
 bool ReadsPaged(const ITEMRUN& run, const DUMPITEM& item, DWORD cbFile) {
   return !run.fHash && run.pextract == nullptr && run.pcatalog == nullptr && cbFile >= SmallestPaged() &&
          (item.kind == ITEM_FILE || item.kind == ITEM_FOUND || item.kind == ITEM_FOUND_EXT);
@@ -71,8 +71,10 @@ class FileCounts {
         ++m_rg[m_iLast].second;
         return;
       }
-    if (m_rg.size() < C_LISTED) m_rg.emplace_back(ckid, 1);
-    else ++m_mapMore[ckid];
+    if (m_rg.size() < C_LISTED)
+      m_rg.emplace_back(ckid, 1);
+    else
+      ++m_mapMore[ckid];
   }
   void AddTo(CHUNKCOUNTS* pCounts) const {
     for (const auto& [ckid, c] : m_rg) (*pCounts)[ckid] += c;
@@ -140,8 +142,7 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   if (hFile || fPaged) res.cbFile = hpFile.cbImage;
   if (hFile && run.fHash) res.strSha256 = Sha256Hex({HpSpan(hpFile, hpFile.cbImage)});
   if (lr == LOAD_CORRUPT) res.strReason = CorruptReason(hpFile, hpFile.cbImage);
-  if (lr == LOAD_CANNOT_OPEN)
-    CannotOpenCause(item.strPath, item.kind, iLoadErrno, &res.strErrno, &res.strReason);
+  if (lr == LOAD_CANNOT_OPEN) CannotOpenCause(item.strPath, item.kind, iLoadErrno, &res.strErrno, &res.strReason);
 
   const DWORD cEntries = lr == LOAD_LOADED ? load.cEntries : 0;
   // The entries counted are those reported; whether the selection leaves
@@ -190,8 +191,10 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   if (fChanged && !fSomeOut) {
     res = FILERESULT{};
     res.status = FILE_CANNOT_OPEN;
-    if (iReadErrno) CannotOpenCause(item.strPath, item.kind, iReadErrno, &res.strErrno, &res.strReason);
-    else res.strReason = SZ_CHANGED;
+    if (iReadErrno)
+      CannotOpenCause(item.strPath, item.kind, iReadErrno, &res.strErrno, &res.strReason);
+    else
+      res.strReason = SZ_CHANGED;
     strOut.clear();
     const FILEREPORT fileChanged{item.strPath, res.status, 0, &res, false};
     if (fEntries) run.pwriter->FileStart(&strOut, fileChanged);

@@ -19,15 +19,15 @@ class WorkPool;
 // What every item of a run shares.
 struct ITEMRUN {
   const ReportWriter* pwriter = nullptr;  // the output format
-  bool fReports = true;       // the reports of the entries; without, the summary alone
-  bool fCountChunks = false;  // count the entries for the summary
-  bool fHash = false;         // the SHA-256 digest of each file whose image was loaded
-  const EntrySelection* psel = nullptr;  // the entries reported and counted; null: all
-  WorkPool* ppool = nullptr;  // its spare workers help with large movies
+  bool fReports = true;                   // the reports of the entries; without, the summary alone
+  bool fCountChunks = false;              // count the entries for the summary
+  bool fHash = false;                     // the SHA-256 digest of each file whose image was loaded
+  const EntrySelection* psel = nullptr;   // the entries reported and counted; null: all
+  WorkPool* ppool = nullptr;              // its spare workers help with large movies
   OrderedOutput* pout = nullptr;
-  Extractor* pextract = nullptr;  // with --extract: writes the chunks of each movie
+  Extractor* pextract = nullptr;    // with --extract: writes the chunks of each movie
   MemoryBudget* pbudget = nullptr;  // the bytes of file images held at once
-  Catalog* pcatalog = nullptr;  // with --catalog: skips the files unchanged, records the others
+  Catalog* pcatalog = nullptr;      // with --catalog: skips the files unchanged, records the others
 };
 
 // Reports item iItem, counting its entries into *pCounts; gives what the

@@ -1,12 +1,11 @@
 // Reading a file image in parts. A part that fails or comes up short (the
 // file shrank) makes the whole read fail or end short.
-#include "dump/file/loadimage.h"
-
 #include <algorithm>
 #include <mutex>
 
-#include "dump/parallel/share.h"
+#include "dump/file/loadimage.h"
 #include "dump/parallel/pool.h"
+#include "dump/parallel/share.h"
 
 LONG ReadImage(HFILE fh, void* pv, DWORD dwBytes, void* pvLoad) {
   WorkPool* ppool = static_cast<IMAGELOAD*>(pvLoad)->ppool;
@@ -21,8 +20,10 @@ LONG ReadImage(HFILE fh, void* pv, DWORD dwBytes, void* pvLoad) {
     const size_t cb = static_cast<size_t>(std::min<uint64_t>(cbPart, dwBytes - off));
     const int64_t n = ReadFileAt(fh, off, pb + off, cb);
     std::lock_guard<std::mutex> lock(mtx);
-    if (n < 0) fFailed = true;
-    else if (static_cast<size_t>(n) < cb) cbGood = std::min(cbGood, off + static_cast<uint64_t>(n));
+    if (n < 0)
+      fFailed = true;
+    else if (static_cast<size_t>(n) < cb)
+      cbGood = std::min(cbGood, off + static_cast<uint64_t>(n));
     return true;
   });
   return fFailed ? -1 : static_cast<LONG>(static_cast<DWORD>(cbGood));

@@ -30,7 +30,8 @@ int GatherIntoMemory() {
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) break;
     cbTotal += static_cast<uint64_t>(n > 0 ? n : 0);
-    if (n < 0 || cbTotal > CB_LARGEST_IMAGE || !WriteText(fdMem, std::string_view(rgch.data(), static_cast<size_t>(n)))) {
+    if (n < 0 || cbTotal > CB_LARGEST_IMAGE ||
+        !WriteText(fdMem, std::string_view(rgch.data(), static_cast<size_t>(n)))) {
       close(fdMem);
       return -1;
     }

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "movie/movie.h"
-#include "platform/kernel/text.h"
 #include "dump/formats/formats.h"
 #include "dump/formats/writer.h"
+#include "movie/movie.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ constexpr std::string_view k_svHeader =
 constexpr std::string_view k_svFilesHeader = "file,status,entries,size,reason\r\n";
 
 void AppendField(std::string* ps, std::string_view sv) {
-  const bool fQuote = sv.find_first_of(",\"\r\n") != std::string_view::npos ||
-                      (!sv.empty() && (sv.front() == ' ' || sv.back() == ' '));
+  const bool fQuote =
+      sv.find_first_of(",\"\r\n") != std::string_view::npos || (!sv.empty() && (sv.front() == ' ' || sv.back() == ' '));
   if (!fQuote) {
     ps->append(sv);
     return;

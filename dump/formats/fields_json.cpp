@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "convert/macroman.h"
+#include "dump/formats/jsonemit.h"
+#include "dump/formats/jsontext.h"
 #include "platform/kernel/text.h"
 #include "reports/reports.h"
-#include "dump/formats/jsontext.h"
-#include "dump/formats/jsonemit.h"
 
 namespace {
 // Field names are the program's own: snake_case ASCII, far shorter than

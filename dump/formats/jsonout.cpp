@@ -5,15 +5,16 @@
 // a terminal. The members added since the first version of the output come
 // after those it had ("file_bytes" after "file"), so that what read the
 // output before reads it still; docs/zorvi-dump.schema.json describes them.
-#include "platform/kernel/text.h"
+#include "dump/formats/jsonout.h"
+
 #include "dump/formats/fields_json.h"
 #include "dump/formats/formats.h"
+#include "dump/formats/jsonemit.h"
 #include "dump/formats/jsontext.h"
 #include "dump/formats/media_json.h"
-#include "dump/summary/summary.h"
 #include "dump/formats/writer.h"
-#include "dump/formats/jsonemit.h"
-#include "dump/formats/jsonout.h"
+#include "dump/summary/summary.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -34,8 +35,10 @@ void PutReasonMembers(JsonEmitter* pj, FILESTATUS status, std::string_view strRe
   if (strReason.empty()) return;
   if (status == FILE_CORRUPT) pj->Key("reason").Text(strReason);
   if (status == FILE_CANNOT_OPEN) {
-    if (strErrno.empty()) pj->Key("errno").Null();
-    else pj->Key("errno").Text(strErrno);
+    if (strErrno.empty())
+      pj->Key("errno").Null();
+    else
+      pj->Key("errno").Text(strErrno);
     pj->Key("error").Text(strReason);
   }
 }
@@ -155,8 +158,10 @@ class JsonWriter final : public ReportWriter {
     if (const FILERESULT* pres = file.pres) {
       // The size of a file never read is not known.
       pj->Key("size");
-      if (file.status == FILE_CANNOT_OPEN) pj->Null();
-      else pj->Number(pres->cbFile);
+      if (file.status == FILE_CANNOT_OPEN)
+        pj->Null();
+      else
+        pj->Number(pres->cbFile);
       if (!pres->strSha256.empty()) pj->Key("sha256").Text(pres->strSha256);
       PutReasonMembers(pj, file.status, pres->strReason, pres->strErrno);
     }

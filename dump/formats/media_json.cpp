@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "convert/media.h"
-#include "movie/movie.h"
-#include "dump/formats/jsontext.h"
 #include "dump/formats/jsonemit.h"
+#include "dump/formats/jsontext.h"
+#include "movie/movie.h"
 
 namespace {
 
@@ -101,8 +101,10 @@ void PutBitmap(JsonEmitter* pj, HPBYTE hpChunk) {
     o.Number("height", m.lHeight < 0 ? -int64_t{m.lHeight} : int64_t{m.lHeight});
     o.Bool("top_down", m.lHeight < 0);
     o.Number("depth", m.cBits);
-    if (const char* psz = BitmapCompression(m.dwCompression)) o.Text("compression", psz);
-    else o.Text("compression", std::to_string(m.dwCompression));
+    if (const char* psz = BitmapCompression(m.dwCompression))
+      o.Text("compression", psz);
+    else
+      o.Text("compression", std::to_string(m.dwCompression));
     o.Number("colours", m.cColours);
     if (m.strRefused.empty()) o.Bool("colour_table", m.fColourTable);
   }
@@ -129,10 +131,7 @@ void PutPicture(JsonEmitter* pj, HPBYTE hpChunk) {
 namespace {
 // The media of a chunk of this kind, put by its function; null for any other kind.
 void (*MediaPut(DWORD ckid))(JsonEmitter*, HPBYTE) {
-  return ckid == CKID_SOUND     ? PutSound
-         : ckid == CKID_BITMAP  ? PutBitmap
-         : ckid == CKID_PICTURE ? PutPicture
-                                : nullptr;
+  return ckid == CKID_SOUND ? PutSound : ckid == CKID_BITMAP ? PutBitmap : ckid == CKID_PICTURE ? PutPicture : nullptr;
 }
 }  // namespace
 

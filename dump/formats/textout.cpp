@@ -6,10 +6,10 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "platform/kernel/text.h"
 #include "dump/formats/formats.h"
-#include "dump/summary/summary.h"
 #include "dump/formats/writer.h"
+#include "dump/summary/summary.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -29,10 +29,14 @@ void AppendSumLine(std::string* ps, std::string_view strHash, std::string_view s
     strName = VisibleDiskName(strPath);
   } else {
     for (const char ch : strPath) {
-      if (ch == '\\') strName += "\\\\";
-      else if (ch == '\n') strName += "\\n";
-      else if (ch == '\r') strName += "\\r";
-      else strName += ch;
+      if (ch == '\\')
+        strName += "\\\\";
+      else if (ch == '\n')
+        strName += "\\n";
+      else if (ch == '\r')
+        strName += "\\r";
+      else
+        strName += ch;
     }
   }
   if (strName != strPath) *ps += '\\';
@@ -47,9 +51,11 @@ void AppendSumLine(std::string* ps, std::string_view strHash, std::string_view s
 // "corrupt: entry 4 at 0x58: ...".
 std::string Outcome(const FILEREPORT& file, bool fSize) {
   std::string str = StatusText(file.status);
-  if (file.status == FILE_LOADED) str += ", " + std::to_string(file.cEntries) + (file.cEntries == 1 ? " entry" : " entries");
+  if (file.status == FILE_LOADED)
+    str += ", " + std::to_string(file.cEntries) + (file.cEntries == 1 ? " entry" : " entries");
   if (fSize && file.pres && file.status != FILE_CANNOT_OPEN) str += ", " + std::to_string(file.pres->cbFile) + " bytes";
-  if (file.status != FILE_LOADED && file.pres && !file.pres->strReason.empty()) str += ": " + VisibleText(file.pres->strReason);
+  if (file.status != FILE_LOADED && file.pres && !file.pres->strReason.empty())
+    str += ": " + VisibleText(file.pres->strReason);
   return str;
 }
 
@@ -99,7 +105,8 @@ class TextWriter final : public ReportWriter {
     *ps += "  not movies  " + Number(sum.cNotMovies, 10) + "\n";
     *ps += "  not regular " + Number(sum.cNotRegular, 10) + "\n";
     *ps += "  bad folders " + Number(sum.cBadFolders, 10) + "\n";
-    if (sum.cExtractedBefore >= 0) *ps += "  extracted before" + Number(static_cast<uint64_t>(sum.cExtractedBefore), 6) + "\n";
+    if (sum.cExtractedBefore >= 0)
+      *ps += "  extracted before" + Number(static_cast<uint64_t>(sum.cExtractedBefore), 6) + "\n";
     if (sum.cUnchanged) *ps += "  unchanged   " + Number(sum.cUnchanged, 10) + "\n";
     if (!sum.rgBad.empty()) {
       *ps += "Corrupt or unreadable:\n";
@@ -136,7 +143,8 @@ class TextWriter final : public ReportWriter {
   // "PATH: STATUS, N entries, SIZE bytes", a reason after a colon.
   void FileOnly(std::string* ps, const FILEREPORT& file) const override {
     if (Mode().fHash) {
-      if (file.pres && !file.pres->strSha256.empty()) AppendSumLine(ps, file.pres->strSha256, file.strPath, Mode().fTerminal);
+      if (file.pres && !file.pres->strSha256.empty())
+        AppendSumLine(ps, file.pres->strSha256, file.strPath, Mode().fTerminal);
       return;
     }
     *ps += VisibleDiskName(file.strPath) + ": " + Outcome(file, true) + "\n";

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "reports/reports.h"
 #include "dump/item/result.h"
+#include "reports/reports.h"
 
 struct DUMPSUMMARY;
 
@@ -18,10 +18,10 @@ struct DUMPSUMMARY;
 struct FILEREPORT {
   std::string_view strPath;  // as given or found, any bytes
   FILESTATUS status;
-  DWORD cEntries;            // its contents entries (0 unless it loaded)
+  DWORD cEntries;                    // its contents entries (0 unless it loaded)
   const FILERESULT* pres = nullptr;  // its size, why it failed, its digest
-  bool fFolder = false;      // a folder that could not be read, reported as a file that cannot be opened
-  bool fNoneSelected = false;  // it has entries, but --id or --index reports none of them
+  bool fFolder = false;              // a folder that could not be read, reported as a file that cannot be opened
+  bool fNoneSelected = false;        // it has entries, but --id or --index reports none of them
 };
 
 // One contents entry and its report.
@@ -32,10 +32,10 @@ struct ENTRYREPORT {
   DWORD cbLength;       // the length and the position the entry lists
   DWORD dwPosition;
   std::array<std::string_view, C_REPORT_LINES> rgLines;  // bytes of the file, each up to its 0 byte
-  DWORD ckidListed = 0;              // the identifier as the entry lists it
-  DWORD ckid = 0;                    // the normalised identifier, as one value
-  const FIELDSINK* psink = nullptr;  // its fields and findings, when the writer shows them
-  HPBYTE hpChunk{};                  // its chunk in the file image, for what a converter reads of it
+  DWORD ckidListed = 0;                                  // the identifier as the entry lists it
+  DWORD ckid = 0;                                        // the normalised identifier, as one value
+  const FIELDSINK* psink = nullptr;                      // its fields and findings, when the writer shows them
+  HPBYTE hpChunk{};  // its chunk in the file image, for what a converter reads of it
 };
 
 // What a run asks of every format, fixed before any output is made.

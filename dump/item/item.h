@@ -9,11 +9,11 @@
 #include "platform/kernel/kernel.h"
 
 enum ITEMKIND {
-  ITEM_FILE,       // named on the command line: reported whatever it holds
-  ITEM_FOUND,      // found in a folder: reported when its content is a movie
-  ITEM_FOUND_EXT,  // found in a folder by its ".rvk" name: reported whatever it holds
-  ITEM_BAD_FOLDER, // a folder that could not be read: reported as unreadable
-  ITEM_STDIN       // the operand "-": the movie on standard input
+  ITEM_FILE,        // named on the command line: reported whatever it holds
+  ITEM_FOUND,       // found in a folder: reported when its content is a movie
+  ITEM_FOUND_EXT,   // found in a folder by its ".rvk" name: reported whatever it holds
+  ITEM_BAD_FOLDER,  // a folder that could not be read: reported as unreadable
+  ITEM_STDIN        // the operand "-": the movie on standard input
 };
 struct DUMPITEM {
   std::string strPath;  // as given or found, any bytes
@@ -39,9 +39,9 @@ struct NOTREGULAR {
 };
 // What a scan passed over, and what it could not read besides folders.
 struct SCANTALLY {
-  uint64_t cNotRegular = 0;      // entries of folders neither folder nor regular file (with fExt, named *.rvk)
-  bool fListUnreadable = false;  // a list of paths could not be read
+  uint64_t cNotRegular = 0;              // entries of folders neither folder nor regular file (with fExt, named *.rvk)
+  bool fListUnreadable = false;          // a list of paths could not be read
   std::vector<NOTREGULAR> rgNotRegular;  // with --summary, those entries, in the order of the items
-  size_t cWalkedFolders = 0;     // the folder operands walked, with -r
-  std::vector<std::string> rgRoots;  // the folders walked, as given
+  size_t cWalkedFolders = 0;             // the folder operands walked, with -r
+  std::vector<std::string> rgRoots;      // the folders walked, as given
 };

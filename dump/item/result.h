@@ -15,8 +15,8 @@ struct FILERESULT {
   // error text, or ours when the system gave none (strErrno then empty) or
   // says too little (a folder named without -r, standard input closed).
   std::string strReason;
-  std::string strErrno;  // cannot open: the error's name, as "ENOENT"
-  std::string strSha256;  // with --hash, of a file whose image was loaded: 64 hexadecimal digits
+  std::string strErrno;     // cannot open: the error's name, as "ENOENT"
+  std::string strSha256;    // with --hash, of a file whose image was loaded: 64 hexadecimal digits
   bool fUnchanged = false;  // with --catalog: as the catalog holds it, so not read (status skipped)
 };
 

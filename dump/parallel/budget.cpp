@@ -18,9 +18,9 @@
 
 struct MemoryBudget::STATE {
   uint64_t cbBudget;
-  std::mutex mtx;              // guards everything below
-  std::condition_variable cv;  // room was given to waiting items
-  std::atomic<size_t> cGiven{0};  // the first cGiven items asked for have their room
+  std::mutex mtx;                  // guards everything below
+  std::condition_variable cv;      // room was given to waiting items
+  std::atomic<size_t> cGiven{0};   // the first cGiven items asked for have their room
   std::deque<uint64_t> dqWaiting;  // the room asked for by items cGiven, cGiven + 1, ...
   uint64_t cbHeld = 0;
   uint64_t cbHeldMost = 0;
@@ -96,7 +96,8 @@ uint64_t ControlGroupLimit() {
   uint64_t cbLimit = 0;
   while (std::getline(in, strLine)) {
     uint64_t cb = 0;
-    if (strLine.rfind("0::", 0) == 0) cb = LimitIn("/sys/fs/cgroup" + strLine.substr(3) + "/memory.max");
+    if (strLine.rfind("0::", 0) == 0)
+      cb = LimitIn("/sys/fs/cgroup" + strLine.substr(3) + "/memory.max");
     else if (const size_t i = strLine.find(":memory:"); i != std::string::npos)
       cb = LimitIn("/sys/fs/cgroup/memory" + strLine.substr(i + 8) + "/memory.limit_in_bytes");
     if (cb && (cbLimit == 0 || cb < cbLimit)) cbLimit = cb;
@@ -113,8 +114,8 @@ uint64_t ResourceLimit(int iResource) {
 
 uint64_t DefaultMemoryBudget() {
   const long cPages = sysconf(_SC_PHYS_PAGES), cbPage = sysconf(_SC_PAGESIZE);
-  uint64_t cbMemory = cPages > 0 && cbPage > 0 ? static_cast<uint64_t>(cPages) * static_cast<uint64_t>(cbPage)
-                                               : uint64_t{1} << 32;
+  uint64_t cbMemory =
+      cPages > 0 && cbPage > 0 ? static_cast<uint64_t>(cPages) * static_cast<uint64_t>(cbPage) : uint64_t{1} << 32;
   for (uint64_t cbLimit : {ControlGroupLimit(), ResourceLimit(RLIMIT_AS), ResourceLimit(RLIMIT_DATA)})
     if (cbLimit) cbMemory = std::min(cbMemory, cbLimit);
   return std::max<uint64_t>(1, cbMemory / 4);

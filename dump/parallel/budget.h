@@ -27,8 +27,8 @@ class MemoryBudget {
   // taken at once (a file grown since it was found is not kept waiting).
   void Resize(uint64_t cbFrom, uint64_t cbTo);
   uint64_t Budget() const;
-  uint64_t HeldMost() const;    // the most held at once so far
-  size_t ItemsGiven() const;    // the items that have their room so far
+  uint64_t HeldMost() const;  // the most held at once so far
+  size_t ItemsGiven() const;  // the items that have their room so far
 
  private:
   struct STATE;

@@ -44,13 +44,13 @@ struct OrderedOutput::STATE {
   bool fOutIsTerminal;  // the output and the progress line may share a screen
   size_t cbHoldPerItem, cbHoldFinished;
 
-  std::mutex mtx;              // guards everything below
-  std::condition_variable cv;  // the head moved on
-  size_t iHead = 0;            // the item whose output goes out next
+  std::mutex mtx;                             // guards everything below
+  std::condition_variable cv;                 // the head moved on
+  size_t iHead = 0;                           // the item whose output goes out next
   std::map<size_t, std::string> mapFinished;  // outputs of finished items waiting for their turn
   size_t cbFinished = 0;
-  std::string strPending;      // output gathered for one write
-  int iWriteError = 0;         // errno of the failed write of the output
+  std::string strPending;  // output gathered for one write
+  int iWriteError = 0;     // errno of the failed write of the output
   bool fProgressShown = false;
 
   void WriteAllLocked(int fd, const char* pch, size_t cb);

@@ -22,10 +22,10 @@ struct WorkPool::STATE {
 
   std::vector<std::thread> rgThreads;  // made by Start, joined by the destructor
 
-  std::mutex mtx;                   // guards everything below
-  std::condition_variable cvWork;   // a task was posted, or the work ended
-  std::condition_variable cvDone;   // the work ended
-  size_t iNext = 0;                 // the next item to take
+  std::mutex mtx;                  // guards everything below
+  std::condition_variable cvWork;  // a task was posted, or the work ended
+  std::condition_variable cvDone;  // the work ended
+  size_t iNext = 0;                // the next item to take
   size_t cItemsRunning = 0;
   std::deque<TaskFn> dqTasks;
   size_t cTasksRunning = 0;

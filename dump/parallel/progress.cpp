@@ -19,16 +19,19 @@ std::string MiB(uint64_t cb) {
 }  // namespace
 
 std::string ProgressLine(uint64_t cDone, uint64_t cTotal, uint64_t cbDone, uint64_t cbTotal, double dSeconds) {
-  std::string s = std::to_string(cDone) + "/" + std::to_string(cTotal) + " files, " + MiB(cbDone) + "/" +
-                  MiB(cbTotal) + " MiB";
+  std::string s =
+      std::to_string(cDone) + "/" + std::to_string(cTotal) + " files, " + MiB(cbDone) + "/" + MiB(cbTotal) + " MiB";
   if (dSeconds <= 0 || cbDone == 0) return s;
   const double dRate = static_cast<double>(cbDone) / dSeconds;
   s += ", " + MiB(static_cast<uint64_t>(dRate)) + " MiB/s";
   // Bytes tell the time left better than files, unless there are none.
   double dLeft;
-  if (cbTotal > cbDone) dLeft = static_cast<double>(cbTotal - cbDone) / dRate;
-  else if (cDone && cTotal > cDone) dLeft = dSeconds * static_cast<double>(cTotal - cDone) / static_cast<double>(cDone);
-  else dLeft = 0;
+  if (cbTotal > cbDone)
+    dLeft = static_cast<double>(cbTotal - cbDone) / dRate;
+  else if (cDone && cTotal > cDone)
+    dLeft = dSeconds * static_cast<double>(cTotal - cDone) / static_cast<double>(cDone);
+  else
+    dLeft = 0;
   const uint64_t cSecLeft = static_cast<uint64_t>(dLeft + 0.5);
   char sz[48];
   std::snprintf(sz, sizeof sz, ", %" PRIu64 ":%02" PRIu64 " left", cSecLeft / 60, cSecLeft % 60);

@@ -22,8 +22,7 @@ bool JsonReader::Fail(std::string_view svWhy) {
 }
 
 void JsonReader::SkipSpace() {
-  while (m_i < m_sv.size() && (m_sv[m_i] == ' ' || m_sv[m_i] == '\t' || m_sv[m_i] == '\n' || m_sv[m_i] == '\r'))
-    ++m_i;
+  while (m_i < m_sv.size() && (m_sv[m_i] == ' ' || m_sv[m_i] == '\t' || m_sv[m_i] == '\n' || m_sv[m_i] == '\r')) ++m_i;
 }
 
 bool JsonReader::Expect(char ch) {
@@ -59,7 +58,10 @@ bool JsonReader::Object(const std::function<bool(const std::string& strKey)>& fn
     std::string strKey;
     if (!String(&strKey) || !Expect(':') || !fnMember(strKey)) return false;
     SkipSpace();
-    if (m_i < m_sv.size() && m_sv[m_i] == ',') { ++m_i; continue; }
+    if (m_i < m_sv.size() && m_sv[m_i] == ',') {
+      ++m_i;
+      continue;
+    }
     if (!Expect('}')) return false;
     --m_cDepth;
     return true;
@@ -77,7 +79,10 @@ bool JsonReader::Array(const std::function<bool()>& fnItem) {
   for (;;) {
     if (!fnItem()) return false;
     SkipSpace();
-    if (m_i < m_sv.size() && m_sv[m_i] == ',') { ++m_i; continue; }
+    if (m_i < m_sv.size() && m_sv[m_i] == ',') {
+      ++m_i;
+      continue;
+    }
     if (!Expect(']')) return false;
     --m_cDepth;
     return true;
@@ -111,7 +116,9 @@ bool JsonReader::String(std::string* ps) {
     if (m_i >= m_sv.size()) break;
     const char chEsc = m_sv[m_i++];
     switch (chEsc) {
-      case '"': case '\\': case '/': *ps += chEsc; break;
+      case '"':
+      case '\\':
+      case '/': *ps += chEsc; break;
       case 'b': *ps += '\b'; break;
       case 'f': *ps += '\f'; break;
       case 'n': *ps += '\n'; break;
@@ -131,8 +138,7 @@ bool JsonReader::String(std::string* ps) {
         AppendUtf8(*ps, c);
         break;
       }
-      default:
-        return Fail("a bad escape");
+      default: return Fail("a bad escape");
     }
   }
   return Fail("a string without its end");
@@ -142,8 +148,10 @@ bool JsonReader::Number() {
   const size_t iStart = m_i;
   if (m_i < m_sv.size() && m_sv[m_i] == '-') ++m_i;
   if (m_i >= m_sv.size() || !IsDigit(m_sv[m_i])) return Fail("a bad number");
-  if (m_sv[m_i] == '0') ++m_i;
-  else while (m_i < m_sv.size() && IsDigit(m_sv[m_i])) ++m_i;
+  if (m_sv[m_i] == '0')
+    ++m_i;
+  else
+    while (m_i < m_sv.size() && IsDigit(m_sv[m_i])) ++m_i;
   if (m_i < m_sv.size() && m_sv[m_i] == '.') {
     ++m_i;
     if (m_i >= m_sv.size() || !IsDigit(m_sv[m_i])) return Fail("a bad number");
@@ -177,8 +185,16 @@ bool JsonReader::Uint(uint64_t* pn) {
 
 bool JsonReader::Bool(bool* pf) {
   SkipSpace();
-  if (m_sv.substr(m_i, 4) == "true") { m_i += 4; *pf = true; return true; }
-  if (m_sv.substr(m_i, 5) == "false") { m_i += 5; *pf = false; return true; }
+  if (m_sv.substr(m_i, 4) == "true") {
+    m_i += 4;
+    *pf = true;
+    return true;
+  }
+  if (m_sv.substr(m_i, 5) == "false") {
+    m_i += 5;
+    *pf = false;
+    return true;
+  }
   return Fail("true or false expected");
 }
 
@@ -195,7 +211,10 @@ bool JsonReader::Skip() {
   switch (m_sv[m_i]) {
     case '{': return Object([this](const std::string&) { return Skip(); });
     case '[': return Array([this] { return Skip(); });
-    case '"': { std::string s; return String(&s); }
+    case '"': {
+      std::string s;
+      return String(&s);
+    }
     case 't': return Literal("true");
     case 'f': return Literal("false");
     case 'n': return Literal("null");

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "movie/movie.h"
 #include "dump/item/item.h"
+#include "movie/movie.h"
 
 namespace {
 constexpr const char* k_rgszPassedKind[] = {"not a movie", "not regular"};
@@ -79,9 +79,12 @@ DUMPSUMMARY MakeSummary(const std::vector<DUMPITEM>& rgItems, const std::vector<
   for (size_t i = 0; i < rgItems.size(); ++i) {
     addNotRegularBefore(i);
     const FILERESULT& res = rgResults[i];
-    if (rgItems[i].kind == ITEM_BAD_FOLDER) builder.AddBadFolder(rgItems[i].strPath, res.strReason, res.strErrno);
-    else if (res.fUnchanged) builder.AddUnchanged();
-    else builder.AddFile(rgItems[i].strPath, res.status, res.cbFile, res.strReason, res.strErrno);
+    if (rgItems[i].kind == ITEM_BAD_FOLDER)
+      builder.AddBadFolder(rgItems[i].strPath, res.strReason, res.strErrno);
+    else if (res.fUnchanged)
+      builder.AddUnchanged();
+    else
+      builder.AddFile(rgItems[i].strPath, res.status, res.cbFile, res.strReason, res.strErrno);
   }
   addNotRegularBefore(SIZE_MAX);
   builder.AddPassedOver(0, tally.cNotRegular);

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kernel/kernel.h"
 #include "dump/item/result.h"
+#include "platform/kernel/kernel.h"
 
 struct DUMPITEM;
 struct SCANTALLY;
@@ -50,9 +50,9 @@ struct DUMPSUMMARY {
   uint64_t cbLoaded = 0;                 // bytes of the files loaded or corrupt
   std::vector<SUMMARYFILE> rgBad;        // the files corrupt or unreadable and the folders unreadable, in order
   std::vector<std::pair<DWORD, uint64_t>> rgChunks;  // the most frequent first, then by identifier
-  std::vector<SUMMARYFILE> rgLargest;    // at most C_LARGEST, largest first; of equal sizes the earlier first
-  std::vector<PASSEDFILE> rgPassed;      // the paths counted in cNotMovies and cNotRegular, in the walk's order
-  int64_t cExtractedBefore = -1;         // with --extract: the movies whose folders were whole before, passed over
+  std::vector<SUMMARYFILE> rgLargest;  // at most C_LARGEST, largest first; of equal sizes the earlier first
+  std::vector<PASSEDFILE> rgPassed;    // the paths counted in cNotMovies and cNotRegular, in the walk's order
+  int64_t cExtractedBefore = -1;       // with --extract: the movies whose folders were whole before, passed over
 };
 
 // Gathers the summary from the files in their order.

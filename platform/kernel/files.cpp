@@ -1,6 +1,4 @@
 // KERNEL services: files by handle.
-#include "platform/kernel/kernel.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/kernel/kernel.h"
 #include "platform/kernel/text.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/kernel/types.h"
 
 constexpr HFILE HFILE_ERROR = -1;
-constexpr int READ = 0;            // _lopen access code: read only
+constexpr int READ = 0;               // _lopen access code: read only
 constexpr UINT LREAD_ERROR = 0xFFFF;  // _lread's failure value as a 16-bit count
 
 // ---- files -----------------------------------------------------------------
@@ -70,11 +70,11 @@ constexpr UINT GMEM_ZEROINIT = 0x0040;
 // size or less.
 HGLOBAL GlobalAlloc(UINT uFlags, DWORD dwBytes);
 constexpr DWORD CB_HUGE_BLOCK_MIN = DWORD{2} << 20;
-LPVOID GlobalLock(HGLOBAL hMem);     // nests; 0 for a bad handle
-BOOL GlobalUnlock(HGLOBAL hMem);     // TRUE while the block stays locked
-HGLOBAL GlobalFree(HGLOBAL hMem);    // 0 on success, hMem on failure
-DWORD GlobalSize(HGLOBAL hMem);      // 0 for a bad handle
-UINT GlobalLockCount(HGLOBAL hMem);  // the lock count of a block (for tests)
+LPVOID GlobalLock(HGLOBAL hMem);       // nests; 0 for a bad handle
+BOOL GlobalUnlock(HGLOBAL hMem);       // TRUE while the block stays locked
+HGLOBAL GlobalFree(HGLOBAL hMem);      // 0 on success, hMem on failure
+DWORD GlobalSize(HGLOBAL hMem);        // 0 for a bad handle
+UINT GlobalLockCount(HGLOBAL hMem);    // the lock count of a block (for tests)
 BOOL GlobalOnHugePages(HGLOBAL hMem);  // whether the block lies on a huge-page mapping (for tests)
 bool HugeBlocksOffered();
 // Test seam: while set, a request for huge pages is refused, as by a

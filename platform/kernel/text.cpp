@@ -8,11 +8,10 @@
 
 namespace {
 // 0x80 to 0x9F; 0 marks the five bytes the code page leaves undefined.
-constexpr std::array<char16_t, 32> k_rgHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> k_rgHigh = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                               0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 }  // namespace
 
 char32_t Cp1252CodePoint(BYTE b) {
@@ -83,19 +82,40 @@ long DecodeUtf8(std::string_view s, size_t& i) {
   const BYTE b0 = static_cast<BYTE>(s[i]);
   int cb;
   char32_t c;
-  if (b0 < 0x80) { ++i; return b0; }
-  if ((b0 & 0xE0) == 0xC0) { cb = 2; c = b0 & 0x1F; }
-  else if ((b0 & 0xF0) == 0xE0) { cb = 3; c = b0 & 0x0F; }
-  else if ((b0 & 0xF8) == 0xF0) { cb = 4; c = b0 & 0x07; }
-  else { ++i; return -1; }
-  if (i + cb > s.size()) { ++i; return -1; }
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  if ((b0 & 0xE0) == 0xC0) {
+    cb = 2;
+    c = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    cb = 3;
+    c = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    cb = 4;
+    c = b0 & 0x07;
+  } else {
+    ++i;
+    return -1;
+  }
+  if (i + cb > s.size()) {
+    ++i;
+    return -1;
+  }
   for (int k = 1; k < cb; ++k) {
     const BYTE b = static_cast<BYTE>(s[i + k]);
-    if ((b & 0xC0) != 0x80) { ++i; return -1; }
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return -1;
+    }
     c = (c << 6) | (b & 0x3F);
   }
   static constexpr char32_t k_rgMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < k_rgMin[cb] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) { ++i; return -1; }
+  if (c < k_rgMin[cb] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++i;
+    return -1;
+  }
   i += cb;
   return static_cast<long>(c);
 }
@@ -142,7 +162,8 @@ bool DiskToProgramName(std::string_view utf8, std::string* pOut) {
     const int b = c < 0 ? -1 : Cp1252ByteOf(static_cast<char32_t>(c));
     // The five undefined bytes are no characters of the code page: a name
     // holding U+0081 on disk is not one the program can name.
-    if (b < 0 || (b >= 0x80 && b <= 0x9F && Cp1252CodePoint(static_cast<BYTE>(b)) == static_cast<char32_t>(b)) || b == 0) {
+    if (b < 0 || (b >= 0x80 && b <= 0x9F && Cp1252CodePoint(static_cast<BYTE>(b)) == static_cast<char32_t>(b)) ||
+        b == 0) {
       fOk = false;
       s += '?';
     } else {

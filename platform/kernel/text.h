@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+
 #include "platform/kernel/types.h"
 
 // The Unicode code point a Windows-1252 byte stands for. The five bytes the

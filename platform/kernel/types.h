@@ -5,10 +5,10 @@
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
-typedef int16_t BOOL;    // a 16-bit truth value
-typedef uint16_t UINT;   // 16-bit unsigned, as on the platform
+typedef int16_t BOOL;   // a 16-bit truth value
+typedef uint16_t UINT;  // 16-bit unsigned, as on the platform
 typedef int32_t LONG;
-typedef int16_t HFILE;   // 16-bit signed file handle
+typedef int16_t HFILE;  // 16-bit signed file handle
 typedef uint16_t HANDLE;
 typedef uint16_t HGLOBAL;
 typedef uint16_t HINSTANCE;

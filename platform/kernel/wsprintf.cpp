@@ -56,14 +56,23 @@ int wvsprintfN(char* pchDest, size_t cbDest, const char* pszFormat, const WSARG*
     }
     const char* pchStart = pch++;
     bool fLeft = false, fZero = false, fLong = false;
-    if (*pch == '-') { fLeft = true; ++pch; }
-    if (*pch == '0') { fZero = true; ++pch; }
+    if (*pch == '-') {
+      fLeft = true;
+      ++pch;
+    }
+    if (*pch == '0') {
+      fZero = true;
+      ++pch;
+    }
     int cchWidth = 0;
     while (*pch >= '0' && *pch <= '9') {
       if (cchWidth < 1000) cchWidth = cchWidth * 10 + (*pch - '0');
       ++pch;
     }
-    if (*pch == 'l') { fLong = true; ++pch; }
+    if (*pch == 'l') {
+      fLong = true;
+      ++pch;
+    }
     char rgch[24];
     char* pchEnd = rgch + sizeof rgch;
     switch (*pch) {
@@ -94,9 +103,7 @@ int wvsprintfN(char* pchDest, size_t cbDest, const char* pszFormat, const WSARG*
         PutField(out, psz, std::strlen(psz), cchWidth, fLeft, false, false);
         break;
       }
-      case '%':
-        Put(out, '%');
-        break;
+      case '%': Put(out, '%'); break;
       default:
         // An unknown conversion is shown as it stands.
         for (const char* pchCopy = pchStart; pchCopy <= pch && *pchCopy; ++pchCopy) Put(out, *pchCopy);

@@ -4,7 +4,9 @@
 
 namespace ui {
 
-bool IsButton(const WND* w) { return w->kind == WK_BUTTON && ((w->style & 0x0F) == BS_PUSHBUTTON || (w->style & 0x0F) == BS_DEFPUSHBUTTON); }
+bool IsButton(const WND* w) {
+  return w->kind == WK_BUTTON && ((w->style & 0x0F) == BS_PUSHBUTTON || (w->style & 0x0F) == BS_DEFPUSHBUTTON);
+}
 bool IsDefButton(const WND* w) { return w->kind == WK_BUTTON && (w->style & 0x0F) == BS_DEFPUSHBUTTON; }
 
 HWND DefaultButton(WND* dlg) {
@@ -38,8 +40,7 @@ LONG ButtonProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
       if (x >= 0 && x < r.w && y >= 0 && y < r.h) PressButton(w);  // released over the button
       return 0;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -28,14 +28,9 @@ bool TextMessage(WND* w, UINT msg, WORD wParam, LPARAM lParam, LONG* pl) {
       Invalidate();
       *pl = TRUE;
       return true;
-    case WM_GETTEXT:
-      *pl = CopyText(w->text, wParam, lParam);
-      return true;
-    case WM_GETTEXTLENGTH:
-      *pl = static_cast<LONG>(w->text.size());
-      return true;
-    default:
-      return false;
+    case WM_GETTEXT: *pl = CopyText(w->text, wParam, lParam); return true;
+    case WM_GETTEXTLENGTH: *pl = static_cast<LONG>(w->text.size()); return true;
+    default: return false;
   }
 }
 

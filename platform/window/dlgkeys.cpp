@@ -123,16 +123,12 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
         case VK_RIGHT:
         case VK_DOWN:
           if (WantsArrows(focus)) break;
-          if (const HWND h = NextGroupItem(d, d->hwndFocus, lpMsg->wParam == VK_LEFT || lpMsg->wParam == VK_UP)) DlgSetFocus(h);
+          if (const HWND h = NextGroupItem(d, d->hwndFocus, lpMsg->wParam == VK_LEFT || lpMsg->wParam == VK_UP))
+            DlgSetFocus(h);
           return TRUE;
-        case VK_RETURN:
-          PressDefault(d);
-          return TRUE;
-        case VK_ESCAPE:
-          SendCommand(d, IDCANCEL);
-          return TRUE;
-        default:
-          break;
+        case VK_RETURN: PressDefault(d); return TRUE;
+        case VK_ESCAPE: SendCommand(d, IDCANCEL); return TRUE;
+        default: break;
       }
       break;
     case WM_CHAR:
@@ -155,8 +151,7 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
         DoMnemonic(d, static_cast<BYTE>(lpMsg->wParam));
       }
       return TRUE;
-    default:
-      break;
+    default: break;
   }
   TranslateMessage(lpMsg);
   DispatchMessage(lpMsg);

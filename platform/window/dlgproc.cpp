@@ -28,7 +28,8 @@ LONG DialogProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: {
       // The system-menu box at the caption's left.
       const int x = MouseX(lParam), y = MouseY(lParam);
-      if ((w->style & WS_CAPTION) == WS_CAPTION && (w->style & WS_SYSMENU) && y == 0 && x >= 0 && x < 3) TrackSystemMenu(hwnd);
+      if ((w->style & WS_CAPTION) == WS_CAPTION && (w->style & WS_SYSMENU) && y == 0 && x >= 0 && x < 3)
+        TrackSystemMenu(hwnd);
       return 0;
     }
     case WM_NEXTDLGCTL:
@@ -38,8 +39,7 @@ LONG DialogProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
         DlgSetFocus(h);
       }
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -98,13 +98,9 @@ LONG EditProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
       w->iScroll = 0;
       Changed(w);
       return TRUE;
-    case WM_GETTEXT:
-      return CopyText(w->text, wParam, lParam);
-    case WM_GETTEXTLENGTH:
-      return TextLen(w);
-    case EM_LIMITTEXT:
-      w->cchLimit = wParam != 0 ? wParam : 0xFFFF;
-      return 0;
+    case WM_GETTEXT: return CopyText(w->text, wParam, lParam);
+    case WM_GETTEXTLENGTH: return TextLen(w);
+    case EM_LIMITTEXT: w->cchLimit = wParam != 0 ? wParam : 0xFFFF; return 0;
     case EM_SETSEL: {
       const int start = static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam)));
       int end = static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)));
@@ -129,18 +125,10 @@ LONG EditProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
       int a, b;
       SelRange(w, &a, &b);
       switch (wParam) {
-        case VK_LEFT:
-          MoveCaret(w, !fShift && a != b ? a : w->iCaret - 1, fShift);
-          break;
-        case VK_RIGHT:
-          MoveCaret(w, !fShift && a != b ? b : w->iCaret + 1, fShift);
-          break;
-        case VK_HOME:
-          MoveCaret(w, 0, fShift);
-          break;
-        case VK_END:
-          MoveCaret(w, TextLen(w), fShift);
-          break;
+        case VK_LEFT: MoveCaret(w, !fShift && a != b ? a : w->iCaret - 1, fShift); break;
+        case VK_RIGHT: MoveCaret(w, !fShift && a != b ? b : w->iCaret + 1, fShift); break;
+        case VK_HOME: MoveCaret(w, 0, fShift); break;
+        case VK_END: MoveCaret(w, TextLen(w), fShift); break;
         case VK_DELETE:
           if (!DeleteSel(w)) {
             if (w->iCaret >= TextLen(w)) break;
@@ -148,8 +136,7 @@ LONG EditProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
           }
           Changed(w);
           break;
-        default:
-          break;
+        default: break;
       }
       return 0;
     }
@@ -174,8 +161,7 @@ LONG EditProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
       SetFocusIn(Dialog(w->hwndParent), w->hwnd);
       MoveCaret(w, ByteAtCell(w, MouseX(lParam)), false);
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

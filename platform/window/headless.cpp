@@ -1,9 +1,10 @@
 // The headless screen: the painted grid stays in memory, input comes from
 // what tests queue, and an idle hook runs when that input runs dry.
+#include "platform/window/headless.h"
+
 #include <algorithm>
 #include <deque>
 
-#include "platform/window/headless.h"
 #include "platform/window/display.h"
 
 namespace ui {

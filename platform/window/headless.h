@@ -4,15 +4,16 @@
 #pragma once
 #include <string>
 #include <vector>
+
 #include "platform/window/screen.h"
 
 // Opens a headless screen of cols x rows cells.
 void ScreenOpenHeadless(int cols, int rows);
 
 // ---- input: queued in order, taken by GetMessage --------------------------------
-void HeadlessKey(WORD vk, UINT mods = 0);       // a key: VK_* or a character key
-void HeadlessChar(char ch, UINT mods = 0);      // one typed character (Windows-1252)
-void HeadlessType(const char* psz);             // each character of a text
+void HeadlessKey(WORD vk, UINT mods = 0);   // a key: VK_* or a character key
+void HeadlessChar(char ch, UINT mods = 0);  // one typed character (Windows-1252)
+void HeadlessType(const char* psz);         // each character of a text
 // A click of the left button; with fDouble a whole double click (a click,
 // then a second press reported as a double click).
 void HeadlessClick(int col, int row, bool fDouble = false);

@@ -116,11 +116,8 @@ void DeliverInput(const INPUT& in) {
       PostMessage(hwnd, WM_MOUSEWHEEL, static_cast<WORD>(static_cast<int16_t>(-in.nLines * 120)), MouseLParam(x, y));
       return;
     }
-    case INPUT::RESIZE:
-      Invalidate();
-      return;
-    case INPUT::NONE:
-      return;
+    case INPUT::RESIZE: Invalidate(); return;
+    case INPUT::NONE: return;
   }
 }
 

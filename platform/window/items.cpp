@@ -69,7 +69,8 @@ std::string_view ItemList::At(size_t i) const {
 bool ItemList::Insert(size_t i, std::string_view s) {
   if (i > m_cItems) i = m_cItems;
   // Offsets are 32 bits: the arena stops short of 4 GB.
-  if (s.size() > UINT32_MAX - sizeof(uint32_t) || m_arena.size() > UINT32_MAX - sizeof(uint32_t) - s.size()) return false;
+  if (s.size() > UINT32_MAX - sizeof(uint32_t) || m_arena.size() > UINT32_MAX - sizeof(uint32_t) - s.size())
+    return false;
   const uint32_t cb = static_cast<uint32_t>(s.size());
   const uint32_t off = static_cast<uint32_t>(m_arena.size());
   m_arena.append(reinterpret_cast<const char*>(&cb), sizeof cb);
@@ -121,13 +122,14 @@ size_t ItemList::UpperBound(std::string_view s) const {
   if (m_cItems == 0) return 0;
   // The first block whose first item is greater than s; the place lies in
   // the block before it.
-  auto itBlock = std::upper_bound(m_blocks.begin(), m_blocks.end(), s, [&](std::string_view v, const std::vector<uint32_t>& block) {
-    return CompareItems(v, Text(block.front())) < 0;
-  });
+  auto itBlock = std::upper_bound(
+      m_blocks.begin(), m_blocks.end(), s,
+      [&](std::string_view v, const std::vector<uint32_t>& block) { return CompareItems(v, Text(block.front())) < 0; });
   if (itBlock == m_blocks.begin()) return 0;
   const size_t b = static_cast<size_t>(itBlock - m_blocks.begin()) - 1;
   const auto& block = m_blocks[b];
-  auto it = std::upper_bound(block.begin(), block.end(), s, [&](std::string_view v, uint32_t off) { return CompareItems(v, Text(off)) < 0; });
+  auto it = std::upper_bound(block.begin(), block.end(), s,
+                             [&](std::string_view v, uint32_t off) { return CompareItems(v, Text(off)) < 0; });
   size_t bb, k;
   Locate(0, &bb, &k);  // brings the running counts up to date
   return m_starts[b] + static_cast<size_t>(it - block.begin());

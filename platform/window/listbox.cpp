@@ -76,8 +76,10 @@ LONG ListProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
       const long i = IndexParam(wParam);
       if (i < 0 || i >= Count(w)) return LB_ERR;
       w->items.Erase(static_cast<size_t>(i));
-      if (w->iSel == i) w->iSel = -1;
-      else if (w->iSel > i) --w->iSel;
+      if (w->iSel == i)
+        w->iSel = -1;
+      else if (w->iSel > i)
+        --w->iSel;
       ClampTop(w);
       Invalidate();
       return static_cast<LONG>(Count(w));
@@ -99,8 +101,7 @@ LONG ListProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
       Select(w, i, false);
       return static_cast<LONG>(i);
     }
-    case LB_GETCURSEL:
-      return w->iSel >= 0 ? static_cast<LONG>(w->iSel) : LB_ERR;
+    case LB_GETCURSEL: return w->iSel >= 0 ? static_cast<LONG>(w->iSel) : LB_ERR;
     case LB_GETTEXT: {
       const long i = IndexParam(wParam);
       char* buf = reinterpret_cast<char*>(lParam);
@@ -115,19 +116,15 @@ LONG ListProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
       if (i < 0 || i >= Count(w)) return LB_ERR;
       return static_cast<LONG>(w->items.At(static_cast<size_t>(i)).size());
     }
-    case LB_GETCOUNT:
-      return static_cast<LONG>(Count(w));
+    case LB_GETCOUNT: return static_cast<LONG>(Count(w));
     case LB_SELECTSTRING: {
       const long i = FindPrefix(w, IndexParam(wParam), TextParam(lParam));
       if (i != LB_ERR) Select(w, i, false);
       return static_cast<LONG>(i);
     }
-    case LB_FINDSTRING:
-      return static_cast<LONG>(FindPrefix(w, IndexParam(wParam), TextParam(lParam)));
-    case LB_DIR:
-      return DirAddEntries(w->hwnd, TextParam(lParam), wParam);
-    case LB_GETTOPINDEX:
-      return static_cast<LONG>(w->iTop);
+    case LB_FINDSTRING: return static_cast<LONG>(FindPrefix(w, IndexParam(wParam), TextParam(lParam)));
+    case LB_DIR: return DirAddEntries(w->hwnd, TextParam(lParam), wParam);
+    case LB_GETTOPINDEX: return static_cast<LONG>(w->iTop);
     case WM_SETREDRAW:
       w->fRedraw = wParam != 0;
       Invalidate();
@@ -180,11 +177,16 @@ LONG ListProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
         const int yThumb = g.items.h >= 3 ? 1 : 0;
         const long cMaxTop = std::max(1L, Count(w) - rows);
         const int hTrack = g.items.h >= 3 ? g.items.h - 2 : g.items.h;
-        const int yAt = g.items.y + yThumb + static_cast<int>((static_cast<long long>(std::max(0, hTrack - 1)) * w->iTop) / cMaxTop);
-        if (g.items.h >= 3 && row == g.items.y) w->iTop -= 1;
-        else if (g.items.h >= 3 && row == g.items.y + g.items.h - 1) w->iTop += 1;
-        else if (row < yAt) w->iTop -= rows;
-        else if (row > yAt) w->iTop += rows;
+        const int yAt = g.items.y + yThumb +
+                        static_cast<int>((static_cast<long long>(std::max(0, hTrack - 1)) * w->iTop) / cMaxTop);
+        if (g.items.h >= 3 && row == g.items.y)
+          w->iTop -= 1;
+        else if (g.items.h >= 3 && row == g.items.y + g.items.h - 1)
+          w->iTop += 1;
+        else if (row < yAt)
+          w->iTop -= rows;
+        else if (row > yAt)
+          w->iTop += rows;
         ClampTop(w);
         Invalidate();
         return 0;
@@ -203,8 +205,7 @@ LONG ListProc(WND* w, UINT msg, WORD wParam, LPARAM lParam) {
       Invalidate();
       return 0;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

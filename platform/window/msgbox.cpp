@@ -47,12 +47,23 @@ void LayoutMessageBox(MSGBOXLAYOUT& m, const char* pszText, const char* pszCapti
   const int cw = std::max({cchMax, cchCaption, 10}) + 4;
   const int cLines = static_cast<int>(m.rgLines.size());
   for (int i = 0; i < cLines; ++i)
-    m.rgItems.push_back(DLGITEMTEMPLATE{-1, DLGC_STATIC, WS_CHILD | WS_VISIBLE | SS_CENTER | kSsNoPrefix, 8, static_cast<int16_t>(8 * (1 + i)),
-                                        static_cast<int16_t>(4 * (cw - 4)), 8, m.rgLines[static_cast<size_t>(i)].c_str()});
-  m.rgItems.push_back(DLGITEMTEMPLATE{IDOK, DLGC_BUTTON, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
-                                      static_cast<int16_t>(4 * ((cw - 8) / 2)), static_cast<int16_t>(8 * (cLines + 2)), 32, 8, "OK"});
-  m.t = DLGTEMPLATE{"", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, static_cast<int16_t>(4 * cw),
-                    static_cast<int16_t>(8 * (cLines + 4)), pszCaption, nullptr, 0, m.rgItems.data(), static_cast<int16_t>(m.rgItems.size())};
+    m.rgItems.push_back(DLGITEMTEMPLATE{-1, DLGC_STATIC, WS_CHILD | WS_VISIBLE | SS_CENTER | kSsNoPrefix, 8,
+                                        static_cast<int16_t>(8 * (1 + i)), static_cast<int16_t>(4 * (cw - 4)), 8,
+                                        m.rgLines[static_cast<size_t>(i)].c_str()});
+  m.rgItems.push_back(
+      DLGITEMTEMPLATE{IDOK, DLGC_BUTTON, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
+                      static_cast<int16_t>(4 * ((cw - 8) / 2)), static_cast<int16_t>(8 * (cLines + 2)), 32, 8, "OK"});
+  m.t = DLGTEMPLATE{"",
+                    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                    0,
+                    0,
+                    static_cast<int16_t>(4 * cw),
+                    static_cast<int16_t>(8 * (cLines + 4)),
+                    pszCaption,
+                    nullptr,
+                    0,
+                    m.rgItems.data(),
+                    static_cast<int16_t>(m.rgItems.size())};
 }
 
 BOOL MessageBoxDlgProc(HWND hDlg, UINT msg, WORD wParam, LPARAM) {

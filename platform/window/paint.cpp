@@ -38,7 +38,8 @@ void Box(GRID& g, const CELLRECT& r, CELLLOOK look) {
 }
 
 // Draws cells of text from column col, skipping the first iSkip cells.
-void Text(GRID& g, const CELLRECT& clip, int col, int row, const std::vector<TEXTCELL>& rg, CELLLOOK look, size_t iSkip = 0) {
+void Text(GRID& g, const CELLRECT& clip, int col, int row, const std::vector<TEXTCELL>& rg, CELLLOOK look,
+          size_t iSkip = 0) {
   for (size_t i = iSkip; i < rg.size(); ++i, ++col) Put(g, clip, col, row, rg[i].ch, look, rg[i].fUnderline);
 }
 
@@ -113,8 +114,10 @@ void PaintList(GRID& g, WND* w, bool fFocus) {
     const long i = w->iTop + k;
     if (i >= cItems) break;
     CELLLOOK look = LOOK_LIST;
-    if (!w->fEnabled) look = LOOK_DISABLED;
-    else if (i == w->iSel) look = fFocus ? LOOK_LIST_SELECTED : LOOK_LIST_SELECTED_NOFOCUS;
+    if (!w->fEnabled)
+      look = LOOK_DISABLED;
+    else if (i == w->iSel)
+      look = fFocus ? LOOK_LIST_SELECTED : LOOK_LIST_SELECTED_NOFOCUS;
     const int row = geom.items.y + static_cast<int>(k);
     const CELLRECT line{geom.items.x, row, geom.items.w, 1};
     Fill(g, line, look);
@@ -176,7 +179,8 @@ void PaintDialog(GRID& g, const GRID& prev, const WND* dlg, bool fActive) {
       if (c == nullptr || c->fRedraw || !c->fVisible) continue;
       const CELLRECT rc = ControlRect(c);
       for (int row = std::max(0, rc.y); row < std::min(g.rows, rc.y + rc.h); ++row)
-        for (int col = std::max(0, rc.x); col < std::min(g.cols, rc.x + rc.w); ++col) g.At(col, row) = prev.cells[static_cast<size_t>(row) * prev.cols + col];
+        for (int col = std::max(0, rc.x); col < std::min(g.cols, rc.x + rc.w); ++col)
+          g.At(col, row) = prev.cells[static_cast<size_t>(row) * prev.cols + col];
     }
   }
 }

@@ -1,8 +1,8 @@
 // The painted grid: painted again when something changed and presented on
 // the screen before every wait for input; and painted afresh for tests that
 // read what the screen shows.
-#include "platform/window/headless.h"
 #include "platform/kernel/text.h"
+#include "platform/window/headless.h"
 #include "platform/window/ui.h"
 
 namespace ui {

@@ -3,6 +3,7 @@
 // the looks its cells are shown in and the modifier keys of its input.
 #pragma once
 #include <cstdint>
+
 #include "platform/kernel/types.h"
 
 // Opens the terminal screen; FALSE when standard input/output is no terminal.
@@ -16,14 +17,14 @@ constexpr UINT KM_SHIFT = 1, KM_CTRL = 2, KM_ALT = 4;
 
 // How a cell is shown; a screen turns each look into its colours.
 enum CELLLOOK : uint8_t {
-  LOOK_NORMAL,     // dialog face, static text
-  LOOK_FRAME,      // frame lines
-  LOOK_CAPTION,    // caption bar of the active dialog
+  LOOK_NORMAL,   // dialog face, static text
+  LOOK_FRAME,    // frame lines
+  LOOK_CAPTION,  // caption bar of the active dialog
   LOOK_CAPTION_INACTIVE,
-  LOOK_DESKTOP,    // no dialog here
+  LOOK_DESKTOP,  // no dialog here
   LOOK_BUTTON,
   LOOK_BUTTON_FOCUS,
-  LOOK_DISABLED,   // dimmed text of a disabled control
+  LOOK_DISABLED,  // dimmed text of a disabled control
   LOOK_EDIT,
   LOOK_EDIT_SELECTED,
   LOOK_LIST,

@@ -52,11 +52,16 @@ void TrackSystemMenu(HWND hDlg) {
     int& iSel = Menu().iSel;
     switch (in.kind) {
       case INPUT::KEY:
-        if (in.vk == VK_UP) iSel = (iSel + n - 1) % n;
-        else if (in.vk == VK_DOWN) iSel = (iSel + 1) % n;
-        else if (in.vk == VK_HOME) iSel = 0;
-        else if (in.vk == VK_END) iSel = n - 1;
-        else if (in.vk == VK_RETURN) idChosen = items[static_cast<size_t>(iSel)].id, fDone = true;
+        if (in.vk == VK_UP)
+          iSel = (iSel + n - 1) % n;
+        else if (in.vk == VK_DOWN)
+          iSel = (iSel + 1) % n;
+        else if (in.vk == VK_HOME)
+          iSel = 0;
+        else if (in.vk == VK_END)
+          iSel = n - 1;
+        else if (in.vk == VK_RETURN)
+          idChosen = items[static_cast<size_t>(iSel)].id, fDone = true;
         else if (in.vk == VK_ESCAPE || in.vk == VK_MENU || (in.vk == VK_F4 && (in.mods & KM_ALT))) {
           if (in.vk == VK_F4) idChosen = SC_CLOSE;
           fDone = true;
@@ -91,8 +96,7 @@ void TrackSystemMenu(HWND hDlg) {
         if (!r.Contains(in.col, in.row) || (i >= 0 && i < n)) fDone = true;
         break;
       }
-      default:
-        break;
+      default: break;
     }
     Invalidate();
   }

@@ -2,10 +2,11 @@
 // Windows-1252 characters they stand for), control keys, the xterm and
 // Linux console key sequences with their modifiers, Alt as an escape in
 // front, and mouse reports in the SGR (1006) form and the old one.
+#include "platform/window/termkeys.h"
+
 #include <algorithm>
 
 #include "platform/kernel/text.h"
-#include "platform/window/termkeys.h"
 
 namespace ui {
 
@@ -68,7 +69,8 @@ STEP ParseSequence(const std::string& s, size_t off, INPUT* pin, size_t* pcb) {
     if (s.size() < off + 6) return INCOMPLETE;
     const int b = static_cast<unsigned char>(s[off + 3]) - 32;
     const bool fRelease = (b & 3) == 3;
-    Mouse(pin, fRelease ? (b & ~3) : b, !fRelease, static_cast<unsigned char>(s[off + 4]) - 33, static_cast<unsigned char>(s[off + 5]) - 33);
+    Mouse(pin, fRelease ? (b & ~3) : b, !fRelease, static_cast<unsigned char>(s[off + 4]) - 33,
+          static_cast<unsigned char>(s[off + 5]) - 33);
     *pcb = 6;
     return COMPLETE;
   }
@@ -138,7 +140,8 @@ STEP ParseChar(const std::string& s, size_t off, INPUT* pin, size_t* pcb) {
     *pcb = cb;
     // A character that Windows-1252 cannot hold gives nothing.
     std::string out;
-    if (DiskToProgramName(s.substr(off, cb), &out) && out.size() == 1) pin->kind = INPUT::CHAR, pin->ch = static_cast<BYTE>(out[0]);
+    if (DiskToProgramName(s.substr(off, cb), &out) && out.size() == 1)
+      pin->kind = INPUT::CHAR, pin->ch = static_cast<BYTE>(out[0]);
   }
   return COMPLETE;
 }
@@ -155,7 +158,8 @@ PARSERESULT ParseTerminalInput(std::string& pending, INPUT* pin, bool fFinal) {
       pin->kind = INPUT::KEY, pin->vk = VK_ESCAPE;  // a lone escape
     } else if (pending[0] == kEsc && (pending[1] == '[' || pending[1] == 'O')) {
       step = ParseSequence(pending, 0, pin, &cb);
-    } else if (pending[0] == kEsc && pending[1] == kEsc && pending.size() >= 3 && (pending[2] == '[' || pending[2] == 'O')) {
+    } else if (pending[0] == kEsc && pending[1] == kEsc && pending.size() >= 3 &&
+               (pending[2] == '[' || pending[2] == 'O')) {
       // ESC in front of a key sequence: that key with Alt.
       step = ParseSequence(pending, 1, pin, &cb);
       ++cb;

@@ -8,6 +8,8 @@
 // the cursor shown and on the last row, the alternate screen and the keypad
 // mode left), sets the saved modes back with tcsetattr, and raises the
 // signal again, whose default action then ends the program.
+#include "platform/window/termmode.h"
+
 #include <curses.h>
 #include <fcntl.h>
 #include <termios.h>
@@ -17,8 +19,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/window/termmode.h"
 
 namespace ui {
 

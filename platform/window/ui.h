@@ -89,10 +89,10 @@ struct WND {
 };
 
 WND* Wnd(HWND hwnd);
-WND* Dialog(HWND hwnd);          // the dialog, or nullptr when hwnd is none
-WND* DialogOf(HWND hwnd);        // the dialog itself or a control's dialog
-std::vector<HWND>& ZOrder();     // dialogs from the bottom to the top
-HWND ActiveDialog();             // the topmost shown, enabled dialog
+WND* Dialog(HWND hwnd);       // the dialog, or nullptr when hwnd is none
+WND* DialogOf(HWND hwnd);     // the dialog itself or a control's dialog
+std::vector<HWND>& ZOrder();  // dialogs from the bottom to the top
+HWND ActiveDialog();          // the topmost shown, enabled dialog
 // A dialog and its controls from a template, sent WM_INITDIALOG and given
 // its first focus; 0 when the dialog destroyed itself meanwhile.
 HWND CreateFromTemplate(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, DLGPROC pfn, bool fModal, bool fCentred);
@@ -101,7 +101,7 @@ void ResetWindows();
 void FreeDestroyed();  // frees destroyed windows once nothing holds them
 
 // ---- the focus (focus.cpp) ----------------------------------------------------------
-bool IsFocusable(const WND* w);  // a control that can take the focus now
+bool IsFocusable(const WND* w);       // a control that can take the focus now
 WND* FocusedControl(const WND* dlg);  // the control of dlg that has the focus, or nullptr
 // Moves the focus to a control as the dialog manager does: an edit gets its
 // whole text selected.
@@ -137,7 +137,7 @@ void Notify(WND* ctl, WORD code);  // WM_COMMAND to the control's dialog
 bool IsButton(const WND* w);     // a push button
 bool IsDefButton(const WND* w);  // a default push button (by style)
 HWND DefaultButton(WND* dlg);
-void PressButton(WND* btn);      // the button's command
+void PressButton(WND* btn);  // the button's command
 void EditSelectAll(WND* w);
 
 // ---- the dialog manager (dlgkeys.cpp) ----------------------------------------------------

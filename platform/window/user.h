@@ -6,13 +6,18 @@
 // themselves.
 #pragma once
 #include <cstdint>
+
 #include "platform/kernel/kernel.h"
 #include "platform/window/keys.h"
 
 typedef uint16_t HMENU;
 
-struct POINT { int16_t x, y; };
-struct RECT { int16_t left, top, right, bottom; };
+struct POINT {
+  int16_t x, y;
+};
+struct RECT {
+  int16_t left, top, right, bottom;
+};
 typedef const RECT* LPCRECT;
 
 struct MSG {
@@ -92,7 +97,7 @@ struct DLGITEMTEMPLATE {
 };
 
 struct DLGTEMPLATE {
-  const char* szName;     // found by this name, case ignored ("MainDlg")
+  const char* szName;  // found by this name, case ignored ("MainDlg")
   DWORD style;
   int16_t x, y, cx, cy;   // dialog units
   const char* szCaption;  // nullptr: no caption

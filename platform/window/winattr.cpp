@@ -19,7 +19,9 @@ int GetDlgCtrlID(HWND hwnd) {
   return w != nullptr && w->kind != WK_DIALOG ? w->id : 0;
 }
 
-void SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString) { SetWindowText(GetDlgItem(hDlg, nIDDlgItem), lpString); }
+void SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
+  SetWindowText(GetDlgItem(hDlg, nIDDlgItem), lpString);
+}
 
 int GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int nMaxCount) {
   return GetWindowText(GetDlgItem(hDlg, nIDDlgItem), lpString, nMaxCount);

@@ -61,7 +61,8 @@ HWND ActiveDialog() {
 }
 
 // ---- creation and destruction -----------------------------------------------------------
-HWND CreateFromTemplate(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, DLGPROC pfn, bool fModal, bool fCentred) {
+HWND CreateFromTemplate(const DLGTEMPLATE* t, HINSTANCE hInst, HWND hwndOwner, DLGPROC pfn, bool fModal,
+                        bool fCentred) {
   Screen();  // a dialog needs a screen to lay it out on
   auto dlg = std::make_unique<WND>();
   WND* d = dlg.get();

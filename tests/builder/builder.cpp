@@ -6,12 +6,27 @@
 namespace mb {
 
 void PutByte(Bytes& b, unsigned v) { b.push_back(static_cast<uint8_t>(v)); }
-void PutLE16(Bytes& b, unsigned v) { PutByte(b, v & 0xFF); PutByte(b, (v >> 8) & 0xFF); }
-void PutLE32(Bytes& b, uint32_t v) { PutLE16(b, v & 0xFFFF); PutLE16(b, v >> 16); }
-void PutBE16(Bytes& b, unsigned v) { PutByte(b, (v >> 8) & 0xFF); PutByte(b, v & 0xFF); }
-void PutBE32(Bytes& b, uint32_t v) { PutBE16(b, v >> 16); PutBE16(b, v & 0xFFFF); }
+void PutLE16(Bytes& b, unsigned v) {
+  PutByte(b, v & 0xFF);
+  PutByte(b, (v >> 8) & 0xFF);
+}
+void PutLE32(Bytes& b, uint32_t v) {
+  PutLE16(b, v & 0xFFFF);
+  PutLE16(b, v >> 16);
+}
+void PutBE16(Bytes& b, unsigned v) {
+  PutByte(b, (v >> 8) & 0xFF);
+  PutByte(b, v & 0xFF);
+}
+void PutBE32(Bytes& b, uint32_t v) {
+  PutBE16(b, v >> 16);
+  PutBE16(b, v & 0xFFFF);
+}
 void PutText(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
-void PutCounted(Bytes& b, std::string_view s) { PutByte(b, static_cast<unsigned>(s.size())); PutText(b, s); }
+void PutCounted(Bytes& b, std::string_view s) {
+  PutByte(b, static_cast<unsigned>(s.size()));
+  PutText(b, s);
+}
 void PutId(Bytes& b, std::string_view id4) {
   for (size_t i = 0; i < 4; ++i) PutByte(b, i < id4.size() ? static_cast<uint8_t>(id4[i]) : ' ');
 }

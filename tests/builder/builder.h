@@ -17,9 +17,9 @@ void PutLE16(Bytes& b, unsigned v);
 void PutLE32(Bytes& b, uint32_t v);
 void PutBE16(Bytes& b, unsigned v);
 void PutBE32(Bytes& b, uint32_t v);
-void PutText(Bytes& b, std::string_view s);       // the characters, no length, no 0
-void PutCounted(Bytes& b, std::string_view s);    // length byte and characters
-void PutId(Bytes& b, std::string_view id4);       // four characters, blank-filled
+void PutText(Bytes& b, std::string_view s);     // the characters, no length, no 0
+void PutCounted(Bytes& b, std::string_view s);  // length byte and characters
+void PutId(Bytes& b, std::string_view id4);     // four characters, blank-filled
 void PutZeros(Bytes& b, size_t n);
 void PokeLE32(Bytes& b, size_t at, uint32_t v);
 
@@ -35,22 +35,22 @@ void PutBitmapInfoHeader(Bytes& b, int32_t width, int32_t height, unsigned bits,
 Bytes NamedData(std::string_view name);
 
 struct Chunk {
-  std::string id;         // four characters as they stand in the file
-  Bytes data;             // the chunk data after the 8-byte header
+  std::string id;  // four characters as they stand in the file
+  Bytes data;      // the chunk data after the 8-byte header
   // Overrides for making damaged files; the defaults give a sound file.
-  std::string listedId;   // the identifier in the contents entry ("" = id)
-  int64_t listedLength = -1;   // the entry's length (-1 = 8 + data size)
-  int64_t listedPosition = -1; // the entry's position (-1 = where it stands)
-  int64_t headerSize = -1;     // the chunk header's size field (-1 = data size)
-  bool listed = true;          // false: the chunk is in the file but not in the table
+  std::string listedId;         // the identifier in the contents entry ("" = id)
+  int64_t listedLength = -1;    // the entry's length (-1 = 8 + data size)
+  int64_t listedPosition = -1;  // the entry's position (-1 = where it stands)
+  int64_t headerSize = -1;      // the chunk header's size field (-1 = data size)
+  bool listed = true;           // false: the chunk is in the file but not in the table
 };
 
 struct Movie {
   std::vector<Chunk> chunks;
-  bool listCftc = true;       // the table of contents lists itself as its first entry
-  int64_t riffSize = -1;      // the RIFF size field (-1 = file size - 8)
-  bool endMarker = true;      // false: the table has no end marker entry
-  uint32_t firstTocField = 0; // the unread field at file offset 20
+  bool listCftc = true;        // the table of contents lists itself as its first entry
+  int64_t riffSize = -1;       // the RIFF size field (-1 = file size - 8)
+  bool endMarker = true;       // false: the table has no end marker entry
+  uint32_t firstTocField = 0;  // the unread field at file offset 20
 };
 
 // Lays out the RIFF header, the table of contents at offset 12 (entries
@@ -85,16 +85,16 @@ Movie MediaMovie();
 // ---- decodable media (media.cpp): chunk data from offset 8, after a chunk name ----
 // A sound resource with one sampled sound.
 struct Sound {
-  unsigned format = 2;            // 1: the sampled synthesiser as its one modifier; 2 (or any other): a reference count
-  bool extended = false;          // the extended header (channels, frames, sample size) instead of the standard one
-  uint32_t rate = 0x56EE8BA3;     // 16.16 samples per second: 22254.545
-  unsigned channels = 1;          // kept by the extended header only
-  unsigned bits = 8;              // likewise: 8 or 16
+  unsigned format = 2;         // 1: the sampled synthesiser as its one modifier; 2 (or any other): a reference count
+  bool extended = false;       // the extended header (channels, frames, sample size) instead of the standard one
+  uint32_t rate = 0x56EE8BA3;  // 16.16 samples per second: 22254.545
+  unsigned channels = 1;       // kept by the extended header only
+  unsigned bits = 8;           // likewise: 8 or 16
   uint32_t loopStart = 0;
   uint32_t loopEnd = 0;
   unsigned headerCommand = 0x8051;  // the one command, naming the header; 0: none, the header follows
-  unsigned cbGap = 0;             // bytes of 0xEE between the commands and the header
-  Bytes samples;                  // as stored: 8 bits offset binary, 16 bits big-endian, frames interleaved
+  unsigned cbGap = 0;               // bytes of 0xEE between the commands and the header
+  Bytes samples;                    // as stored: 8 bits offset binary, 16 bits big-endian, frames interleaved
 };
 Bytes SoundData(std::string_view name, const Sound& s);
 // A sine tone of cFrames frames in the stored form of bits (8 or 16), each
@@ -109,18 +109,21 @@ struct Bitmap {
   uint32_t compression = 0;       // 0 none, 1 8-bit run lengths
   std::vector<uint32_t> colours;  // 0x00RRGGBB each; empty: the chunk holds no colour table
   uint32_t clrUsed = 0;
-  Bytes pixels;                   // biSizeImage is their size
+  Bytes pixels;  // biSizeImage is their size
 };
 Bytes BitmapData(std::string_view name, const Bitmap& bm);
 // Pixel rows bottom-up (top-down for a negative height), each filled out to
 // 32 bits, from pixel(x, y) (y = 0 the top row): a colour index, or
 // 0xRRGGBB for 24 bits and more.
-Bytes BitmapPixels(int32_t width, int32_t height, unsigned bits, const std::function<uint32_t(int32_t, int32_t)>& pixel);
+Bytes BitmapPixels(int32_t width, int32_t height, unsigned bits,
+                   const std::function<uint32_t(int32_t, int32_t)>& pixel);
 // The same 8-bit pixels as run lengths, rows bottom-up, an end of line
 // each, then the end of the bitmap.
 Bytes RunLength8(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& pixel);
 
-struct RGB16 { unsigned r, g, b; };
+struct RGB16 {
+  unsigned r, g, b;
+};
 Bytes PaletteData(std::string_view name, const std::vector<RGB16>& colours);
 
 // Picture records (no chunk name): version 1 with a painted rectangle;

@@ -75,7 +75,9 @@ Bitmap WithoutTable() { return Indexed(19, 5, 4, {}, k_slope16); }
 
 std::vector<PictureKind> PictureKinds() {
   const PIXEL index = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 3 + y); };
-  const PIXEL rgb = [](int32_t x, int32_t y) { return static_cast<uint32_t>((x * 9 % 256) << 16 | (y * 17 % 256) << 8 | 77); };
+  const PIXEL rgb = [](int32_t x, int32_t y) {
+    return static_cast<uint32_t>((x * 9 % 256) << 16 | (y * 17 % 256) << 8 | 77);
+  };
   const auto indexed = [](unsigned opcode, unsigned bits) {
     PixelPicture p;
     p.opcode = opcode, p.bits = bits, p.colours = PictureColours(1u << bits);

@@ -62,13 +62,13 @@ Bytes SoundData(std::string_view name, const Sound& s) {
   unsigned offHeader = 0;
   if (s.format == 1) {
     PutBE16(b, 1);
-    PutBE16(b, 1);     // one modifier: the sampled synthesiser
+    PutBE16(b, 1);  // one modifier: the sampled synthesiser
     PutBE16(b, 5);
     PutBE32(b, 0x80);  // its initialisation options
     offHeader = 2 + 2 + 6 + 2 + (fCommand ? 8 : 0) + s.cbGap;
   } else {
     PutBE16(b, s.format);
-    PutBE16(b, 0);     // reference count
+    PutBE16(b, 0);  // reference count
     offHeader = 2 + 2 + 2 + (fCommand ? 8 : 0) + s.cbGap;
   }
   PutBE16(b, fCommand ? 1 : 0);
@@ -98,7 +98,8 @@ Bytes ToneSamples(uint32_t cFrames, unsigned channels, unsigned bits, double dRa
   return b;
 }
 
-Bytes BitmapPixels(int32_t width, int32_t height, unsigned bits, const std::function<uint32_t(int32_t, int32_t)>& pixel) {
+Bytes BitmapPixels(int32_t width, int32_t height, unsigned bits,
+                   const std::function<uint32_t(int32_t, int32_t)>& pixel) {
   Bytes b;
   const int32_t cRows = height < 0 ? -height : height;
   for (int32_t i = 0; i < cRows; ++i) {
@@ -121,7 +122,7 @@ Bytes RunLength8(int32_t width, int32_t height, const std::function<uint32_t(int
     }
     PutLE16(b, 0x0000);  // end of line
   }
-  PutLE16(b, 0x0100);    // end of bitmap
+  PutLE16(b, 0x0100);  // end of bitmap
   return b;
 }
 
@@ -151,7 +152,7 @@ Bytes PictureV1(int16_t width, int16_t height) {
   PutBE16(b, 0x1101);  // version 1
   PutByte(b, 0x34);    // paintRect
   for (int v : {height / 8, width / 8, height - height / 8, width - width / 8}) PutBE16(b, static_cast<unsigned>(v));
-  PutByte(b, 0xFF);    // end of picture
+  PutByte(b, 0xFF);  // end of picture
   return b;
 }
 
@@ -171,8 +172,8 @@ Bytes PictureV2(int16_t width, int16_t height, const std::vector<RGB16>& colours
   PutBE32(b, 0x00480000);
   putRect(b, 0, 0, height, width);
   PutBE32(b, 0);
-  PutBE16(b, 0x001E);      // default highlight
-  PutBE16(b, 0x0001);      // clip region: the frame
+  PutBE16(b, 0x001E);  // default highlight
+  PutBE16(b, 0x0001);  // clip region: the frame
   PutBE16(b, 10);
   putRect(b, 0, 0, height, width);
   // PackBitsRect: an 8-bit indexed pixel map, its colour table, source and
@@ -181,17 +182,17 @@ Bytes PictureV2(int16_t width, int16_t height, const std::vector<RGB16>& colours
   PutBE16(b, 0x0098);
   PutBE16(b, 0x8000 | cbRow);
   putRect(b, 0, 0, height, width);
-  PutBE16(b, 0);           // pixel map version, pack type, pack size
+  PutBE16(b, 0);  // pixel map version, pack type, pack size
   PutBE16(b, 0);
   PutBE32(b, 0);
   PutBE32(b, 0x00480000);
   PutBE32(b, 0x00480000);
-  PutBE16(b, 0);           // indexed pixels of 8 bits, one component
+  PutBE16(b, 0);  // indexed pixels of 8 bits, one component
   PutBE16(b, 8);
   PutBE16(b, 1);
   PutBE16(b, 8);
-  PutZeros(b, 12);         // plane bytes, table handle, reserved
-  PutBE32(b, 0);           // the colour table: seed, flags, entries - 1
+  PutZeros(b, 12);  // plane bytes, table handle, reserved
+  PutBE32(b, 0);    // the colour table: seed, flags, entries - 1
   PutBE16(b, 0);
   PutBE16(b, static_cast<unsigned>(colours.size() - 1));
   for (size_t i = 0; i < colours.size(); ++i) {
@@ -202,10 +203,11 @@ Bytes PictureV2(int16_t width, int16_t height, const std::vector<RGB16>& colours
   }
   putRect(b, 0, 0, height, width);
   putRect(b, 0, 0, height, width);
-  PutBE16(b, 0);           // srcCopy
+  PutBE16(b, 0);  // srcCopy
   for (int32_t y = 0; y < height; ++y) {
     Bytes row;
-    for (unsigned x = 0; x < cbRow; ++x) PutByte(row, x < static_cast<unsigned>(width) ? index(static_cast<int32_t>(x), y) : 0);
+    for (unsigned x = 0; x < cbRow; ++x)
+      PutByte(row, x < static_cast<unsigned>(width) ? index(static_cast<int32_t>(x), y) : 0);
     if (cbRow < 8) {
       b.insert(b.end(), row.begin(), row.end());  // short rows are not packed
       continue;
@@ -215,14 +217,17 @@ Bytes PictureV2(int16_t width, int16_t height, const std::vector<RGB16>& colours
     for (size_t at = 0; at < row.size(); at += 128) {
       const size_t n = std::min<size_t>(128, row.size() - at);
       PutByte(packed, static_cast<unsigned>(n - 1));
-      packed.insert(packed.end(), row.begin() + static_cast<ptrdiff_t>(at), row.begin() + static_cast<ptrdiff_t>(at + n));
+      packed.insert(packed.end(), row.begin() + static_cast<ptrdiff_t>(at),
+                    row.begin() + static_cast<ptrdiff_t>(at + n));
     }
-    if (cbRow > 250) PutBE16(b, static_cast<unsigned>(packed.size()));
-    else PutByte(b, static_cast<unsigned>(packed.size()));
+    if (cbRow > 250)
+      PutBE16(b, static_cast<unsigned>(packed.size()));
+    else
+      PutByte(b, static_cast<unsigned>(packed.size()));
     b.insert(b.end(), packed.begin(), packed.end());
   }
   if (b.size() % 2) PutByte(b, 0);
-  PutBE16(b, 0x00FF);      // end of picture
+  PutBE16(b, 0x00FF);  // end of picture
   b[0] = static_cast<uint8_t>(b.size() >> 8);
   b[1] = static_cast<uint8_t>(b.size());
   return b;
@@ -230,19 +235,19 @@ Bytes PictureV2(int16_t width, int16_t height, const std::vector<RGB16>& colours
 
 Bytes StyledTextData(std::string_view name, std::string_view text) {
   Bytes b = NamedData(name);
-  PutBE32(b, 12);                                // the text follows these fields
+  PutBE32(b, 12);  // the text follows these fields
   PutBE32(b, static_cast<uint32_t>(text.size()));
-  PutBE32(b, 2 + 20);                            // one style run
+  PutBE32(b, 2 + 20);  // one style run
   PutText(b, text);
   PutBE16(b, 1);
-  PutBE32(b, 0);                                 // from the first character
-  PutBE16(b, 12);                                // line height, ascent
+  PutBE32(b, 0);   // from the first character
+  PutBE16(b, 12);  // line height, ascent
   PutBE16(b, 9);
-  PutBE16(b, 3);                                 // font, style, size
+  PutBE16(b, 3);  // font, style, size
   PutByte(b, 1);
   PutByte(b, 0);
   PutBE16(b, 12);
-  PutZeros(b, 6);                                // black
+  PutZeros(b, 6);  // black
   return b;
 }
 

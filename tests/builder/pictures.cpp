@@ -158,7 +158,7 @@ Bytes PixelPictureRecord(int16_t width, int16_t height, const PixelPicture& p,
   }
   w.Rect(0, 0, height, width);  // source and destination: the whole frame
   w.Rect(0, 0, height, width);
-  PutBE16(w.b, 0);              // copy mode
+  PutBE16(w.b, 0);  // copy mode
   if (p.opcode & 1) {
     PutBE16(w.b, 10);
     w.Rect(p.maskTop, p.maskLeft, p.maskBottom, p.maskRight);
@@ -169,8 +169,10 @@ Bytes PixelPictureRecord(int16_t width, int16_t height, const PixelPicture& p,
     if (direct && p.bits == 32 && p.packType == 2) row.resize(3 * size_t(width));
     if (packed) {
       const Bytes data = PackBits(row, direct && p.bits == 16 ? 2 : 1);
-      if (cbRow > 250) PutBE16(w.b, static_cast<unsigned>(data.size()));
-      else PutByte(w.b, static_cast<unsigned>(data.size()));
+      if (cbRow > 250)
+        PutBE16(w.b, static_cast<unsigned>(data.size()));
+      else
+        PutByte(w.b, static_cast<unsigned>(data.size()));
       w.b.insert(w.b.end(), data.begin(), data.end());
     } else {
       w.b.insert(w.b.end(), row.begin(), row.end());

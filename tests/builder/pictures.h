@@ -9,11 +9,11 @@ namespace mb {
 
 struct PixelPicture {
   bool version1 = false;
-  unsigned opcode = 0x98;  // 0x90, 0x91, 0x98, 0x99 (indexed or bitmap), 0x9A, 0x9B (direct)
-  bool pixmap = true;      // false: a bitmap, one bit a pixel, 1 black
-  unsigned bits = 8;       // 1, 2, 4, 8 indexed; 16 or 32 direct
-  unsigned packType = 0;   // direct: 0 (by the size), 1 none, 2 R, G, B bytes, 3 words, 4 planes
-  unsigned components = 3; // direct 32 bits: 3, or 4 with alpha
+  unsigned opcode = 0x98;      // 0x90, 0x91, 0x98, 0x99 (indexed or bitmap), 0x9A, 0x9B (direct)
+  bool pixmap = true;          // false: a bitmap, one bit a pixel, 1 black
+  unsigned bits = 8;           // 1, 2, 4, 8 indexed; 16 or 32 direct
+  unsigned packType = 0;       // direct: 0 (by the size), 1 none, 2 R, G, B bytes, 3 words, 4 planes
+  unsigned components = 3;     // direct 32 bits: 3, or 4 with alpha
   std::vector<RGB16> colours;  // an indexed pixel map's table
   int16_t maskTop = 0, maskLeft = 0, maskBottom = 0, maskRight = 0;  // 0x91, 0x99, 0x9B
 };

@@ -8,12 +8,15 @@ namespace mb {
 
 namespace {
 
-constexpr std::array<const char*, 5> k_rgMovieNames = {"Zorvi Tour", "Gallery of Tiles", "Intro",
-                                                       "Sound Check 2", "Kiosk Attract Loop"};
+constexpr std::array<const char*, 5> k_rgMovieNames = {"Zorvi Tour", "Gallery of Tiles", "Intro", "Sound Check 2",
+                                                       "Kiosk Attract Loop"};
 
 // An update block: its data go to the tape at 2 x wWordOffset beyond the
 // previous block's position; wWords words of data follow.
-struct BLOCK { unsigned wWords; unsigned wWordOffset; };
+struct BLOCK {
+  unsigned wWords;
+  unsigned wWordOffset;
+};
 
 // One frame: its size, then its blocks with data bytes that count up.
 void PutFrame(Bytes& b, const std::vector<BLOCK>& rgBlocks) {
@@ -39,17 +42,17 @@ Bytes SampleDataHeaders(std::string_view id, unsigned seed) {
   if (id == "mcnm") return NamedData(k_rgMovieNames[seed % k_rgMovieNames.size()]);
   if (id == "qzcf") {
     Bytes b = NamedData("");
-    PutBE16(b, 0);                        // not read
-    PutBE16(b, seed % 2 ? 0x404 : 0x407); // file version
-    PutBE16(b, 0);                        // movie rectangle: top, left, bottom, right
+    PutBE16(b, 0);                         // not read
+    PutBE16(b, seed % 2 ? 0x404 : 0x407);  // file version
+    PutBE16(b, 0);                         // movie rectangle: top, left, bottom, right
     PutBE16(b, 0);
     PutBE16(b, seed % 3 ? 480 : 342);
     PutBE16(b, seed % 3 ? 640 : 512);
-    PutBE16(b, 1);                        // cast array: first and last entry
+    PutBE16(b, 1);  // cast array: first and last entry
     PutBE16(b, 48 + 16 * (seed % 8));
-    PutByte(b, 15 + 5 * (seed % 4));      // initial frame rate
+    PutByte(b, 15 + 5 * (seed % 4));  // initial frame rate
     PutZeros(b, 11);
-    PutBE16(b, seed % 2 ? 4 : 8);         // bit depth
+    PutBE16(b, seed % 2 ? 4 : 8);  // bit depth
     PutZeros(b, 2);
     return b;
   }
@@ -77,9 +80,12 @@ Bytes SampleDataHeaders(std::string_view id, unsigned seed) {
     PutFrame(frames, {{8, 0}, {8, 8}, {12, 8}});
     const unsigned cFrames = 5 + seed % 30;
     for (unsigned i = 1; i < cFrames; ++i) {
-      if (i % 7 == 0) PutFrame(frames, {{1, 2}, {4, 6}, {3, 14}});
-      else if (i % 3 == 0) PutFrame(frames, {});
-      else PutFrame(frames, {{3, 16 + (i % 4) * 12}});
+      if (i % 7 == 0)
+        PutFrame(frames, {{1, 2}, {4, 6}, {3, 14}});
+      else if (i % 3 == 0)
+        PutFrame(frames, {});
+      else
+        PutFrame(frames, {{3, 16 + (i % 4) * 12}});
     }
     Bytes b = NamedData("Score");
     PutBE32(b, static_cast<uint32_t>(4 + frames.size()));
@@ -91,8 +97,8 @@ Bytes SampleDataHeaders(std::string_view id, unsigned seed) {
     Bytes b = NamedData("");
     PutBE32(b, cFrames);
     PutZeros(b, 6);
-    PutByte(b, 1);                 // active
-    PutByte(b, cFrames % 2);       // filled
+    PutByte(b, 1);                                                          // active
+    PutByte(b, cFrames % 2);                                                // filled
     for (unsigned i = 0; i < cFrames; ++i) PutBE16(b, i * (4 + seed % 3));  // ticks
     return b;
   }

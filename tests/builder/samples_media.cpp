@@ -9,14 +9,21 @@ namespace mb {
 
 namespace {
 
-struct FONT { unsigned wNumber; const char* pszName; };
-constexpr std::array<FONT, 7> k_rgFonts = {{
-    {0, "Chicago"}, {3, "Geneva"}, {2, "New York"}, {4, "Monaco"},
-    {21, "Helvetica"}, {20, "Times"}, {0x4E2F, "Palatino Linotype"}}};
+struct FONT {
+  unsigned wNumber;
+  const char* pszName;
+};
+constexpr std::array<FONT, 7> k_rgFonts = {{{0, "Chicago"},
+                                            {3, "Geneva"},
+                                            {2, "New York"},
+                                            {4, "Monaco"},
+                                            {21, "Helvetica"},
+                                            {20, "Times"},
+                                            {0x4E2F, "Palatino Linotype"}}};
 
 constexpr std::array<const char*, 6> k_rgLabels = {"Intro", "Main Menu", "Gallery", "Credits", "Loop", "End"};
-constexpr std::array<const char*, 6> k_rgCommands = {
-    "go to frame \"Main Menu\"", "pause", "puppetSound 3", "go loop", "set the stageColor to 255", "quit"};
+constexpr std::array<const char*, 6> k_rgCommands = {"go to frame \"Main Menu\"", "pause", "puppetSound 3", "go loop",
+                                                     "set the stageColor to 255", "quit"};
 
 // A table of count + 1 entries (a 16-bit first field, the big-endian offset
 // of the text) and the texts back to back; the last entry ends the last text.
@@ -66,8 +73,8 @@ Bytes SampleDataMedia(std::string_view id, unsigned seed) {
     Bytes b = NamedData("Tiles");
     for (unsigned i = 0; i < cTiles; ++i) {
       PutZeros(b, 4);
-      PutBE16(b, 10 + i);          // cast number
-      PutBE16(b, 0);               // top, left, bottom, right
+      PutBE16(b, 10 + i);  // cast number
+      PutBE16(b, 0);       // top, left, bottom, right
       PutBE16(b, 16 * i);
       PutBE16(b, 16);
       PutBE16(b, 16 * i + 16);
@@ -129,10 +136,9 @@ Bytes SampleDataMedia(std::string_view id, unsigned seed) {
     return PaletteData("System Palette", rg);
   }
   if (id == "stxt") {
-    constexpr std::array<const char*, 3> rgpsz = {
-        "Welcome to the movie.",
-        "Click a picture to see it larger, or press the arrow to go on.",
-        "Credits\rDesign and animation by the studio team."};
+    constexpr std::array<const char*, 3> rgpsz = {"Welcome to the movie.",
+                                                  "Click a picture to see it larger, or press the arrow to go on.",
+                                                  "Credits\rDesign and animation by the studio team."};
     return StyledTextData("Text", rgpsz[seed % rgpsz.size()]);
   }
   if (id == "pict") return PictureV1(32, 32);  // a painted rectangle
@@ -141,11 +147,11 @@ Bytes SampleDataMedia(std::string_view id, unsigned seed) {
     Bytes b;
     PutBE32(b, 4 + 2 + 6 + 2);
     PutBE16(b, 8);
-    PutByte(b, 2);     // two words of updates at channel offset 20
+    PutByte(b, 2);  // two words of updates at channel offset 20
     PutByte(b, 20);
     PutBE16(b, 0x0001);
     PutBE16(b, 0x0005);
-    PutBE16(b, 2);     // a frame that changes nothing
+    PutBE16(b, 2);  // a frame that changes nothing
     return b;
   }
   if (id == "STR#" || id == "str ") {
@@ -176,8 +182,8 @@ Movie MediaMovie() {
   for (unsigned i = 0; i < 14; ++i) palette.push_back({0xFFFF - i * 0x1249, 0x4000, i * 0x1249});
   const auto diagonal = [](int32_t x, int32_t y) { return static_cast<uint32_t>((x + y) % 16); };
   Bitmap grey{48, 32, 8, 0, GreyRamp(), 256, BitmapPixels(48, 32, 8, [](int32_t x, int32_t y) {
-                                                     return static_cast<uint32_t>(x * 5 + y);
-                                                   })};
+                return static_cast<uint32_t>(x * 5 + y);
+              })};
   Bitmap stripes{33, 20, 4, 0, {}, 0, BitmapPixels(33, 20, 4, diagonal)};  // its colours are the movie's palette
 
   Movie m;
@@ -192,7 +198,8 @@ Movie MediaMovie() {
       {"pict", PictureV2(40, 30, {palette.begin(), palette.begin() + 4},
                          [](int32_t x, int32_t y) { return static_cast<uint32_t>((x / 10 + y / 10) % 4); })},
       {"stxt", StyledTextData("Menu", "Caf\x8E au lait\r\xD2Quoted\xD3 \xA5 and a bullet\rThe end")},
-      {"STR#", [] {
+      {"STR#",
+       [] {
          Bytes b = NamedData("Strings");
          PutCounted(b, "Press any key\xC9");
          return b;

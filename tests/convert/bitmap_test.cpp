@@ -25,8 +25,8 @@ class BmpTest : public cvt::ToolTest {
  protected:
   // Converts entry ndx, expects a BMP, and checks what identify reads:
   // width, height, depth and the colour of each point.
-  void ExpectBmp(const cvt::MOVIE& m, DWORD ndx, int32_t w, int32_t h, unsigned depth,
-                 const std::vector<POINT>& points, const std::function<uint32_t(POINT)>& wantColour) {
+  void ExpectBmp(const cvt::MOVIE& m, DWORD ndx, int32_t w, int32_t h, unsigned depth, const std::vector<POINT>& points,
+                 const std::function<uint32_t(POINT)>& wantColour) {
     const convert::Conversion c = m.Convert(ndx);
     ASSERT_EQ(c.format, "bmp") << c.rawReason;
     EXPECT_EQ(c.ext, ".bmp");
@@ -53,17 +53,23 @@ TEST_F(BmpTest, ImageMagickReadsEachDepth) {
   const PIXEL halves = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x < 32 ? y : 255 - y); };
   const std::vector<POINT> corners = {{0, 0}, {1, 0}, {5, 3}, {0, 6}, {19, 6}};
 
-  struct { const char* what; mb::Bitmap bm; unsigned depth; std::function<uint32_t(POINT)> colour; } rgCases[] = {
-      {"1 bit, 33 pixels a row", Indexed(33, 7, 1, two, checker), 1,
-       [&](POINT p) { return two[checker(p.x, p.y)]; }},
+  struct {
+    const char* what;
+    mb::Bitmap bm;
+    unsigned depth;
+    std::function<uint32_t(POINT)> colour;
+  } rgCases[] = {
+      {"1 bit, 33 pixels a row", Indexed(33, 7, 1, two, checker), 1, [&](POINT p) { return two[checker(p.x, p.y)]; }},
       {"4 bits", Indexed(33, 20, 4, sixteen, slope16), 4, [&](POINT p) { return sixteen[slope16(p.x, p.y)]; }},
       {"8 bits", Indexed(48, 32, 8, many, slope256), 8, [&](POINT p) { return many[slope256(p.x, p.y)]; }},
       {"8 bits, top-down", Indexed(48, -32, 8, many, slope256), 8, [&](POINT p) { return many[slope256(p.x, p.y)]; }},
-      {"8 bits, 16 colours used", [&] {
+      {"8 bits, 16 colours used",
+       [&] {
          mb::Bitmap bm = Indexed(20, 7, 8, sixteen, slope16);
          bm.clrUsed = 16;
          return bm;
-       }(), 8, [&](POINT p) { return sixteen[slope16(p.x, p.y)]; }},
+       }(),
+       8, [&](POINT p) { return sixteen[slope16(p.x, p.y)]; }},
       {"24 bits", mb::Bitmap{20, 7, 24, 0, {}, 0, mb::BitmapPixels(20, 7, 24, rgb)}, 8,
        [&](POINT p) { return rgb(p.x, p.y); }},
       {"32 bits", mb::Bitmap{20, 7, 32, 0, {}, 0, mb::BitmapPixels(20, 7, 32, rgb)}, 8,
@@ -83,7 +89,8 @@ TEST_F(BmpTest, ImageMagickReadsEachDepth) {
 // The BMP file header: its size, and the pixels' offset after the
 // information header and the colour table.
 TEST(Bmp, FileHeader) {
-  const mb::Bitmap bm = Indexed(33, 20, 4, Table(16, [](unsigned i) { return i; }), [](int32_t, int32_t) { return 0u; });
+  const mb::Bitmap bm =
+      Indexed(33, 20, 4, Table(16, [](unsigned i) { return i; }), [](int32_t, int32_t) { return 0u; });
   const cvt::MOVIE m = cvt::Movie({{"dib ", mb::BitmapData("odd", bm)}});
   const Bytes out = m.Convert(1).bytes.Flatten();
   const auto le32 = [&](size_t at) { return out[at] | out[at + 1] << 8 | out[at + 2] << 16 | out[at + 3] << 24; };
@@ -159,7 +166,8 @@ TEST_F(BmpTest, ColoursFromTheMoviesPalette) {
 // Bitmaps that a BMP reader would not take as they stand, or whose fields
 // do not fit the chunk, come out as the chunk's data with the reason.
 TEST(Bmp, BitmapsThatComeOutRaw) {
-  const mb::Bitmap plain = Indexed(16, 4, 8, Table(256, [](unsigned i) { return i; }), [](int32_t, int32_t) { return 1u; });
+  const mb::Bitmap plain =
+      Indexed(16, 4, 8, Table(256, [](unsigned i) { return i; }), [](int32_t, int32_t) { return 1u; });
   // The chunk data of plain with one header field changed (offsets from the header).
   const auto with32 = [&](size_t at, uint32_t v) {
     Bytes b = mb::BitmapData("", plain);
@@ -174,7 +182,8 @@ TEST(Bmp, BitmapsThatComeOutRaw) {
   };
   mb::Bitmap noTable = plain;
   noTable.colours.clear();
-  mb::Bitmap rle = mb::Bitmap{16, 4, 8, 1, plain.colours, 0, mb::RunLength8(16, 4, [](int32_t, int32_t) { return 1u; })};
+  mb::Bitmap rle =
+      mb::Bitmap{16, 4, 8, 1, plain.colours, 0, mb::RunLength8(16, 4, [](int32_t, int32_t) { return 1u; })};
   mb::Bitmap rleTopDown = rle;
   rleTopDown.height = -4;
   Bytes shortPixels = mb::BitmapData("", plain);
@@ -183,61 +192,86 @@ TEST(Bmp, BitmapsThatComeOutRaw) {
   header.resize(6 + 39);
   const std::vector<mb::RGB16> sixteen(16, mb::RGB16{0x1000, 0x2000, 0x3000});
 
-  struct { const char* what; std::vector<mb::Chunk> chunks; const char* reason; } rgCases[] = {
+  struct {
+    const char* what;
+    std::vector<mb::Chunk> chunks;
+    const char* reason;
+  } rgCases[] = {
       {"a header of 12 bytes", {{"dib ", with32(0, 12)}}, "a bitmap header of 12 bytes"},
       {"a header past the chunk", {{"dib ", header}}, "too short for a bitmap header"},
-      {"a header of 124 bytes past the chunk", {{"dib ", [&] {
-         Bytes b = header;
-         b.resize(6 + 100);
-         mb::PokeLE32(b, 6, 124);
-         return b;
-       }()}}, "header runs past the chunk's end"},
+      {"a header of 124 bytes past the chunk",
+       {{"dib ",
+         [&] {
+           Bytes b = header;
+           b.resize(6 + 100);
+           mb::PokeLE32(b, 6, 124);
+           return b;
+         }()}},
+       "header runs past the chunk's end"},
       {"no width", {{"dib ", with32(4, 0)}}, "a bitmap of 0 x 4 pixels"},
       {"a negative width", {{"dib ", with32(4, 0xFFFFFFFF)}}, "a bitmap of -1 x 4 pixels"},
       {"no height", {{"dib ", with32(8, 0)}}, "a bitmap of 16 x 0 pixels"},
       {"two planes", {{"dib ", with16(12, 2)}}, "2 planes"},
       {"3 bits a pixel", {{"dib ", with16(14, 3)}}, "3 bits a pixel"},
-      {"8-bit run lengths of 4 bits", {{"dib ", [&] {
-         Bytes b = mb::BitmapData("", rle);
-         b[6 + 14] = 4;
-         return b;
-       }()}}, "compression 1 with 4 bits"},
+      {"8-bit run lengths of 4 bits",
+       {{"dib ",
+         [&] {
+           Bytes b = mb::BitmapData("", rle);
+           b[6 + 14] = 4;
+           return b;
+         }()}},
+       "compression 1 with 4 bits"},
       {"4-bit run lengths with 8 bits", {{"dib ", with32(16, 2)}}, "compression 2 with 8 bits"},
       {"JPEG compression", {{"dib ", with32(16, 4)}}, "compression 4 with 8 bits"},
-      {"run lengths without their size", {{"dib ", [&] {
-         Bytes b = mb::BitmapData("", rle);
-         mb::PokeLE32(b, 6 + 20, 0);
-         return b;
-       }()}}, "without its size"},
+      {"run lengths without their size",
+       {{"dib ",
+         [&] {
+           Bytes b = mb::BitmapData("", rle);
+           mb::PokeLE32(b, 6 + 20, 0);
+           return b;
+         }()}},
+       "without its size"},
       {"run lengths stored top-down", {{"dib ", mb::BitmapData("", rleTopDown)}}, "run-length bitmap stored top-down"},
-      {"run lengths longer than the chunk", {{"dib ", [&] {
-         Bytes b = mb::BitmapData("", rle);
-         mb::PokeLE32(b, 6 + 20, 0xFFFFFFF0);
-         return b;
-       }()}}, "4294967280 bytes of pixels run past"},
+      {"run lengths longer than the chunk",
+       {{"dib ",
+         [&] {
+           Bytes b = mb::BitmapData("", rle);
+           mb::PokeLE32(b, 6 + 20, 0xFFFFFFF0);
+           return b;
+         }()}},
+       "4294967280 bytes of pixels run past"},
       {"300 colours for 8 bits", {{"dib ", with32(32, 300)}}, "300 colours for 8 bits"},
-      {"a pixel short", {{"dib ", shortPixels}},
-       "the 1087 bytes after the bitmap header hold neither its colour table and pixels (1088) nor its pixels alone (64)"},
-      {"a colour table and no pixels", {{"dib ", [&] {
-         Bytes b = mb::BitmapData("", plain);
-         b.resize(b.size() - 64);
-         return b;
-       }()}}, "neither"},
+      {"a pixel short",
+       {{"dib ", shortPixels}},
+       "the 1087 bytes after the bitmap header hold neither its colour table and pixels (1088) nor its pixels alone "
+       "(64)"},
+      {"a colour table and no pixels",
+       {{"dib ",
+         [&] {
+           Bytes b = mb::BitmapData("", plain);
+           b.resize(b.size() - 64);
+           return b;
+         }()}},
+       "neither"},
       {"a row of 2^31 pixels", {{"dib ", with32(4, 0x7FFFFFFF)}}, "pixels run past"},
       {"2^31 rows top-down", {{"dib ", with32(8, 0x80000000)}}, "pixels run past"},
       // 4 x colours + pixels wrap to 40 in 64 bits.
-      {"sizes that wrap in 64 bits", {{"dib ", mb::BitmapData("", mb::Bitmap{0x7FFFFFFF, INT32_MIN, 32, 0, {}, 0x8000000A,
-                                                                              Bytes(64, 0x55)})}},
+      {"sizes that wrap in 64 bits",
+       {{"dib ", mb::BitmapData("", mb::Bitmap{0x7FFFFFFF, INT32_MIN, 32, 0, {}, 0x8000000A, Bytes(64, 0x55)})}},
        "18446744065119617024 bytes of pixels run past"},
-      {"more colours than the chunk holds", {{"dib ", mb::BitmapData("", mb::Bitmap{4, 2, 32, 0, {}, 0x8000000A,
-                                                                                    Bytes(32, 0x55)})}},
+      {"more colours than the chunk holds",
+       {{"dib ", mb::BitmapData("", mb::Bitmap{4, 2, 32, 0, {}, 0x8000000A, Bytes(32, 0x55)})}},
        "2147483658 colours for 32 bits a pixel, more than the chunk holds"},
-      {"one colour more than the chunk holds", {{"dib ", mb::BitmapData("", mb::Bitmap{4, 2, 24, 0, {0, 0}, 3, Bytes(24, 0x55)})}},
+      {"one colour more than the chunk holds",
+       {{"dib ", mb::BitmapData("", mb::Bitmap{4, 2, 24, 0, {0, 0}, 3, Bytes(24, 0x55)})}},
        "3 colours for 24 bits a pixel, more than the chunk holds"},
-      {"no colour table and no palette", {{"dib ", mb::BitmapData("", noTable)}},
+      {"no colour table and no palette",
+       {{"dib ", mb::BitmapData("", noTable)}},
        "the 8-bit bitmap has no colour table, and the movie has no palette"},
       {"no colour table and two palettes",
-       {{"clut", mb::PaletteData("a", sixteen)}, {"dib ", mb::BitmapData("", noTable)}, {"clut", mb::PaletteData("b", sixteen)}},
+       {{"clut", mb::PaletteData("a", sixteen)},
+        {"dib ", mb::BitmapData("", noTable)},
+        {"clut", mb::PaletteData("b", sixteen)}},
        "and the movie has more than one palette"},
       {"no colour table and a palette too small",
        {{"dib ", mb::BitmapData("", noTable)}, {"clut", mb::PaletteData("a", sixteen)}},

@@ -8,7 +8,7 @@
 namespace cvt {
 
 inline uint64_t MaxOutputSize(std::string_view format, uint64_t cbData) {
-  if (format == "wav") return 44 + 1 + 68 + cbData;  // header, pad byte, sampler chunk with one loop
+  if (format == "wav") return 44 + 1 + 68 + cbData;   // header, pad byte, sampler chunk with one loop
   if (format == "bmp") return 14 + 4 * 256 + cbData;  // file header, a colour table from the palette
   if (format == "pict") return 512 + cbData;
   // The header lines with a name of 255 characters of up to 3 bytes each,

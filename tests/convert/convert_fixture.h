@@ -1,6 +1,7 @@
 // Movies built for the converters, their conversions, and the programs of
 // other makers (sox, soxi, ImageMagick's identify) that open what comes out.
 #pragma once
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -11,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "convert/convert.h"
 #include "tests/builder/builder.h"
 #include "tests/convert/bounds.h"
-#include "convert/convert.h"
 
 namespace cvt {
 
@@ -88,7 +87,9 @@ inline std::string RunCommand(const std::string& strCommand, int* prc) {
   return out;
 }
 
-struct POINT { int32_t x, y; };
+struct POINT {
+  int32_t x, y;
+};
 
 // An identify format that gives "r,g,b " (0 to 255) of each point.
 inline std::string PixelQuery(const std::vector<POINT>& points) {

@@ -6,8 +6,8 @@
 
 #include "convert/kinds.h"
 #include "convert/parts.h"
-#include "tests/convert/convert_fixture.h"
 #include "reports/reports.h"
+#include "tests/convert/convert_fixture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ cvt::MOVIE EveryKind() {
 }
 
 TEST(Convert, EachKindItsFormat) {
-  const std::map<std::string, std::string> formats = {{"snd ", "wav"}, {"dib ", "bmp"}, {"clut", "gpl"},
+  const std::map<std::string, std::string> formats = {{"snd ", "wav"}, {"dib ", "bmp"},  {"clut", "gpl"},
                                                       {"stxt", "txt"}, {"pict", "pict"}, {"STR#", "txt"}};
   const cvt::MOVIE m = EveryKind();
   for (DWORD ndx = 0; ndx < CountEntries(m.Start()); ++ndx) {
@@ -80,13 +80,20 @@ TEST(Convert, EveryRowIsAKindOfTheReports) {
 TEST(Convert, ChunksThatLeaveTheImage) {
   // 96 samples with a loop: the WAV header, the samples and the sampler chunk.
   const Bytes sound = mb::SampleData("snd ", 1);
-  struct { const char* what; mb::Chunk chunk; size_t cbWant; const char* format; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Chunk chunk;
+    size_t cbWant;
+    const char* format;
+  } rgCases[] = {
       {"a size 4 GiB long", {"qzcf", Bytes(20, 7), "", -1, -1, 0xFFFFFFFF}, 20, "bin"},
       {"a size that wraps past 2^32 with the header", {"qzcf", Bytes(20, 7), "", -1, -1, 0xFFFFFFFC}, 20, "bin"},
       {"a position past the image", {"qzcf", Bytes(20, 7), "", -1, 0x7FFFFFFF}, 0, "bin"},
       {"a header that wraps past 2^32", {"qzcf", Bytes(20, 7), "", -1, 0xFFFFFFFC}, 0, "bin"},
-      {"a sound whose size runs past the image still converts", {"snd ", sound, "", -1, -1, 0x7FFFFFFF},
-       44 + 96 + 68, "wav"},
+      {"a sound whose size runs past the image still converts",
+       {"snd ", sound, "", -1, -1, 0x7FFFFFFF},
+       44 + 96 + 68,
+       "wav"},
   };
   for (const auto& k : rgCases) {
     SCOPED_TRACE(k.what);
@@ -136,10 +143,19 @@ TEST(Convert, LargeChunksAreMadeInPieces) {
   const cvt::MOVIE m = cvt::Movie({{"stxt", mb::StyledTextData("Long", text)},
                                    {"snd ", mb::SoundData("Long", sound)},
                                    {"clut", mb::PaletteData("Many", palette)}});
-  const auto tail = [](const Bytes& b, size_t cb) { return std::string(b.end() - static_cast<ptrdiff_t>(cb), b.end()); };
-  struct { DWORD ndx; const char* format; std::function<bool(const Bytes&)> whole; } rgCases[] = {
+  const auto tail = [](const Bytes& b, size_t cb) {
+    return std::string(b.end() - static_cast<ptrdiff_t>(cb), b.end());
+  };
+  struct {
+    DWORD ndx;
+    const char* format;
+    std::function<bool(const Bytes&)> whole;
+  } rgCases[] = {
       {1, "txt", [&](const Bytes& b) { return std::string(b.begin(), b.end()) == wantText; }},
-      {2, "wav", [&](const Bytes& b) { return b.size() == 44 + wantSound.size() && Bytes(b.begin() + 44, b.end()) == wantSound; }},
+      {2, "wav",
+       [&](const Bytes& b) {
+         return b.size() == 44 + wantSound.size() && Bytes(b.begin() + 44, b.end()) == wantSound;
+       }},
       {3, "gpl", [&](const Bytes& b) { return b.size() > wantLines.size() && tail(b, wantLines.size()) == wantLines; }},
   };
   for (const auto& k : rgCases) {
@@ -173,7 +189,8 @@ TEST(Convert, ThePalettesOfAMovie) {
   EXPECT_EQ(scan(cvt::Movie({{"clut", clut}, {"clut", clut}, {"clut", clut}})).cPalettes, 2u);
   // The same chunk listed again is one palette.
   Bytes image = mb::BuildChunks({{"clut", clut}, {"clut", clut}});
-  mb::PokeLE32(image, 24 + 16 * 2 + 12, EntryPosition(EntryAt(HpImage(image.data(), static_cast<DWORD>(image.size())), 1)));
+  mb::PokeLE32(image, 24 + 16 * 2 + 12,
+               EntryPosition(EntryAt(HpImage(image.data(), static_cast<DWORD>(image.size())), 1)));
   EXPECT_EQ(scan(cvt::MOVIE{std::make_shared<const Bytes>(image)}).cPalettes, 1u);
   // A table without its end marker ends with the image.
   mb::Movie m;
@@ -193,7 +210,8 @@ TEST_F(SampleMovieTest, EveryChunkConvertsAndOpens) {
   for (const auto& [strName, strWant] : rgWant) {
     SCOPED_TRACE(strName);
     std::ifstream f(std::string(ZORVI_SAMPLES_DIR) + "/" + strName, std::ios::binary);
-    const cvt::MOVIE m{std::make_shared<const Bytes>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>())};
+    const cvt::MOVIE m{
+        std::make_shared<const Bytes>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>())};
     ASSERT_EQ(CurruptFile(m.Start(), static_cast<DWORD>(m.image->size())), 0);
     std::string strFormats;
     for (DWORD ndx = 0; ndx < CountEntries(m.Start()); ++ndx) {

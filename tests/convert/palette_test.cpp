@@ -9,9 +9,9 @@ std::string Gpl(const convert::Conversion& c) {
 }
 
 TEST(Gpl, OneLineAColourFromTheHighBytes) {
-  const cvt::MOVIE m = cvt::Movie({{"clut", mb::PaletteData("Tr\x8Es Couleurs", {{0xFFFF, 0x0000, 0x8000},
-                                                                                 {0x12FF, 0xAB00, 0x00FF},
-                                                                                 {0x0101, 0xFEFE, 0x7F80}})}});
+  const cvt::MOVIE m = cvt::Movie(
+      {{"clut", mb::PaletteData("Tr\x8Es Couleurs",
+                                {{0xFFFF, 0x0000, 0x8000}, {0x12FF, 0xAB00, 0x00FF}, {0x0101, 0xFEFE, 0x7F80}})}});
   const convert::Conversion c = m.Convert(1);
   EXPECT_EQ(c.format, "gpl");
   EXPECT_EQ(c.ext, ".gpl");
@@ -35,7 +35,11 @@ TEST(Gpl, WhatTheChunkHolds) {
   };
   const std::string head = "GIMP Palette\nName: p\nColumns: 16\n#\n";
   const std::string two = " 16  32  48\n 64  80  96\n";
-  struct { const char* what; mb::Chunk chunk; std::string want; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Chunk chunk;
+    std::string want;
+  } rgCases[] = {
       {"two entries", palette("p", 0), head + two},
       {"five bytes more: no third entry", palette("p", 5), head + two},
       {"six bytes more: a third entry", palette("p", 6), head + two + "238 238 238\n"},

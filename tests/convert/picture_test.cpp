@@ -20,7 +20,12 @@ class PictTest : public cvt::ToolTest {};
 TEST_F(PictTest, ImageMagickReadsThePicture) {
   const std::vector<cvt::POINT> wide = {{0, 0}, {10, 0}, {25, 5}, {39, 29}}, narrow = {{0, 0}, {5, 10}, {3, 29}};
   const std::vector<cvt::POINT> none;
-  struct { const char* what; Bytes data; int w, h; const std::vector<cvt::POINT>& points; } rgCases[] = {
+  struct {
+    const char* what;
+    Bytes data;
+    int w, h;
+    const std::vector<cvt::POINT>& points;
+  } rgCases[] = {
       {"version 1 after the chunk header", mb::PictureV1(32, 24), 32, 24, none},
       {"version 2 after the chunk header", mb::PictureV2(40, 30, k_rgFour, Squares), 40, 30, wide},
       {"version 2 after a chunk name", Named("Squares", mb::PictureV2(40, 30, k_rgFour, Squares)), 40, 30, wide},
@@ -61,7 +66,10 @@ TEST(Pict, ChunksWithoutAPictureRecord) {
   const Bytes v2 = mb::PictureV2(40, 30, k_rgFour, Squares);
   Bytes v2Cut = v2;
   v2Cut.resize(15);
-  struct { const char* what; Bytes data; } rgCases[] = {
+  struct {
+    const char* what;
+    Bytes data;
+  } rgCases[] = {
       {"nothing", {}},
       {"a frame without its version opcode", Bytes(v1.begin(), v1.begin() + 10)},
       {"an empty frame", with(v1, 6, {0, 0})},

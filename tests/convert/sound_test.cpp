@@ -112,7 +112,12 @@ TEST(Wav, HeaderFields) {
 
 // The byte rate and the block of a sound whose frames are more than a byte.
 TEST(Wav, ByteRateAndBlockOfWideFrames) {
-  struct { const char* what; mb::Sound sound; uint32_t byteRate; unsigned block; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Sound sound;
+    uint32_t byteRate;
+    unsigned block;
+  } rgCases[] = {
       {"16-bit mono", Extended(2, 0x56220000, 1, 16, 10), 44100, 2},
       {"8-bit stereo", Extended(2, 0x56220000, 2, 8, 10), 44100, 2},
       {"16-bit stereo", Extended(1, 0xAC440000, 2, 16, 10), 176400, 4},
@@ -145,7 +150,13 @@ TEST_F(WavTest, LoopPoints) {
   const mb::Sound mono16 = Extended(2, 0x56EE8BA3, 1, 16, 1000);
   const mb::Sound stereo16 = Extended(2, 0x56EE8BA3, 2, 16, 1000);
   const mb::Sound stereo8 = Extended(1, 0x56EE8BA3, 2, 8, 1000);
-  struct { const char* what; mb::Sound sound; uint32_t start, end; bool fSampler; uint32_t first, last; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Sound sound;
+    uint32_t start, end;
+    bool fSampler;
+    uint32_t first, last;
+  } rgCases[] = {
       {"a loop inside the sound", mono8, 250, 1000, true, 250, 999},
       {"a loop to the last frame", mono8, 0, 1000, true, 0, 999},
       {"a loop past the sound's end", mono8, 500, 1001, false},
@@ -186,7 +197,7 @@ TEST_F(WavTest, LoopPoints) {
       EXPECT_EQ(std::string(out.begin() + offSampler, out.begin() + offSampler + 4), "smpl");
       EXPECT_EQ(le32(offSampler + 4), 60u);
       EXPECT_EQ(le32(offSampler + 8 + 8), 1000000000u / 22255);  // nanoseconds a sample
-      EXPECT_EQ(le32(offSampler + 8 + 28), 1u);                   // one loop
+      EXPECT_EQ(le32(offSampler + 8 + 28), 1u);                  // one loop
       EXPECT_EQ(le32(offSampler + 8 + 36 + 8), k.first);
       EXPECT_EQ(le32(offSampler + 8 + 36 + 12), k.last);
     } else {
@@ -234,7 +245,11 @@ TEST(Wav, SoundsThatComeOutRaw) {
   tooShortForExtended.resize(6 + 14 + 40);
   Bytes truncated = mb::SoundData("", small);
   truncated.resize(truncated.size() - 1);
-  struct { const char* what; Bytes data; const char* reason; } rgCases[] = {
+  struct {
+    const char* what;
+    Bytes data;
+    const char* reason;
+  } rgCases[] = {
       {"compressed", withHeaderByte(small, 20, 0xFE), "compressed sound"},
       {"an unknown encoding", withHeaderByte(small, 20, 0x01), "unknown sound encoding 0x01"},
       {"format 3", resource({3, 0, 0}), "format 3 sound resource"},
@@ -259,11 +274,13 @@ TEST(Wav, SoundsThatComeOutRaw) {
       {"32768 channels of 16 bits", withHeaderField(wide, 4, 0x8000), "32768 channels"},
       {"frames x channels x 2 wrapping to 0 in 32 bits", withHeaderField(wide, 22, 0x40000000),
        "4294967296 bytes of samples run past"},
-      {"24-bit samples", [&] {
+      {"24-bit samples",
+       [&] {
          Bytes b = mb::SoundData("", wide);
          b[6 + 14 + 48 + 1] = 24;
          return b;
-       }(), "24-bit samples"},
+       }(),
+       "24-bit samples"},
   };
   for (const auto& k : rgCases) {
     SCOPED_TRACE(k.what);

@@ -18,20 +18,31 @@ mb::Bytes String(std::string_view s) {
 }
 
 TEST(Txt, MacRomanAsUtf8WithLineFeeds) {
-  struct { const char* what; mb::Chunk chunk; std::string want; NOTES notes; } rgCases[] = {
-      {"styled text", {"stxt", mb::StyledTextData("Menu", "Caf\x8E au lait\r\xD2Quoted\xD3 \xA5 and a bullet\rThe end")},
+  struct {
+    const char* what;
+    mb::Chunk chunk;
+    std::string want;
+    NOTES notes;
+  } rgCases[] = {
+      {"styled text",
+       {"stxt", mb::StyledTextData("Menu", "Caf\x8E au lait\r\xD2Quoted\xD3 \xA5 and a bullet\rThe end")},
        "Caf\xC3\xA9 au lait\n\xE2\x80\x9CQuoted\xE2\x80\x9D \xE2\x80\xA2 and a bullet\nThe end",
        {{"formatInfoLength", "22"}}},
       {"empty styled text", {"stxt", mb::StyledTextData("", "")}, "", {{"formatInfoLength", "22"}}},
-      {"line feeds stay, a 0 byte is kept", {"stxt", mb::StyledTextData("", std::string_view("a\nb\0c", 5))},
-       std::string("a\nb\0c", 5), {{"formatInfoLength", "22"}}},
+      {"line feeds stay, a 0 byte is kept",
+       {"stxt", mb::StyledTextData("", std::string_view("a\nb\0c", 5))},
+       std::string("a\nb\0c", 5),
+       {{"formatInfoLength", "22"}}},
       {"a string", {"STR#", String("Press any key\xC9")}, "Press any key\xE2\x80\xA6", {}},
       {"an empty string", {"str ", String("")}, "", {}},
-      {"a string of 255 characters", {"STR#", String(std::string(255, '\xA9'))}, [] {
+      {"a string of 255 characters",
+       {"STR#", String(std::string(255, '\xA9'))},
+       [] {
          std::string s;
          for (int i = 0; i < 255; ++i) s += "\xC2\xA9";
          return s;
-       }(), {}},
+       }(),
+       {}},
   };
   for (const auto& k : rgCases) {
     SCOPED_TRACE(k.what);
@@ -56,16 +67,19 @@ TEST(Txt, CharactersOfTheUpperHalf) {
   for (unsigned char ch : out) cChars += (ch & 0xC0) != 0x80;
   EXPECT_EQ(cChars, 128u);
   EXPECT_LE(out.size(), 3 * all.size());
-  EXPECT_EQ(out.substr(0, 2), "\xC3\x84");                // 0x80: A with diaeresis
-  EXPECT_NE(out.find("\xC2\xA0"), std::string::npos);     // 0xCA: no-break space
-  EXPECT_NE(out.find("\xC5\x93"), std::string::npos);     // 0xCF: oe
-  EXPECT_EQ(out.substr(out.size() - 2), "\xCB\x87");      // 0xFF: caron
+  EXPECT_EQ(out.substr(0, 2), "\xC3\x84");             // 0x80: A with diaeresis
+  EXPECT_NE(out.find("\xC2\xA0"), std::string::npos);  // 0xCA: no-break space
+  EXPECT_NE(out.find("\xC5\x93"), std::string::npos);  // 0xCF: oe
+  EXPECT_EQ(out.substr(out.size() - 2), "\xCB\x87");   // 0xFF: caron
 }
 
 // Apple's table, byte by byte: alone, and in a text where they follow each
 // other (0xC6 and 0xF0 are where glibc's table has U+0394 and U+E01E).
 TEST(Txt, ApplesTable) {
-  struct { uint8_t b; const char* utf8; } rgCases[] = {
+  struct {
+    uint8_t b;
+    const char* utf8;
+  } rgCases[] = {
       {0x80, "\xC3\x84"},     {0x8E, "\xC3\xA9"},     {0xA5, "\xE2\x80\xA2"}, {0xBD, "\xCE\xA9"},
       {0xC6, "\xE2\x88\x86"}, {0xC9, "\xE2\x80\xA6"}, {0xCA, "\xC2\xA0"},     {0xD2, "\xE2\x80\x9C"},
       {0xD3, "\xE2\x80\x9D"}, {0xDB, "\xE2\x82\xAC"}, {0xDE, "\xEF\xAC\x81"}, {0xF0, "\xEF\xA3\xBF"},
@@ -116,14 +130,21 @@ TEST(Txt, TextsThatComeOutRaw) {
   const mb::Bytes text = mb::StyledTextData("", "Hello");
   mb::Bytes header = text;
   header.resize(6 + 11);
-  struct { const char* what; mb::Chunk chunk; const char* reason; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Chunk chunk;
+    const char* reason;
+  } rgCases[] = {
       {"a styled text longer than the chunk", {"stxt", withLength(text, 5 + 22 + 1)}, "a text of 28 bytes runs past"},
       {"a styled text of 4 GiB", {"stxt", withLength(text, 0xFFFFFFFF)}, "a text of 4294967295 bytes runs past"},
       {"a styled text of 65536 + 5 bytes", {"stxt", withLength(text, 0x10005)}, "a text of 65541 bytes runs past"},
       {"a styled text header cut short", {"stxt", header}, "too short for a styled text"},
-      {"a styled text after a long name and nothing else", {"stxt", mb::NamedData(std::string(255, 'n'))},
+      {"a styled text after a long name and nothing else",
+       {"stxt", mb::NamedData(std::string(255, 'n'))},
        "too short for a styled text"},
-      {"a string longer than the chunk", {"STR#", String("abc"), "", -1, -1, 12 + 1 + 2}, "a string of 3 bytes runs past"},
+      {"a string longer than the chunk",
+       {"STR#", String("abc"), "", -1, -1, 12 + 1 + 2},
+       "a string of 3 bytes runs past"},
       {"no string", {"STR#", mb::NamedData("Strings")}, "too short for a string"},
   };
   for (const auto& k : rgCases) {

@@ -24,7 +24,8 @@ class BitmapDecodeTest : public dec::DecodeTest {
 };
 
 TEST_F(BitmapDecodeTest, EveryDepthAndCompressionAsImageMagickReadsTheBmp) {
-  for (const mb::BitmapKind& k : mb::BitmapKinds()) ExpectAgrees(k.what, cvt::Movie({{"dib ", mb::BitmapData("b", k.bm)}}), 1);
+  for (const mb::BitmapKind& k : mb::BitmapKinds())
+    ExpectAgrees(k.what, cvt::Movie({{"dib ", mb::BitmapData("b", k.bm)}}), 1);
 
   // A bitmap without a colour table takes the movie's one palette, as the
   // BMP converter gives it.
@@ -57,8 +58,8 @@ TEST_F(BitmapDecodeTest, HostileBitmapsGetNoPreview) {
     const cvt::MOVIE m = cvt::Movie({{"dib ", c.data}});
     decode::PIXELS px;
     std::string why;
-    EXPECT_FALSE(decode::DecodeBitmap(m.Start(), EntryPosition(EntryAt(m.Start(), 1)), convert::ScanMovie(m.Start()),
-                                      &px, &why))
+    EXPECT_FALSE(
+        decode::DecodeBitmap(m.Start(), EntryPosition(EntryAt(m.Start(), 1)), convert::ScanMovie(m.Start()), &px, &why))
         << c.what;
     EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
     EXPECT_LE(px.rgba.size(), 4 * decode::C_PIXELS_MAX) << c.what;

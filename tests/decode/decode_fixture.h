@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/convert/convert_fixture.h"
 #include "decode/decode.h"
+#include "tests/convert/convert_fixture.h"
 
 namespace dec {
 
@@ -29,7 +29,8 @@ class DecodeTest : public cvt::ToolTest {
     const std::vector<uint8_t> png = decode::EncodePng(px);
     EXPECT_FALSE(png.empty());
     const std::string strPath = Path(strName + ".png");
-    std::ofstream(strPath, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(strPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     return strPath;
   }
   // The PNG, read back by ImageMagick, equals the converted file as

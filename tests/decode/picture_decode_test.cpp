@@ -38,7 +38,9 @@ TEST_F(PictureDecodeTest, PixelMapsAsImageMagickDrawsThePict) {
 // (which ImageMagick unpacks all the same), mask regions.
 TEST_F(PictureDecodeTest, BitmapsSixteenBitsAndMasksAsTheirBits) {
   const PIXEL bit = [](int32_t x, int32_t y) { return static_cast<uint32_t>((x / 3 + y) % 2); };
-  const PIXEL rgb = [](int32_t x, int32_t y) { return static_cast<uint32_t>((x * 8 % 256) << 16 | (y * 24 % 256) << 8 | 0xF8); };
+  const PIXEL rgb = [](int32_t x, int32_t y) {
+    return static_cast<uint32_t>((x * 8 % 256) << 16 | (y * 24 % 256) << 8 | 0xF8);
+  };
   const auto black = [&](int32_t x, int32_t y) { return bit(x, y) ? 0x000000u : 0xFFFFFFu; };
   const auto widened = [&](int32_t x, int32_t y) {
     uint32_t out = 0;

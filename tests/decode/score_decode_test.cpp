@@ -57,11 +57,13 @@ TEST(ScoreDecodeTest, SizesThatDoNotAddUpGetNoPicture) {
       {"a frame size of 0", Score({{0, 0, 0, 2}}), "frame 0: a size of 0 bytes"},
       {"a frame past the score", Score({{0, 40, 1, 4, 0, 0}}), "frame 0: a size of 40 bytes"},
       {"a block past its frame", Score({{0, 6, 9, 0, 1, 2}}), "frame 0: an update block's 18 bytes"},
-      {"a score past the chunk", [] {
+      {"a score past the chunk",
+       [] {
          Bytes b = mb::NamedData("Score");
          mb::PutBE32(b, 0x7FFFFFFF);
          return b;
-       }(), "run past the chunk's end"},
+       }(),
+       "run past the chunk's end"},
   };
   for (const auto& c : rgCases) {
     const cvt::MOVIE m = cvt::Movie({{"qzsc", c.data}});

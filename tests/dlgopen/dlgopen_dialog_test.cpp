@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dlgopen/dlgopen.h"
-#include "platform/window/headless.h"
 #include "platform/kernel/text.h"
+#include "platform/window/headless.h"
 #include "platform/window/ui.h"
 #include "tests/dlgopen/dlgsteps.h"
 #include "tests/platform/window/files/tmptree.h"
@@ -666,11 +666,11 @@ TEST_F(DlgOpenTest, EveryListedFileOpensUnderTheNameItShows) {
     const char* shown;
   };
   const Case rgCase[] = {
-      {"caf\xC3\xA9.rvk", "caf\xE9.rvk"},     // café, UTF-8
-      {"caf\xE9.rvk", "caf\\xe9.rvk"},        // café in a PC code page: no UTF-8
-      {"caf\\xe9.rvk", "caf\\\\xe9.rvk"},     // a real backslash, x, e, 9
+      {"caf\xC3\xA9.rvk", "caf\xE9.rvk"},                                      // café, UTF-8
+      {"caf\xE9.rvk", "caf\\xe9.rvk"},                                         // café in a PC code page: no UTF-8
+      {"caf\\xe9.rvk", "caf\\\\xe9.rvk"},                                      // a real backslash, x, e, 9
       {"\xE6\x97\xA5\xE6\x9C\xAC.rvk", "\\xe6\\x97\\xa5\\xe6\\x9c\\xac.rvk"},  // no Windows-1252
-      {"a*b?.rvk", "a\\x2ab\\x3f.rvk"},       // wildcards in a name
+      {"a*b?.rvk", "a\\x2ab\\x3f.rvk"},                                        // wildcards in a name
   };
   for (const Case& c : rgCase) MakeFile(c.disk, c.disk);  // each file holds its own disk name
   enum HOW { CHOSEN, DOUBLE_CLICKED, TYPED };
@@ -734,12 +734,8 @@ TEST_F(DlgOpenTest, TypedNamesReadTheirEscapes) {
   MakeFile("v1.0\xE9");
   MakeFile("sub/xab.rvk");
   const Case rgCase[] = {
-      {"CAF\\xE9.RVK", "/caf\\xe9.rvk"},
-      {"caf\\xe9", "/caf\\xe9.rvk"},
-      {"v1.0\\xe9", "/v1.0\\xe9"},
-      {"sub/xab.rvk", "/sub/xab.rvk"},
-      {"sub\\XAB.RVK", "/sub/xab.rvk"},
-      {"sub\\xab.rvk", nullptr},
+      {"CAF\\xE9.RVK", "/caf\\xe9.rvk"}, {"caf\\xe9", "/caf\\xe9.rvk"},    {"v1.0\\xe9", "/v1.0\\xe9"},
+      {"sub/xab.rvk", "/sub/xab.rvk"},   {"sub\\XAB.RVK", "/sub/xab.rvk"}, {"sub\\xab.rvk", nullptr},
   };
   for (const Case& c : rgCase) {
     SCOPED_TRACE(c.typed);

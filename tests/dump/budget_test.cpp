@@ -2,6 +2,8 @@
 // the budget alone, growth taken at once; --max-memory; and whole runs
 // under a small budget: never more read at once than the budget allows,
 // the larger files alone, and the same output for every number of workers.
+#include "dump/parallel/budget.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -9,7 +11,6 @@
 #include <chrono>
 #include <thread>
 
-#include "dump/parallel/budget.h"
 #include "tests/dump/dump_fixture.h"
 
 namespace {
@@ -168,8 +169,8 @@ TEST_F(DumpTest, RunHoldsImagesWithinTheBudget) {
   }
   std::string strOne;
   for (int cJobs : {1, 3, 8}) {
-    std::vector<std::string> rgArgs = {"--jobs", std::to_string(cJobs), "--json", "--summary",
-                                       "--max-memory", std::to_string(CB_TEST_BUDGET)};
+    std::vector<std::string> rgArgs = {"--jobs",    std::to_string(cJobs), "--json",
+                                       "--summary", "--max-memory",        std::to_string(CB_TEST_BUDGET)};
     rgArgs.insert(rgArgs.end(), rgPaths.begin(), rgPaths.end());
     s_cbReadingMost = 0;
     s_fLargeShared = false;

@@ -25,9 +25,10 @@ std::vector<std::vector<std::string>> Query(const std::string& strDb, const char
     rg.emplace_back();
     for (int i = 0; i < sqlite3_column_count(pstmt); ++i) {
       const void* pv = sqlite3_column_blob(pstmt, i);
-      rg.back().push_back(sqlite3_column_type(pstmt, i) == SQLITE_NULL
-                              ? "<null>"
-                              : std::string(static_cast<const char*>(pv), static_cast<size_t>(sqlite3_column_bytes(pstmt, i))));
+      rg.back().push_back(
+          sqlite3_column_type(pstmt, i) == SQLITE_NULL
+              ? "<null>"
+              : std::string(static_cast<const char*>(pv), static_cast<size_t>(sqlite3_column_bytes(pstmt, i))));
     }
   }
   sqlite3_finalize(pstmt);
@@ -66,7 +67,8 @@ TEST_F(CatalogTest, HostileNamesAndTextsComeBackAsTheirBytes) {
 
   // Each entry's columns are the text --json gives for it.
   const std::string strJson = DumpArgs({"--json", Path(rgNames[1])}).strOut;
-  const auto rgEntries = Query(Db(),
+  const auto rgEntries = Query(
+      Db(),
       "SELECT id, id_bytes, '\"position\": ' || position || ', \"lines\": ' || lines || ', \"id_bytes\": \"' || "
       "lower(hex(id_bytes)) || '\", \"kind\": \"' || kind || '\", \"fields\": ' || fields || ', \"problems\": ' || "
       "problems || '}' FROM entries WHERE file_id = (SELECT id FROM files WHERE path_text LIKE '%quo\"te''s.rvk')");
@@ -96,8 +98,9 @@ TEST_F(CatalogTest, UnchangedFilesAreNotReadChangedOnesAre) {
   {
     sqlite3* pdb = nullptr;
     ASSERT_EQ(sqlite3_open(Db().c_str(), &pdb), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(pdb, "UPDATE files SET status = 'reading' WHERE path_text LIKE '%/c.rvk'", nullptr,
-                           nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pdb, "UPDATE files SET status = 'reading' WHERE path_text LIKE '%/c.rvk'", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
     sqlite3_close(pdb);
   }
   const DUMPOUT out = DumpArgsUnprivileged({"-q", "--catalog", Db(), "-r", Path("m"), "--summary-only"});

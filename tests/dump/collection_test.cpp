@@ -5,20 +5,19 @@
 #include <pty.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
-
-#include <atomic>
-#include <chrono>
 #include <thread>
 
-#include "dump/file/pageimage.h"
-#include "dump/parallel/progress.h"
 #include "dump/entries/slices.h"
+#include "dump/file/pageimage.h"
 #include "dump/formats/writer.h"
+#include "dump/parallel/progress.h"
 #include "tests/dump/dump_fixture.h"
 
 namespace {
@@ -85,20 +84,22 @@ TEST_F(CollectionTest, MoviesFoundByContent) {
   const DUMPOUT r = DumpArgs({"-r", m_strRoot});
   EXPECT_EQ(r.rc, 1);  // z/bad is corrupt
   EXPECT_EQ(r.strErr, "");
-  EXPECT_EQ(FileLines(r.strOut), (std::vector<std::string>{
-                                     Path("a/b/deep.bin") + ": loaded, 3 entries",
-                                     Path("a/movie.dat") + ": loaded, 4 entries",
-                                     Path("z/bad") + ": corrupt: RIFF size field 0x3 is neither the file's size 0x54 nor 8 bytes less",
-                                 }));
+  EXPECT_EQ(FileLines(r.strOut),
+            (std::vector<std::string>{
+                Path("a/b/deep.bin") + ": loaded, 3 entries",
+                Path("a/movie.dat") + ": loaded, 4 entries",
+                Path("z/bad") + ": corrupt: RIFF size field 0x3 is neither the file's size 0x54 nor 8 bytes less",
+            }));
 }
 
 TEST_F(CollectionTest, ExtensionTakesNamesWhateverTheirContent) {
   const DUMPOUT r = DumpArgs({"-r", "--ext", m_strRoot + "/"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(FileLines(r.strOut), (std::vector<std::string>{
-                                     Path("c/Upper.RVK") + ": corrupt: the file's 5 bytes cannot hold a table of contents",
-                                     Path("c/empty.rvk") + ": corrupt: the file's 0 bytes cannot hold a table of contents",
-                                 }));
+  EXPECT_EQ(FileLines(r.strOut),
+            (std::vector<std::string>{
+                Path("c/Upper.RVK") + ": corrupt: the file's 5 bytes cannot hold a table of contents",
+                Path("c/empty.rvk") + ": corrupt: the file's 0 bytes cannot hold a table of contents",
+            }));
 }
 
 TEST_F(CollectionTest, UnreadableFolderAndFileReported) {
@@ -112,12 +113,14 @@ TEST_F(CollectionTest, UnreadableFolderAndFileReported) {
   const std::vector<std::string> rgLines = SplitLines(r.strOut);
   ASSERT_EQ(rgLines.size(), 5u) << r.strOut;
   EXPECT_NE(rgLines[1].find(Path("a/movie.dat")), std::string::npos);
-  EXPECT_EQ(rgLines[2], "{\"file\": \"" + Path("a/secret.rvk") + "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " +
-                            Path("a/secret.rvk") + "\", \"entries\": [], \"size\": null, \"errno\": \"EACCES\", "
+  EXPECT_EQ(rgLines[2], "{\"file\": \"" + Path("a/secret.rvk") +
+                            "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " + Path("a/secret.rvk") +
+                            "\", \"entries\": [], \"size\": null, \"errno\": \"EACCES\", "
                             "\"error\": \"Permission denied\", \"schema_version\": 1}");
   // The folder's object says it is one, so that a summary of these lines counts it as a folder.
-  EXPECT_EQ(rgLines[3], "{\"file\": \"" + Path("locked") + "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " +
-                            Path("locked") + "\", \"folder\": true, \"entries\": [], \"size\": null, \"errno\": \"EACCES\", "
+  EXPECT_EQ(rgLines[3], "{\"file\": \"" + Path("locked") +
+                            "\", \"status\": \"cannot open\", \"message\": \"Cannot Open " + Path("locked") +
+                            "\", \"folder\": true, \"entries\": [], \"size\": null, \"errno\": \"EACCES\", "
                             "\"error\": \"Permission denied\", \"schema_version\": 1}");
   EXPECT_NE(rgLines[4].find(Path("z/bad")), std::string::npos);
   // The summary counts the folder as a folder, not as a file, and lists it with the bad paths.
@@ -131,11 +134,12 @@ TEST_F(CollectionTest, UnreadableFolderAndFileReported) {
 TEST_F(CollectionTest, FileOperandsReportedWhateverTheirContent) {
   // With -r, a file named on the command line is still reported as such.
   const DUMPOUT r = DumpArgs({"-r", Path("notes.txt"), Path("a")});
-  EXPECT_EQ(FileLines(r.strOut), (std::vector<std::string>{
-                                     Path("notes.txt") + ": corrupt: the file's 17 bytes cannot hold a table of contents",
-                                     Path("a") + "/b/deep.bin: loaded, 3 entries",
-                                     Path("a") + "/movie.dat: loaded, 4 entries",
-                                 }));
+  EXPECT_EQ(FileLines(r.strOut),
+            (std::vector<std::string>{
+                Path("notes.txt") + ": corrupt: the file's 17 bytes cannot hold a table of contents",
+                Path("a") + "/b/deep.bin: loaded, 3 entries",
+                Path("a") + "/movie.dat: loaded, 4 entries",
+            }));
   // A folder named as a file is no file: the reason says how to walk it.
   EXPECT_EQ(DumpArgs({Path("a")}).strOut, Path("a") + ": cannot open: a folder (use -r to walk it)\n");
 }
@@ -152,35 +156,50 @@ TEST_F(CollectionTest, Summary) {
   };
   // movie.dat holds "mcnm", "qzlb", "scqz"; deep.bin "qzcf", "qzac"; deep.bin is the larger.
   ASSERT_GT(cbDeep, cbMovie);
-  EXPECT_EQ(r.strOut, "Summary: 3 files, " + std::to_string(cbDeep + cbMovie + cbBad) + " bytes read\n"
-                      "  loaded               2\n"
-                      "  corrupt              1\n"
-                      "  cannot open          0\n"
-                      "  not movies           3\n"  // notes.txt, c/Upper.RVK, c/empty.rvk
-                      "  not regular          4\n"  // a/loop, out, link.rvk, c/fifo.rvk
-                      "  bad folders          0\n"
-                      "Corrupt or unreadable:\n"
-                      "  corrupt      " + Path("z/bad") + ": RIFF size field 0x3 is neither the file's size 0x54 nor 8 bytes less\n"
-                      "Chunks by identifier:\n"
-                      "  \"cftc\"          2\n"
-                      "  \"mcnm\"          1\n"
-                      "  \"qzac\"          1\n"
-                      "  \"qzcf\"          1\n"
-                      "  \"qzlb\"          1\n"
-                      "  \"scqz\"          1\n"
-                      "Largest movies:\n" +
-                          "  " + num(cbDeep, 12) + "  " + Path("a/b/deep.bin") + "\n" +
-                          "  " + num(cbMovie, 12) + "  " + Path("a/movie.dat") + "\n" +
-                          "  " + num(cbBad, 12) + "  " + Path("z/bad") + "\n" +
+  EXPECT_EQ(r.strOut, "Summary: 3 files, " + std::to_string(cbDeep + cbMovie + cbBad) +
+                          " bytes read\n"
+                          "  loaded               2\n"
+                          "  corrupt              1\n"
+                          "  cannot open          0\n"
+                          "  not movies           3\n"  // notes.txt, c/Upper.RVK, c/empty.rvk
+                          "  not regular          4\n"  // a/loop, out, link.rvk, c/fifo.rvk
+                          "  bad folders          0\n"
+                          "Corrupt or unreadable:\n"
+                          "  corrupt      " +
+                          Path("z/bad") +
+                          ": RIFF size field 0x3 is neither the file's size 0x54 nor 8 bytes less\n"
+                          "Chunks by identifier:\n"
+                          "  \"cftc\"          2\n"
+                          "  \"mcnm\"          1\n"
+                          "  \"qzac\"          1\n"
+                          "  \"qzcf\"          1\n"
+                          "  \"qzlb\"          1\n"
+                          "  \"scqz\"          1\n"
+                          "Largest movies:\n" +
+                          "  " + num(cbDeep, 12) + "  " + Path("a/b/deep.bin") + "\n" + "  " + num(cbMovie, 12) + "  " +
+                          Path("a/movie.dat") + "\n" + "  " + num(cbBad, 12) + "  " + Path("z/bad") + "\n" +
                           // What was passed over, named in the order of the walk.
                           "Passed over:\n"
-                          "  not regular  " + Path("a/loop") + "\n"
-                          "  not a movie  " + Path("c/Upper.RVK") + "\n"
-                          "  not a movie  " + Path("c/empty.rvk") + "\n"
-                          "  not regular  " + Path("c/fifo.rvk") + "\n"
-                          "  not regular  " + Path("link.rvk") + "\n"
-                          "  not a movie  " + Path("notes.txt") + "\n"
-                          "  not regular  " + Path("out") + "\n");
+                          "  not regular  " +
+                          Path("a/loop") +
+                          "\n"
+                          "  not a movie  " +
+                          Path("c/Upper.RVK") +
+                          "\n"
+                          "  not a movie  " +
+                          Path("c/empty.rvk") +
+                          "\n"
+                          "  not regular  " +
+                          Path("c/fifo.rvk") +
+                          "\n"
+                          "  not regular  " +
+                          Path("link.rvk") +
+                          "\n"
+                          "  not a movie  " +
+                          Path("notes.txt") +
+                          "\n"
+                          "  not regular  " +
+                          Path("out") + "\n");
   const DUMPOUT rJson = DumpArgs({"-r", "--json", "--summary", m_strRoot});
   const std::vector<std::string> rgLines = SplitLines(rJson.strOut);
   ASSERT_EQ(rgLines.size(), 4u);
@@ -188,7 +207,8 @@ TEST_F(CollectionTest, Summary) {
             "{\"summary\": {\"files\": 3, \"loaded\": 2, \"corrupt\": 1, \"cannot open\": 0, \"not movies\": 3, "
             "\"not regular\": 4, \"bad folders\": 0, \"bytes\": " +
                 std::to_string(cbDeep + cbMovie + cbBad) + ", \"bad\": [{\"file\": \"" + Path("z/bad") +
-                "\", \"status\": \"corrupt\", \"reason\": \"RIFF size field 0x3 is neither the file's size 0x54 nor 8 bytes less\"}]");
+                "\", \"status\": \"corrupt\", \"reason\": \"RIFF size field 0x3 is neither the file's size 0x54 nor 8 "
+                "bytes less\"}]");
   EXPECT_NE(rgLines[3].find("\"chunks\": [{\"id\": \"cftc\", \"count\": 2}, {\"id\": \"mcnm\", \"count\": 1}, "),
             std::string::npos);
   EXPECT_NE(rgLines[3].find("{\"file\": \"" + Path("z/bad") + "\", \"size\": " + std::to_string(cbBad) +
@@ -203,7 +223,8 @@ TEST_F(CollectionTest, SummaryOfNamesWhatWasPassedOver) {
   const DUMPOUT rRun = DumpArgs({"-r", "--summary-only", m_strRoot});
   const std::string strJsonl = DumpArgs({"-r", "--json", "--summary", m_strRoot}).strOut;
   const DUMPOUT rOf = DumpArgs({"--summary-of", Put("run.jsonl", Bytes(strJsonl.begin(), strJsonl.end()))});
-  EXPECT_NE(rRun.strOut.find("Passed over:\n  not regular  " + Path("a/loop") + "\n"), std::string::npos) << rRun.strOut;
+  EXPECT_NE(rRun.strOut.find("Passed over:\n  not regular  " + Path("a/loop") + "\n"), std::string::npos)
+      << rRun.strOut;
   EXPECT_EQ(rOf.strOut, rRun.strOut);
 }
 
@@ -214,19 +235,21 @@ TEST_F(CollectionTest, FilesOnlyAndDigestInText) {
   const uint64_t cbBad = std::filesystem::file_size(Path("z/bad"));
   const DUMPOUT r = DumpArgs({"-r", "--files-only", m_strRoot});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(SplitLines(r.strOut), (std::vector<std::string>{
-                                      Path("a/b/deep.bin") + ": loaded, 3 entries, " +
-                                          std::to_string(std::filesystem::file_size(Path("a/b/deep.bin"))) + " bytes",
-                                      Path("a/movie.dat") + ": loaded, 4 entries, " + std::to_string(cbMovie) + " bytes",
-                                      Path("z/bad") + ": corrupt, " + std::to_string(cbBad) +
-                                          " bytes: RIFF size field 0x3 is neither the file's size 0x" +
-                                          (std::stringstream() << std::hex << cbBad).str() + " nor 8 bytes less",
-                                  }));
+  EXPECT_EQ(SplitLines(r.strOut),
+            (std::vector<std::string>{
+                Path("a/b/deep.bin") + ": loaded, 3 entries, " +
+                    std::to_string(std::filesystem::file_size(Path("a/b/deep.bin"))) + " bytes",
+                Path("a/movie.dat") + ": loaded, 4 entries, " + std::to_string(cbMovie) + " bytes",
+                Path("z/bad") + ": corrupt, " + std::to_string(cbBad) +
+                    " bytes: RIFF size field 0x3 is neither the file's size 0x" +
+                    (std::stringstream() << std::hex << cbBad).str() + " nor 8 bytes less",
+            }));
   const std::string strHash = DumpArgs({"--files-only", "--hash", Path("a/movie.dat")}).strOut.substr(0, 64);
   const DUMPOUT rJson = DumpArgs({"--json", "--files-only", "--hash", Path("a/movie.dat")});
-  EXPECT_EQ(rJson.strOut, "{\"file\": \"" + Path("a/movie.dat") + "\", \"status\": \"loaded\", \"message\": \"\", "
-                          "\"entry_count\": 4, \"size\": " + std::to_string(cbMovie) + ", \"sha256\": \"" + strHash +
-                          "\", \"schema_version\": 1}\n");
+  EXPECT_EQ(rJson.strOut, "{\"file\": \"" + Path("a/movie.dat") +
+                              "\", \"status\": \"loaded\", \"message\": \"\", "
+                              "\"entry_count\": 4, \"size\": " +
+                              std::to_string(cbMovie) + ", \"sha256\": \"" + strHash + "\", \"schema_version\": 1}\n");
   const std::vector<std::string> rgText = SplitLines(DumpArgs({"--hash", Path("a/movie.dat")}).strOut);
   ASSERT_GE(rgText.size(), 3u);
   EXPECT_EQ(rgText[0], Path("a/movie.dat") + ": loaded, 4 entries");
@@ -237,11 +260,13 @@ TEST_F(CollectionTest, FilesOnlyAndDigestInText) {
 TEST_F(CollectionTest, SummaryOfNothingFound) {
   const DUMPOUT r = DumpArgs({"-r", "--summary-only", "--json", Path("c")});
   EXPECT_EQ(r.rc, 0);
-  EXPECT_EQ(r.strOut, "{\"summary\": {\"files\": 0, \"loaded\": 0, \"corrupt\": 0, \"cannot open\": 0, \"not movies\": 2, "
-                      "\"not regular\": 1, \"bad folders\": 0, \"bytes\": 0, \"bad\": [], \"chunks\": [], \"largest\": [], "
-                      "\"passed over\": [{\"file\": \"" + Path("c/Upper.RVK") + "\", \"why\": \"not a movie\"}, {\"file\": \"" +
-                          Path("c/empty.rvk") + "\", \"why\": \"not a movie\"}, {\"file\": \"" + Path("c/fifo.rvk") +
-                          "\", \"why\": \"not regular\"}]}}\n");
+  EXPECT_EQ(r.strOut,
+            "{\"summary\": {\"files\": 0, \"loaded\": 0, \"corrupt\": 0, \"cannot open\": 0, \"not movies\": 2, "
+            "\"not regular\": 1, \"bad folders\": 0, \"bytes\": 0, \"bad\": [], \"chunks\": [], \"largest\": [], "
+            "\"passed over\": [{\"file\": \"" +
+                Path("c/Upper.RVK") + "\", \"why\": \"not a movie\"}, {\"file\": \"" + Path("c/empty.rvk") +
+                "\", \"why\": \"not a movie\"}, {\"file\": \"" + Path("c/fifo.rvk") +
+                "\", \"why\": \"not regular\"}]}}\n");
   // With --ext, the entries named *.rvk that are no regular files are counted; nothing else is passed over.
   const DUMPOUT rExt = DumpArgs({"-r", "--ext", "--summary-only", m_strRoot});
   EXPECT_NE(rExt.strOut.find("  not movies           0\n  not regular          2\n"), std::string::npos) << rExt.strOut;
@@ -253,9 +278,12 @@ void PutRandomCollection(const std::function<void(const std::string&, const Byte
   std::mt19937 rng(7);
   for (int i = 0; i < 150; ++i) {
     const std::string strRel = "d" + std::to_string(i % 7) + "/e" + std::to_string(i % 3) + "/m" + std::to_string(i);
-    if (i % 37 == 5) fnPut(strRel, CorruptMovie());
-    else if (i % 41 == 3) fnPut(strRel + ".txt", Bytes(100, 'x'));
-    else fnPut(strRel, SmallMovie(static_cast<unsigned>(rng()), rng() % 5 == 0 ? 600 + rng() % 900 : rng() % 12));
+    if (i % 37 == 5)
+      fnPut(strRel, CorruptMovie());
+    else if (i % 41 == 3)
+      fnPut(strRel + ".txt", Bytes(100, 'x'));
+    else
+      fnPut(strRel, SmallMovie(static_cast<unsigned>(rng()), rng() % 5 == 0 ? 600 + rng() % 900 : rng() % 12));
   }
 }
 
@@ -296,8 +324,8 @@ TEST_F(DumpTest, SameOutputWithOneWorkerAndMany) {
 
 // The sample movies, the fuzz corpus (reported whatever they hold) and the
 // random collection, every file paged, and (with 15 workers) every one
-// dense with chunks mapped, give the bytes of every file read whole, in every format, with and without a selection, for any number of
-// workers.
+// dense with chunks mapped, give the bytes of every file read whole, in every format, with and without a selection, for
+// any number of workers.
 TEST_F(DumpTest, PagedFilesReportedAsFilesReadWhole) {
   PutRandomCollection([&](const std::string& strRel, const Bytes& b) { Put(strRel, b); });
   const std::filesystem::path pathCorpus = std::filesystem::path(ZORVI_FUZZ_CORPUS).parent_path();
@@ -308,9 +336,14 @@ TEST_F(DumpTest, PagedFilesReportedAsFilesReadWhole) {
         const Bytes b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         Put("kept/" + std::filesystem::relative(de.path(), pathFrom.parent_path()).string() + ".rvk", b);
       }
-  const std::vector<std::vector<std::string>> rgFormats = {
-      {}, {"--json"}, {"--csv"}, {"--summary"}, {"--json", "--summary"}, {"--summary-only"},
-      {"--json", "--id", "snd ", "--id", "dib "}, {"--csv", "--index", "0-3"}};
+  const std::vector<std::vector<std::string>> rgFormats = {{},
+                                                           {"--json"},
+                                                           {"--csv"},
+                                                           {"--summary"},
+                                                           {"--json", "--summary"},
+                                                           {"--summary-only"},
+                                                           {"--json", "--id", "snd ", "--id", "dib "},
+                                                           {"--csv", "--index", "0-3"}};
   for (const std::vector<std::string>& rgFormat : rgFormats) {
     std::string strWant;
     for (const char* pszJobs : {"1", "4", "15"}) {
@@ -402,8 +435,7 @@ class StallingWriter final : public ReportWriter {
     m_pJson->FileStart(ps, file);
   }
   void Entry(std::string* ps, const ENTRYREPORT& entry) const override {
-    const bool fStall =
-        entry.ndx >= 1100 && std::this_thread::get_id() != m_idFileWorker && !s_fStalled.exchange(true);
+    const bool fStall = entry.ndx >= 1100 && std::this_thread::get_id() != m_idFileWorker && !s_fStalled.exchange(true);
     if (fStall) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     m_pJson->Entry(ps, entry);
     if (fStall) s_fStallOver = true;
@@ -529,13 +561,15 @@ TEST_F(DumpTest, SummaryCountsEveryKindOfAMovie) {
   std::vector<Chunk> rgChunks;
   for (int k = 0; k < 83; ++k) {
     const int i = k < 80 ? k / 2 : k - 80;
-    rgChunks.push_back({std::string("k") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26) + "x",
-                        Bytes(4, 0)});
+    rgChunks.push_back(
+        {std::string("k") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26) + "x", Bytes(4, 0)});
   }
   const DUMPOUT r = DumpArgs({"--summary-only", Put("kinds.rvk", mb::BuildChunks(rgChunks))});
   for (int i = 0; i < 40; ++i) {
-    const std::string strId = std::string("\"k") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26) + "x\"";
-    EXPECT_NE(r.strOut.find(strId + "          " + (i < 3 ? "3" : "2") + "\n"), std::string::npos) << strId << "\n" << r.strOut;
+    const std::string strId =
+        std::string("\"k") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26) + "x\"";
+    EXPECT_NE(r.strOut.find(strId + "          " + (i < 3 ? "3" : "2") + "\n"), std::string::npos) << strId << "\n"
+                                                                                                   << r.strOut;
   }
 }
 

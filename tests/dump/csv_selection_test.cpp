@@ -11,7 +11,8 @@ namespace {
 
 using mb::Bytes;
 
-const char k_szHeader[] = "file,status,index,id,kind,length,position,line0,line1,line2,line3,line4,line5,line6,reason\r\n";
+const char k_szHeader[] =
+    "file,status,index,id,kind,length,position,line0,line1,line2,line3,line4,line5,line6,reason\r\n";
 
 // A movie whose "mcnm" chunk, entry 1, shows strName as its line 2.
 Bytes NamedMovie(const std::string& strName) {
@@ -68,15 +69,15 @@ TEST_F(DumpTest, CsvRowsOfEntriesAndOfFilesWithout) {
   const std::string strBroken = Put("bro,ken.rvk", Bytes{'R', 'I', 'F', 'F'});
   const DUMPOUT r = DumpArgs({"--csv", strGood, strEmpty, strBroken, Path("missing")});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.strOut,
-            std::string(k_szHeader) +
-                strGood + ",loaded,0,cftc,toc,60,12,id:len:pos=cftc:60:12,Table of Contents,Chunks in file: 2,"
+  EXPECT_EQ(r.strOut, std::string(k_szHeader) + strGood +
+                          ",loaded,0,cftc,toc,60,12,id:len:pos=cftc:60:12,Table of Contents,Chunks in file: 2,"
                           "\"  Dibs in file: 0\",File Size >> Estimated Mem Size,\"  0kb >> 0kb\",,\r\n" +
-                strGood + ",loaded,1,\"ver \",version,12,72,id:len:pos=ver :12:72,Convertor Version,"
+                          strGood +
+                          ",loaded,1,\"ver \",version,12,72,id:len:pos=ver :12:72,Convertor Version,"
                           "Version Number: 104,,,,,\r\n" +
-                strEmpty + ",loaded,,,,,,,,,,,,,\r\n" +
-                "\"" + strBroken + "\",corrupt,,,,,,,,,,,,,the file's 4 bytes cannot hold a table of contents\r\n" +
-                Path("missing") + ",cannot open,,,,,,,,,,,,,ENOENT: No such file or directory\r\n");
+                          strEmpty + ",loaded,,,,,,,,,,,,,\r\n" + "\"" + strBroken +
+                          "\",corrupt,,,,,,,,,,,,,the file's 4 bytes cannot hold a table of contents\r\n" +
+                          Path("missing") + ",cannot open,,,,,,,,,,,,,ENOENT: No such file or directory\r\n");
 }
 
 // --hash gives the rows a last column, the digest, empty for a file never
@@ -94,13 +95,15 @@ TEST_F(DumpTest, CsvDigestColumnAndRowsOfFilesAlone) {
   EXPECT_EQ(rg[0], std::string(k_szHeader, sizeof k_szHeader - 3) + ",sha256\r");
   EXPECT_TRUE(rg[1].starts_with(strGood + ",loaded,0,cftc,") && rg[1].ends_with(",," + strGoodHash + "\r")) << rg[1];
   EXPECT_TRUE(rg[2].starts_with(strGood + ",loaded,1,") && rg[2].ends_with(",," + strGoodHash + "\r")) << rg[2];
-  EXPECT_EQ(rg[3], "\"" + strBroken + "\",corrupt,,,,,,,,,,,,,the file's 4 bytes cannot hold a table of contents," + strBrokenHash + "\r");
+  EXPECT_EQ(rg[3], "\"" + strBroken + "\",corrupt,,,,,,,,,,,,,the file's 4 bytes cannot hold a table of contents," +
+                       strBrokenHash + "\r");
   EXPECT_EQ(rg[4], Path("missing") + ",cannot open,,,,,,,,,,,,,ENOENT: No such file or directory,\r");
 
   const DUMPOUT rFiles = DumpArgs({"--csv", "--files-only", strGood, strBroken, Path("missing")});
   EXPECT_EQ(rFiles.rc, 1);
   EXPECT_EQ(rFiles.strOut, "file,status,entries,size,reason\r\n" + strGood + ",loaded,2," +
-                               std::to_string(bGood.size()) + ",\r\n\"" + strBroken + "\",corrupt,0,4,the file's 4 bytes cannot hold a table of contents\r\n" +
+                               std::to_string(bGood.size()) + ",\r\n\"" + strBroken +
+                               "\",corrupt,0,4,the file's 4 bytes cannot hold a table of contents\r\n" +
                                Path("missing") + ",cannot open,0,,ENOENT: No such file or directory\r\n");
   const DUMPOUT rHash = DumpArgs({"--csv", "--files-only", "--hash", strGood, Path("missing")});
   EXPECT_EQ(rHash.strOut, "file,status,entries,size,reason,sha256\r\n" + strGood + ",loaded,2," +
@@ -204,7 +207,8 @@ TEST(DumpCommandLine, NewOptionsThatMakeNoSense) {
       {{"--summary-of", "-r", "x"}, "--summary-of sums up earlier runs: give -r, --id and --index to them"},
       {{"--summary-of", "--id", "snd", "x"}, "--summary-of sums up earlier runs: give -r, --id and --index to them"},
       {{"--summary-of"}, "no file given"},
-      {{"--files-only", "--summary-only", "x"}, "--files-only reports files, --summary-only and --summary-of only sum them up"},
+      {{"--files-only", "--summary-only", "x"},
+       "--files-only reports files, --summary-only and --summary-of only sum them up"},
       {{"-0"}, "no file given"},
   };
   for (const auto& c : rgCases) {

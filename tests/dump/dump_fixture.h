@@ -1,8 +1,8 @@
 // Runs the batch reporter inside the test program, on files in a temporary
 // folder, and gives its exit status, output and diagnostics.
 #pragma once
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/builder/builder.h"
 #include "dump/cli/dump.h"
 #include "dump/cli/options.h"
 #include "dump/cli/run.h"
 #include "dump/cli/scan.h"
+#include "tests/builder/builder.h"
 
 struct DUMPOUT {
   int rc;
@@ -77,8 +77,8 @@ class DumpTest : public ::testing::Test {
     for (auto it = std::filesystem::recursive_directory_iterator(
              m_strRoot, std::filesystem::directory_options::skip_permission_denied, ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                   ec);
     std::filesystem::remove_all(m_strRoot, ec);
   }
   // Writes a file under the root (folders made as needed); gives its path.

@@ -7,11 +7,11 @@
 #include <atomic>
 #include <csignal>
 
+#include "dump/file/loadimage.h"
 #include "dump/file/pageimage.h"
 #include "dump/formats/jsontext.h"
-#include "dump/file/loadimage.h"
-#include "tests/dump/dump_fixture.h"
 #include "reports/reports.h"
+#include "tests/dump/dump_fixture.h"
 
 namespace {
 
@@ -30,26 +30,28 @@ TEST_F(DumpTest, JsonObjectOfALoadedFile) {
   const DUMPOUT r = DumpArgs({"--json", strPath});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.strErr, "");
-  EXPECT_EQ(r.strOut,
-            "{\"file\": \"" + strPath + "\", \"status\": \"loaded\", \"message\": \"\", \"entries\": ["
-            "{\"index\": 0, \"id\": \"cftc\", \"length\": 60, \"position\": 12, \"lines\": " +
-                Lines({"id:len:pos=cftc:60:12", "Table of Contents", "Chunks in file: 2", "  Dibs in file: 0",
-                       "File Size >> Estimated Mem Size", "  0kb >> 0kb", ""}) +
-                ", \"id_bytes\": \"63667463\", \"kind\": \"toc\", \"fields\": {\"chunk_count\": 2, \"dib_count\": 0, "
-                "\"riff_size\": 76, \"estimated_memory_size\": 72}, \"problems\": []}, "
-                "{\"index\": 1, \"id\": \"ver \", \"length\": 12, \"position\": 72, \"lines\": " +
-                Lines({"id:len:pos=ver :12:72", "Convertor Version", "Version Number: 104", "", "", "", ""}) +
-                ", \"id_bytes\": \"76657220\", \"kind\": \"version\", \"fields\": {\"version\": 260}, \"problems\": []}], "
-                "\"size\": 84, \"schema_version\": 1}\n");
+  EXPECT_EQ(
+      r.strOut,
+      "{\"file\": \"" + strPath +
+          "\", \"status\": \"loaded\", \"message\": \"\", \"entries\": ["
+          "{\"index\": 0, \"id\": \"cftc\", \"length\": 60, \"position\": 12, \"lines\": " +
+          Lines({"id:len:pos=cftc:60:12", "Table of Contents", "Chunks in file: 2", "  Dibs in file: 0",
+                 "File Size >> Estimated Mem Size", "  0kb >> 0kb", ""}) +
+          ", \"id_bytes\": \"63667463\", \"kind\": \"toc\", \"fields\": {\"chunk_count\": 2, \"dib_count\": 0, "
+          "\"riff_size\": 76, \"estimated_memory_size\": 72}, \"problems\": []}, "
+          "{\"index\": 1, \"id\": \"ver \", \"length\": 12, \"position\": 72, \"lines\": " +
+          Lines({"id:len:pos=ver :12:72", "Convertor Version", "Version Number: 104", "", "", "", ""}) +
+          ", \"id_bytes\": \"76657220\", \"kind\": \"version\", \"fields\": {\"version\": 260}, \"problems\": []}], "
+          "\"size\": 84, \"schema_version\": 1}\n");
 }
 
 // Identifiers are normalised before the dispatch: 'STR#' is a string
 // table, while 'XXXX', 'CLU1' and 'RIFF' match no entry of the table.
 TEST_F(DumpTest, DispatchOnNormalisedIdentifiers) {
-  const std::string strPath = Put("ids.rvk", mb::BuildChunks({{"STR#", mb::NamedData("")},
-                                                              {"XXXX", {1, 2, 3, 4}},
-                                                              {"CLU1", {1, 2, 3, 4}},
-                                                              {"RIFF", {1, 2, 3, 4}}}));
+  const std::string strPath =
+      Put("ids.rvk",
+          mb::BuildChunks(
+              {{"STR#", mb::NamedData("")}, {"XXXX", {1, 2, 3, 4}}, {"CLU1", {1, 2, 3, 4}}, {"RIFF", {1, 2, 3, 4}}}));
   const DUMPOUT r = DumpArgs({"--json", strPath});
   ASSERT_EQ(r.rc, 0);
   EXPECT_NE(r.strOut.find("\"id\": \"str \""), std::string::npos);
@@ -73,7 +75,10 @@ TEST_F(DumpTest, TableOfContentsListedInCapitals) {
   Bytes b = mb::Build(m);
   // The only entry names the table itself as 'CFTC'; its header reads "cftc",
   // so the entry is made to match it.
-  b[24] = 'c'; b[25] = 'f'; b[26] = 't'; b[27] = 'c';
+  b[24] = 'c';
+  b[25] = 'f';
+  b[26] = 't';
+  b[27] = 'c';
   mb::PokeLE32(b, 24 + 12, 12);
   const std::string strPath = Put("toc.rvk", b);
   DUMPOUT r = DumpArgs({"--json", strPath});
@@ -195,7 +200,8 @@ TEST_F(DumpTest, CheckEdgeCases) {
       {"rifx", bRifx, "corrupt", "entry 1 at 0x28: position 0x9000 past the end of the file (0x58)"},
       {"upper-cftc", bUpperCftc, "corrupt",
        "entry 1 at 0x28: the chunk at position 0x48 with size field 0x11 ends past the end of the file (0x58)"},
-      {"short", Bytes{'R', 'I', 'F', 'F', 16, 0, 0, 0}, "corrupt", "the file's 8 bytes cannot hold a table of contents"},
+      {"short", Bytes{'R', 'I', 'F', 'F', 16, 0, 0, 0}, "corrupt",
+       "the file's 8 bytes cannot hold a table of contents"},
       {"empty", Bytes{}, "corrupt", "the file's 0 bytes cannot hold a table of contents"},
   };
   std::vector<std::string> rgArgs{"--json"};
@@ -237,7 +243,11 @@ TEST_F(DumpTest, ReasonBytesShownOnceByEachWriter) {
     std::string strListed;
     std::string strJson, strText;  // what stands for the second byte
   } rgCases[] = {
-      {"thorn", std::string("q\xfe" "cr", 4), "\xc3\xbe", "\xc3\xbe"},
+      {"thorn",
+       std::string("q\xfe"
+                   "cr",
+                   4),
+       "\xc3\xbe", "\xc3\xbe"},
       {"nul", std::string("q\0cr", 4), "\\u0000", "\\x00"},
       {"tab", std::string("q\tcr", 4), "\\u0009", "\\x09"},
   };
@@ -262,8 +272,9 @@ TEST_F(DumpTest, EmptyTableOfContentsLoads) {
   const std::string strPath = Put("empty.rvk", mb::Build(m));
   const DUMPOUT r = DumpArgs({"--json", strPath});
   EXPECT_EQ(r.rc, 0);
-  EXPECT_EQ(r.strOut, "{\"file\": \"" + strPath + "\", \"status\": \"loaded\", \"message\": \"\", \"entries\": [], \"size\": 40, "
-                      "\"schema_version\": 1}\n");
+  EXPECT_EQ(r.strOut, "{\"file\": \"" + strPath +
+                          "\", \"status\": \"loaded\", \"message\": \"\", \"entries\": [], \"size\": 40, "
+                          "\"schema_version\": 1}\n");
   EXPECT_EQ(DumpArgs({strPath}).strOut, strPath + ": loaded, 0 entries\n");
 }
 
@@ -280,7 +291,8 @@ TEST_F(DumpTest, FilesThatCannotBeOpened) {
   const std::vector<std::string> rgLines = SplitLines(r.strOut);
   ASSERT_EQ(rgLines.size(), 4u);
   // The system's error, or for the FIFO none.
-  const std::string rgstrCause[] = {"\"EISDIR\", \"error\": \"a folder (use -r to walk it)\"", "null, \"error\": \"not a regular file\"", "",
+  const std::string rgstrCause[] = {"\"EISDIR\", \"error\": \"a folder (use -r to walk it)\"",
+                                    "null, \"error\": \"not a regular file\"", "",
                                     "\"ENOENT\", \"error\": \"No such file or directory\""};
   for (int i : {0, 1, 3}) {
     const std::string& strPath = i == 0 ? strFolder : i == 1 ? strFifo : strMissing;
@@ -306,8 +318,8 @@ int64_t BadReadAt(HFILE hf, uint64_t off, void* pv, size_t cb) {
 TEST_F(DumpTest, ShortOrFailedReadCannotOpen) {
   SetSmallestPaged(0xFFFFFFFF);  // the whole-file read, of the large file too
   const std::string strSmall = Put("short.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
-  const std::string strLarge = Put("large.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}},
-                                                                 {"junk", Bytes(5 * CB_READ_PART, 0x5A)}}));
+  const std::string strLarge =
+      Put("large.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}, {"junk", Bytes(5 * CB_READ_PART, 0x5A)}}));
   const std::string strLoaded = DumpArgs({"--jobs", "1", "--json", strLarge}).strOut;
   EXPECT_NE(strLoaded.find("\"status\": \"loaded\""), std::string::npos);
   EXPECT_EQ(DumpArgs({"--jobs", "8", "--json", strLarge}).strOut, strLoaded);
@@ -347,7 +359,8 @@ TEST_F(DumpTest, FileTextInJsonAndText) {
   const std::string strPath = Put("name.rvk", mb::BuildChunks({{"mcnm", data}}));
   const DUMPOUT rJson = DumpArgs({"--json", strPath});
   ASSERT_EQ(rJson.rc, 0);
-  EXPECT_NE(rJson.strOut.find("\"\\u001b[31m\\u007f\\u009d\\u0081\xe2\x82\xac\\\"\\\\\xc3\xa9\\u0007\""), std::string::npos)
+  EXPECT_NE(rJson.strOut.find("\"\\u001b[31m\\u007f\\u009d\\u0081\xe2\x82\xac\\\"\\\\\xc3\xa9\\u0007\""),
+            std::string::npos)
       << rJson.strOut;
   const DUMPOUT rText = DumpArgs({strPath});
   ASSERT_EQ(rText.rc, 0);
@@ -381,16 +394,23 @@ TEST_F(DumpTest, PathsOfAnyBytes) {
                 "\", \"status\": \"loaded\", \"message\": \"\"");
   EXPECT_NE(rgLines[1].find("\"message\": \"Cannot Open " + strJsonName + "x\""), std::string::npos);
   const DUMPOUT rText = DumpArgs({strPath, strPath + "x"});
-  EXPECT_EQ(rText.strOut, m_strRoot + "/caf\xc3\xa9-\\xff-\\x1b.rvk: loaded, 1 entry\n  [0] \"cftc\"\n"
-                          "      0  id:len:pos=cftc:44:12\n      1  Table of Contents\n      2  Chunks in file: 1\n"
-                          "      3    Dibs in file: 0\n      4  File Size >> Estimated Mem Size\n      5    0kb >> 0kb\n\n" +
-                          m_strRoot + "/caf\xc3\xa9-\\xff-\\x1b.rvkx: cannot open: No such file or directory\n");
+  EXPECT_EQ(rText.strOut,
+            m_strRoot +
+                "/caf\xc3\xa9-\\xff-\\x1b.rvk: loaded, 1 entry\n  [0] \"cftc\"\n"
+                "      0  id:len:pos=cftc:44:12\n      1  Table of Contents\n      2  Chunks in file: 1\n"
+                "      3    Dibs in file: 0\n      4  File Size >> Estimated Mem Size\n      5    0kb >> 0kb\n\n" +
+                m_strRoot + "/caf\xc3\xa9-\\xff-\\x1b.rvkx: cannot open: No such file or directory\n");
 }
 
 TEST(JsonText, Base64OfTheStandardVectors) {
-  const std::pair<std::string, std::string> rgCases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+  const std::pair<std::string, std::string> rgCases[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"},
+                                                         {std::string("\xff\xfe\x00", 3), "//4A"}};
   for (const auto& [strIn, strWant] : rgCases) {
     std::string str;
     JsonAppendBase64(&str, strIn);

@@ -21,8 +21,10 @@ inline std::map<std::string, std::string> ReadTree(const std::string& strRoot) {
   for (auto it = std::filesystem::recursive_directory_iterator(strRoot, ec);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     const std::string strRel = std::filesystem::relative(it->path(), strRoot).string();
-    if (it->is_symlink()) tree[strRel] = "<link>";
-    else if (it->is_directory()) tree[strRel] = "<folder>";
+    if (it->is_symlink())
+      tree[strRel] = "<link>";
+    else if (it->is_directory())
+      tree[strRel] = "<folder>";
     else {
       std::ifstream f(it->path(), std::ios::binary);
       tree[strRel] = std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -39,8 +41,9 @@ inline std::string ReadText(const std::string& strPath) {
 // A manifest without the members that say how it was made, when, and
 // which movie it names (which --json gives only with --hash).
 inline std::string WithoutProvenance(const std::string& strManifest) {
-  static const std::regex re(R"re(, "sha256": "[0-9a-f]{64}"(?=, "(reason|schema_version)")|, "raw": (true|false), )re"
-                             R"re("selection": (null|\{"ids": \[[^\]]*\], "indexes": \[[^\]]*\]\}), "provenance": \{[^}]*\})re");
+  static const std::regex re(
+      R"re(, "sha256": "[0-9a-f]{64}"(?=, "(reason|schema_version)")|, "raw": (true|false), )re"
+      R"re("selection": (null|\{"ids": \[[^\]]*\], "indexes": \[[^\]]*\]\}), "provenance": \{[^}]*\})re");
   return std::regex_replace(strManifest, re, "");
 }
 
@@ -57,8 +60,8 @@ inline std::vector<MANIFESTOUT> ManifestOutputs(const std::string& strManifest) 
       R"re("source": \{"offset": ([0-9]+), "length": ([0-9]+)\}\}\])re");
   std::vector<MANIFESTOUT> rg;
   for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), re); it != std::sregex_iterator(); ++it)
-    rg.push_back(MANIFESTOUT{(*it)[1], (*it)[2], (*it)[4], std::stoull((*it)[3]), std::stoull((*it)[5]),
-                             std::stoull((*it)[6])});
+    rg.push_back(
+        MANIFESTOUT{(*it)[1], (*it)[2], (*it)[4], std::stoull((*it)[3]), std::stoull((*it)[5]), std::stoull((*it)[6])});
   return rg;
 }
 

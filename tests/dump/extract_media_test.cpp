@@ -59,21 +59,30 @@ TEST_F(ExtractMediaTest, SoundsBitmapsAndPicturesOpenAsTheFieldsSay) {
   for (unsigned i = 0; i < 256; ++i) rle.colours.push_back(i * 0x010101u);
   std::vector<mb::RGB16> palette;
   for (unsigned i = 0; i < 8; ++i) palette.push_back({i * 0x2000, 0xFFFF - i * 0x2000, 0x8000});
-  const std::string strMovie = Put("media.rvk", mb::BuildChunks({
-      {"snd ", mb::SoundData("Mono", mono)},
-      {"snd ", mb::SoundData("Stereo", stereo)},
-      {"dib ", mb::BitmapData("One", Indexed(17, 5, 1, [](int32_t x, int32_t) { return uint32_t(x % 2); }))},
-      {"dib ", mb::BitmapData("Four", Indexed(9, 7, 4, [&](int32_t x, int32_t y) { return diagonal(x, y) % 16; }))},
-      {"dib ", mb::BitmapData("Eight", Indexed(21, 3, 8, diagonal))},
-      {"dib ", mb::BitmapData("True", mb::Bitmap{6, 4, 24, 0, {}, 0, mb::BitmapPixels(6, 4, 24, [](int32_t x, int32_t y) {
-                                                    return uint32_t(x * 40 << 16 | y * 60);
-                                                  })})},
-      {"dib ", mb::BitmapData("Runs", rle)},
-      {"clut", mb::PaletteData("Eight Colours", palette)},
-      {"pict", mb::PictureV2(24, 10, {palette.begin(), palette.begin() + 4},
-                             [](int32_t x, int32_t) { return uint32_t(x / 6); })},
-      {"stxt", mb::StyledTextData("Note", "Caf\x8E\rend")},
-  }));
+  const std::string strMovie = Put(
+      "media.rvk",
+      mb::BuildChunks({
+          {"snd ", mb::SoundData("Mono", mono)},
+          {"snd ", mb::SoundData("Stereo", stereo)},
+          {"dib ", mb::BitmapData("One", Indexed(17, 5, 1, [](int32_t x, int32_t) { return uint32_t(x % 2); }))},
+          {"dib ", mb::BitmapData("Four", Indexed(9, 7, 4, [&](int32_t x, int32_t y) { return diagonal(x, y) % 16; }))},
+          {"dib ", mb::BitmapData("Eight", Indexed(21, 3, 8, diagonal))},
+          {"dib ", mb::BitmapData("True", mb::Bitmap{6,
+                                                     4,
+                                                     24,
+                                                     0,
+                                                     {},
+                                                     0,
+                                                     mb::BitmapPixels(6, 4, 24,
+                                                                      [](int32_t x, int32_t y) {
+                                                                        return uint32_t(x * 40 << 16 | y * 60);
+                                                                      })})},
+          {"dib ", mb::BitmapData("Runs", rle)},
+          {"clut", mb::PaletteData("Eight Colours", palette)},
+          {"pict", mb::PictureV2(24, 10, {palette.begin(), palette.begin() + 4},
+                                 [](int32_t x, int32_t) { return uint32_t(x / 6); })},
+          {"stxt", mb::StyledTextData("Note", "Caf\x8E\rend")},
+      }));
   const DUMPOUT r = DumpArgs({"--extract", Out(), "--json", strMovie});
   ASSERT_EQ(r.rc, 0) << r.strErr;
   const std::string strFolder = Out() + "/media.rvk";
@@ -91,16 +100,20 @@ TEST_F(ExtractMediaTest, SoundsBitmapsAndPicturesOpenAsTheFieldsSay) {
   // the samples; the format-1 sound's report reads no rate, so it is held
   // to what was built.
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(strManifest, m,
-                                std::regex(R"re("sample_count": ([0-9]+), "sample_rate": [0-9]+, "sample_rate_hz": ([0-9.]+))re")));
+  ASSERT_TRUE(std::regex_search(
+      strManifest, m,
+      std::regex(R"re("sample_count": ([0-9]+), "sample_rate": [0-9]+, "sample_rate_hz": ([0-9.]+))re")));
   const std::string strRate = std::to_string(std::lround(std::stod(m[2])));
   EXPECT_EQ(strRate, "22255");
-  EXPECT_EQ(Tool("for o in r c s b; do soxi -$o " + path(1) + "; done"), strRate + "\n1\n" + std::string(m[1]) + "\n8\n");
+  EXPECT_EQ(Tool("for o in r c s b; do soxi -$o " + path(1) + "; done"),
+            strRate + "\n1\n" + std::string(m[1]) + "\n8\n");
   EXPECT_EQ(Tool("for o in r c s b; do soxi -$o " + path(2) + "; done"), "11025\n2\n2000\n16\n");
   // Each bitmap as its typed fields say.
-  const std::regex reDims(R"re("kind": "bitmap", "fields": \{"width": ([0-9]+), "height": ([0-9]+), "bit_count": ([0-9]+))re");
+  const std::regex reDims(
+      R"re("kind": "bitmap", "fields": \{"width": ([0-9]+), "height": ([0-9]+), "bit_count": ([0-9]+))re");
   std::vector<std::string> rgDims;
-  for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), reDims); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), reDims); it != std::sregex_iterator();
+       ++it)
     rgDims.push_back(std::string((*it)[1]) + " " + std::string((*it)[2]) + " " + std::string((*it)[3]));
   ASSERT_EQ(rgDims, (std::vector<std::string>{"17 5 1", "9 7 4", "21 3 8", "6 4 24", "30 12 8"}));
   rgDims[3] = "6 4 8";  // ImageMagick gives the depth of a true-colour image per channel
@@ -113,19 +126,25 @@ TEST_F(ExtractMediaTest, SoundsBitmapsAndPicturesOpenAsTheFieldsSay) {
   const std::regex reSound(
       R"re("media": \{"encoding": "[a-z]+", "rate_hz": ([0-9]+), "channels": ([0-9]+), "frames": ([0-9]+), "sample_bits": ([0-9]+))re");
   size_t iOut = 1;
-  for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), reSound); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), reSound); it != std::sregex_iterator();
+       ++it)
     EXPECT_EQ(Tool("for o in r c s b; do soxi -$o " + path(iOut++) + "; done"),
               std::string((*it)[1]) + "\n" + std::string((*it)[2]) + "\n" + std::string((*it)[3]) + "\n" +
                   std::string((*it)[4]) + "\n");
   EXPECT_EQ(iOut, 3u);
-  const std::regex reBitmap(R"re("media": \{"header_size": 40, "width": ([0-9]+), "height": ([0-9]+), "top_down": false, "depth": ([0-9]+))re");
-  for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), reBitmap); it != std::sregex_iterator(); ++it) {
+  const std::regex reBitmap(
+      R"re("media": \{"header_size": 40, "width": ([0-9]+), "height": ([0-9]+), "top_down": false, "depth": ([0-9]+))re");
+  for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), reBitmap); it != std::sregex_iterator();
+       ++it) {
     const std::string strDepth = (*it)[3] == "24" ? "8" : std::string((*it)[3]);  // per channel, as above
-    EXPECT_EQ(Tool("identify -format '%w %h %z' " + path(iOut++)), std::string((*it)[1]) + " " + std::string((*it)[2]) + " " + strDepth);
+    EXPECT_EQ(Tool("identify -format '%w %h %z' " + path(iOut++)),
+              std::string((*it)[1]) + " " + std::string((*it)[2]) + " " + strDepth);
   }
   EXPECT_EQ(iOut, 8u);
-  EXPECT_NE(strManifest.find(R"("media": {"version": 2, "record_offset": 8, "frame": {"top": 0, "left": 0, "bottom": 10, "right": 24}})"),
-            std::string::npos);
+  EXPECT_NE(
+      strManifest.find(
+          R"("media": {"version": 2, "record_offset": 8, "frame": {"top": 0, "left": 0, "bottom": 10, "right": 24}})"),
+      std::string::npos);
   EXPECT_EQ(Tool("identify -format '%m %w %h' " + path(9)), "PICT 24 10");
   EXPECT_EQ(rgOut[8].strFormat, "gpl");
   EXPECT_EQ(ReadText(strFolder + "/" + rgOut[10].strFile), "Caf\xC3\xA9\nend");

@@ -67,20 +67,32 @@ class ExtractMemoryTest : public ExtractTest {};
 
 TEST_F(ExtractMemoryTest, ALargeChunkIsWrittenAPieceAtATime) {
   if (k_fSanitized) GTEST_SKIP() << "the peak memory of a sanitized program is not its own";
-  struct { const char* what; std::function<mb::Chunk()> make; const char* ext; uint64_t cbOut; } rgCases[] = {
+  struct {
+    const char* what;
+    std::function<mb::Chunk()> make;
+    const char* ext;
+    uint64_t cbOut;
+  } rgCases[] = {
       {"a text of ellipses, 3 bytes each in UTF-8",
-       [] { return mb::Chunk{"stxt", mb::StyledTextData("Long", std::string(CB_CHUNK, '\xC9'))}; }, ".txt",
-       3 * uint64_t{CB_CHUNK}},
-      {"16-bit samples", [] {
+       [] {
+         return mb::Chunk{"stxt", mb::StyledTextData("Long", std::string(CB_CHUNK, '\xC9'))};
+       },
+       ".txt", 3 * uint64_t{CB_CHUNK}},
+      {"16-bit samples",
+       [] {
          mb::Sound sound;
          sound.extended = true;
          sound.bits = 16;
          sound.samples = Bytes(CB_CHUNK, 0x12);
          return mb::Chunk{"snd ", mb::SoundData("Long", sound)};
-       }, ".wav", 44 + uint64_t{CB_CHUNK}},
-      {"a palette of 5 million colours", [] {
-         return mb::Chunk{"clut", mb::PaletteData("Many", std::vector<mb::RGB16>(CB_CHUNK / 6, {0xFF00, 0x8000, 0x0100}))};
-       }, ".gpl", 12 * uint64_t{CB_CHUNK / 6}},
+       },
+       ".wav", 44 + uint64_t{CB_CHUNK}},
+      {"a palette of 5 million colours",
+       [] {
+         return mb::Chunk{"clut",
+                          mb::PaletteData("Many", std::vector<mb::RGB16>(CB_CHUNK / 6, {0xFF00, 0x8000, 0x0100}))};
+       },
+       ".gpl", 12 * uint64_t{CB_CHUNK / 6}},
   };
   int i = 0;
   for (const auto& k : rgCases) {
@@ -90,11 +102,13 @@ TEST_F(ExtractMemoryTest, ALargeChunkIsWrittenAPieceAtATime) {
     const std::string strOut = Path("out" + std::to_string(i++));
     const uint64_t cbFile = std::filesystem::file_size(strMovie);
     uint64_t cbPeak = 0;
-    ASSERT_EQ(RunMeasured(m_strRoot, {"-q", "--summary-only", "--jobs", "1", "--extract", strOut, strMovie}, &cbPeak), 0)
+    ASSERT_EQ(RunMeasured(m_strRoot, {"-q", "--summary-only", "--jobs", "1", "--extract", strOut, strMovie}, &cbPeak),
+              0)
         << ReadText(Path("stderr"));
     // The converted file is whole (sox reads every frame of the sound).
     std::string strFile;
-    for (const auto& e : std::filesystem::directory_iterator(strOut + "/" + std::filesystem::path(strMovie).filename().string()))
+    for (const auto& e :
+         std::filesystem::directory_iterator(strOut + "/" + std::filesystem::path(strMovie).filename().string()))
       if (e.path().extension() == k.ext) strFile = e.path().string();
     ASSERT_NE(strFile, "");
     EXPECT_GE(std::filesystem::file_size(strFile), k.cbOut);

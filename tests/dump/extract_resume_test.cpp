@@ -30,7 +30,8 @@ Bytes FiveEntries() {
   Bytes image = mb::BuildChunks(
       {{"str ", Strings("S")}, {"snd ", Named("A")}, {"snd ", Named("B")}, {"qzcf", Named("C")}, {"snd ", Named("A")}});
   // Entry 5 points at the chunk of entry 2.
-  mb::PokeLE32(image, 24 + 16 * 5 + 12, EntryPosition(EntryAt(HpImage(image.data(), static_cast<DWORD>(image.size())), 2)));
+  mb::PokeLE32(image, 24 + 16 * 5 + 12,
+               EntryPosition(EntryAt(HpImage(image.data(), static_cast<DWORD>(image.size())), 2)));
   return image;
 }
 
@@ -44,8 +45,12 @@ TEST_F(ExtractTest, IdAndIndexNarrowTheFilesWritten) {
       {{}, {"0000-cftc.bin", "0001-str-S.txt", "0002-snd-A.bin", "0003-snd-B.bin", "0004-qzcf-C.bin"}, "null"},
       {{"--id", "snd"}, {"0002-snd-A.bin", "0003-snd-B.bin"}, R"({"ids": ["snd "], "indexes": []})"},
       // Entry 5 lists the first sound again: its chunk is written once, by its first entry's name.
-      {{"--index", "5,0"}, {"0000-cftc.bin", "0002-snd-A.bin"}, R"({"ids": [], "indexes": [{"first": 0, "last": 0}, {"first": 5, "last": 5}]})"},
-      {{"--id", "STR,qzcf", "--index", "1-3"}, {"0001-str-S.txt"}, R"({"ids": ["qzcf", "str "], "indexes": [{"first": 1, "last": 3}]})"},
+      {{"--index", "5,0"},
+       {"0000-cftc.bin", "0002-snd-A.bin"},
+       R"({"ids": [], "indexes": [{"first": 0, "last": 0}, {"first": 5, "last": 5}]})"},
+      {{"--id", "STR,qzcf", "--index", "1-3"},
+       {"0001-str-S.txt"},
+       R"({"ids": ["qzcf", "str "], "indexes": [{"first": 1, "last": 3}]})"},
   };
   for (const auto& c : rgCases) {
     std::filesystem::remove_all(Out());
@@ -58,7 +63,8 @@ TEST_F(ExtractTest, IdAndIndexNarrowTheFilesWritten) {
     EXPECT_EQ(Names(Out() + "/m.rvk"), rgWant) << c.strSelection;
     // The manifest lists the entries chosen, and says what was chosen.
     const std::string strManifest = ReadText(Out() + "/m.rvk/manifest.json");
-    EXPECT_NE(strManifest.find("\"selection\": " + c.strSelection + ", \"provenance\""), std::string::npos) << strManifest;
+    EXPECT_NE(strManifest.find("\"selection\": " + c.strSelection + ", \"provenance\""), std::string::npos)
+        << strManifest;
     std::set<std::string> setListed;
     for (const MANIFESTOUT& out : ManifestOutputs(strManifest)) setListed.insert(out.strFile);
     EXPECT_EQ(setListed, std::set<std::string>(c.rgWant.begin(), c.rgWant.end()));
@@ -69,7 +75,8 @@ TEST_F(ExtractTest, IdAndIndexNarrowTheFilesWritten) {
   corrupt.chunks[2].listedId = "qzcX";
   const std::string strCorrupt = Put("bad.rvk", mb::Build(corrupt));
   EXPECT_EQ(DumpArgs({"--salvage", "--id", "snd,qzcf", "--extract", Out(), strCorrupt}).rc, 1);
-  EXPECT_EQ(Names(Out() + "/bad.rvk"), (std::vector<std::string>{"0002-snd-A.bin", "0003-qzcf-C.bin", "manifest.json"}));
+  EXPECT_EQ(Names(Out() + "/bad.rvk"),
+            (std::vector<std::string>{"0002-snd-A.bin", "0003-qzcf-C.bin", "manifest.json"}));
 }
 
 TEST_F(ExtractTest, EveryManifestSaysWhichMovieAndHowItWasMade) {
@@ -80,11 +87,12 @@ TEST_F(ExtractTest, EveryManifestSaysWhichMovieAndHowItWasMade) {
   EXPECT_NE(strManifest.find("\"size\": " + std::to_string(image.size()) + ", \"sha256\": \"" +
                              Sha256Hex({std::span(image.data(), image.size())}) + "\""),
             std::string::npos);
-  EXPECT_TRUE(std::regex_search(strManifest, std::regex(R"("raw": false, "selection": null, "provenance": )"
-                                                        R"(\{"program": "zorvi-dump", "version": "[0-9.]+", )"
-                                                        R"("time": "20[0-9]{2}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z", )"
-                                                        R"("options": \["-j", "2", "--extract", ")" +
-                                                        Out() + R"("\]\}\}\n$)")))
+  EXPECT_TRUE(std::regex_search(strManifest,
+                                std::regex(R"("raw": false, "selection": null, "provenance": )"
+                                           R"(\{"program": "zorvi-dump", "version": "[0-9.]+", )"
+                                           R"("time": "20[0-9]{2}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z", )"
+                                           R"("options": \["-j", "2", "--extract", ")" +
+                                           Out() + R"("\]\}\}\n$)")))
       << strManifest;
   // Each file's range of the movie: the chunk's data, which a raw file holds byte for byte.
   for (const MANIFESTOUT& out : ManifestOutputs(strManifest)) {
@@ -112,7 +120,8 @@ TEST_F(ExtractTest, AnInterruptedExtractionIsCompletedAndAWholeOnePassedOver) {
   Put("out/m.rvk/notes.txt", Bytes{'u'});
   DUMPOUT r = DumpArgs({"--extract", Out(), strMovie});
   EXPECT_EQ(r.rc, 0) << r.strErr;
-  EXPECT_EQ(r.strErr, "zorvi-dump: warning: " + strFolder + "/notes.txt is not in the movie's manifest; left as it is\n");
+  EXPECT_EQ(r.strErr,
+            "zorvi-dump: warning: " + strFolder + "/notes.txt is not in the movie's manifest; left as it is\n");
   std::filesystem::remove(strFolder + "/notes.txt");
   auto tree = ReadTree(Out());
   const auto without = [](std::map<std::string, std::string> t) {
@@ -125,11 +134,13 @@ TEST_F(ExtractTest, AnInterruptedExtractionIsCompletedAndAWholeOnePassedOver) {
   for (const char* pszFormat : {"--summary", "--json"}) {
     r = DumpArgs({pszFormat, "--summary", "--extract", Out(), strMovie, Path("clean/m.rvk/0001-str-S.txt")});
     EXPECT_EQ(r.rc, 1) << r.strErr;  // the text is no movie
-    EXPECT_NE(r.strErr.find("zorvi-dump: 1 movie was extracted whole before (the manifest names the same movie); passed over\n"),
+    EXPECT_NE(r.strErr.find(
+                  "zorvi-dump: 1 movie was extracted whole before (the manifest names the same movie); passed over\n"),
               std::string::npos)
         << r.strErr;
-    EXPECT_NE(r.strOut.find(pszFormat == std::string("--json") ? "\"extracted before\": 1," : "\n  extracted before     1\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.strOut.find(pszFormat == std::string("--json") ? "\"extracted before\": 1," : "\n  extracted before     1\n"),
+        std::string::npos)
         << r.strOut;
     EXPECT_TRUE(ReadTree(Out()) == tree);
   }
@@ -139,8 +150,10 @@ TEST_F(ExtractTest, AnInterruptedExtractionIsCompletedAndAWholeOnePassedOver) {
     for (const std::string& s : {std::string("--extract"), Out(), strMovie}) rgArgs.push_back(s);
     r = DumpArgs(rgArgs);
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.strErr, "zorvi-dump: cannot extract " + strMovie + ": " + strFolder +
-                            " holds its extraction made with other choices of --raw, --id or --index (--overwrite replaces it)\n");
+    EXPECT_EQ(
+        r.strErr,
+        "zorvi-dump: cannot extract " + strMovie + ": " + strFolder +
+            " holds its extraction made with other choices of --raw, --id or --index (--overwrite replaces it)\n");
     EXPECT_TRUE(ReadTree(Out()) == tree);
   }
   // A file of its naming that is no regular file is not replaced.

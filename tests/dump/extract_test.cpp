@@ -4,16 +4,16 @@
 // manifest lists, and the safety of the writes: planted links, files that
 // exist, movies of the run, a full disk, interrupted runs, corrupt movies
 // with and without salvage, and the same files for any number of workers.
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <signal.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "dump/digest/sha256.h"
 #include "dump/extract/names.h"
 #include "dump/extract/safefs.h"
-#include "dump/digest/sha256.h"
 #include "tests/dump/extract_fixture.h"
 
 namespace {
@@ -51,7 +51,10 @@ void ExpectFolderAsItsManifest(const std::string& strFolder, const std::string& 
 }
 
 TEST(ExtractNames, OnlyTheIndexTheIdentifierAndAPlainName) {
-  struct { std::string name; std::string want; } rgCases[] = {
+  struct {
+    std::string name;
+    std::string want;
+  } rgCases[] = {
       {"Door Slam", "0012-snd-Door Slam.wav"},
       {"../../etc/passwd", "0012-snd-.._.._etc_passwd.wav"},
       {".hidden", "0012-snd-.hidden.wav"},  // the index comes first: never a leading dot
@@ -77,7 +80,8 @@ TEST(ExtractNames, OnlyTheIndexTheIdentifierAndAPlainName) {
   const HPBYTE hp = HpImage(image.data(), static_cast<DWORD>(image.size()));
   EXPECT_EQ(ChunkFileName(1, 4, MAKECKID('c', 'l', 'u', 't'), hp + EntryPosition(EntryAt(hp, 1)), ".gpl"),
             "0001-clut-Long.gpl");
-  EXPECT_EQ(ChunkFileName(2, 4, MAKECKID('p', 'i', 'c', 't'), hp + EntryPosition(EntryAt(hp, 2)), ".pict"), "0002-pict.pict");
+  EXPECT_EQ(ChunkFileName(2, 4, MAKECKID('p', 'i', 'c', 't'), hp + EntryPosition(EntryAt(hp, 2)), ".pict"),
+            "0002-pict.pict");
   EXPECT_EQ(ChunkFileName(7, 4, MAKECKID(' ', '/', '.', '\x01'), hp, ".bin"), "0007- _._.bin");
   EXPECT_EQ(ChunkFileName(123456, IndexDigits(200000), MAKECKID('v', 'e', 'r', ' '), hp, ".bin"), "123456-ver.bin");
   EXPECT_EQ(IndexDigits(10000), 4);
@@ -90,12 +94,13 @@ TEST_F(ExtractTest, AChunkListedTwiceIsWrittenOnce) {
   m.chunks = {{"str ", Strings("Strings")}, {"qzcf", Named("Config")}, {"str ", Strings("Strings")}};
   Bytes image = mb::Build(m);
   // The third entry points at the chunk of the first.
-  mb::PokeLE32(image, 24 + 16 * 3 + 12, EntryPosition(EntryAt(HpImage(image.data(), static_cast<DWORD>(image.size())), 1)));
+  mb::PokeLE32(image, 24 + 16 * 3 + 12,
+               EntryPosition(EntryAt(HpImage(image.data(), static_cast<DWORD>(image.size())), 1)));
   const std::string strMovie = Put("twice.rvk", image);
   const DUMPOUT r = DumpArgs({"--extract", Out(), strMovie});
   ASSERT_EQ(r.rc, 0) << r.strErr;
-  EXPECT_EQ(Names(Out() + "/twice.rvk"),
-            (std::vector<std::string>{"0000-cftc.bin", "0001-str-Strings.txt", "0002-qzcf-Config.bin", "manifest.json"}));
+  EXPECT_EQ(Names(Out() + "/twice.rvk"), (std::vector<std::string>{"0000-cftc.bin", "0001-str-Strings.txt",
+                                                                   "0002-qzcf-Config.bin", "manifest.json"}));
   const std::vector<MANIFESTOUT> rg = ManifestOutputs(ReadText(Out() + "/twice.rvk/manifest.json"));
   ASSERT_EQ(rg.size(), 4u);
   EXPECT_EQ(rg[3].strFile, "0001-str-Strings.txt");
@@ -106,7 +111,8 @@ TEST_F(ExtractTest, RawWritesEveryChunkAsStored) {
   const Bytes data = Named("Strings");
   const std::string strMovie = Put("raw.rvk", mb::BuildChunks({{"str ", data}}));
   ASSERT_EQ(DumpArgs({"--extract", Out(), "--raw", strMovie}).rc, 0);
-  EXPECT_EQ(Names(Out() + "/raw.rvk"), (std::vector<std::string>{"0000-cftc.bin", "0001-str-Strings.bin", "manifest.json"}));
+  EXPECT_EQ(Names(Out() + "/raw.rvk"),
+            (std::vector<std::string>{"0000-cftc.bin", "0001-str-Strings.bin", "manifest.json"}));
   EXPECT_EQ(ReadText(Out() + "/raw.rvk/0001-str-Strings.bin"), std::string(data.begin(), data.end()));
   EXPECT_NE(ReadText(Out() + "/raw.rvk/manifest.json").find("\"format\": \"bin\""), std::string::npos);
 }
@@ -123,7 +129,8 @@ TEST_F(ExtractTest, AWalkIsMirroredAndFilesNamedGoByTheirNames) {
 }
 
 TEST_F(ExtractTest, TwoMoviesOfOneNameNeverShareAFolder) {
-  const std::string strC = Put("c/y.rvk", mb::BuildChunks({{"str ", Strings("S")}, {"qzcf", Named("C")}, {"stxt", Strings("T")}}));
+  const std::string strC =
+      Put("c/y.rvk", mb::BuildChunks({{"str ", Strings("S")}, {"qzcf", Named("C")}, {"stxt", Strings("T")}}));
   const std::string strD = Put("d/y.rvk", mb::BuildChunks({{"qzcf", Named("D", 40)}}));
   const auto putList = [&](const std::string& strName, const std::string& strLines) {
     return Put(strName, Bytes(strLines.begin(), strLines.end()));
@@ -253,7 +260,8 @@ TEST_F(ExtractTest, OverwriteLeavesTheFolderAsItsManifestLists) {
               (std::vector<std::string>{strLive, "0000-cftc.bin", "0001-qzcf-D.bin", "manifest.json", "notes.txt"}));
     EXPECT_EQ(r.strErr, "zorvi-dump: warning: " + Out() + "/m.rvk/" + strLive +
                             " is not in the movie's manifest; left as it is\n"
-                            "zorvi-dump: warning: " + Out() + "/m.rvk/notes.txt is not in the movie's manifest; left as it is\n");
+                            "zorvi-dump: warning: " +
+                            Out() + "/m.rvk/notes.txt is not in the movie's manifest; left as it is\n");
   }
   // Without --overwrite, a new folder's leftover temporary files go too.
   Put("out2/m.rvk/.zorvi-999999999-4.tmp", Bytes{'u'});
@@ -270,7 +278,8 @@ TEST_F(ExtractTest, AnInterruptedRunRemovesItsTemporaryFiles) {
       FolderHandle folder;
       NewFile file;
       const uint8_t rgb[] = {1, 2, 3};
-      if (OpenUserFolder(Out(), &folder) != 0 || file.Create(folder, "chunk.bin") != 0 || file.Write(rgb) != 0) _exit(99);
+      if (OpenUserFolder(Out(), &folder) != 0 || file.Create(folder, "chunk.bin") != 0 || file.Write(rgb) != 0)
+        _exit(99);
       raise(iSignal);
       _exit(98);
     }
@@ -326,8 +335,8 @@ TEST_F(ExtractTest, WhatStandsAtAMovieFolderNameIsSaid) {
     for (const char* pszOverwrite : {"--json", "--overwrite"}) {
       const DUMPOUT r = DumpArgs({pszOverwrite, "--extract", Out(), strMovie});
       EXPECT_EQ(r.rc, 1);
-      EXPECT_EQ(r.strErr, "zorvi-dump: cannot extract " + strMovie + ": cannot make folder " + Out() + "/demo.rvk: " +
-                              c.pszWhy + "\n");
+      EXPECT_EQ(r.strErr, "zorvi-dump: cannot extract " + strMovie + ": cannot make folder " + Out() +
+                              "/demo.rvk: " + c.pszWhy + "\n");
     }
   }
   EXPECT_TRUE(std::filesystem::is_empty(Path("elsewhere")));
@@ -391,7 +400,8 @@ TEST_F(ExtractTest, AFullDisk) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   std::filesystem::create_directories(Out());
   if (mount("zorvi-test", Out().c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs here";
-  const std::string strMovie = Put("demo.rvk", mb::BuildChunks({{"str ", Strings("S")}, {"qzcf", Named("Big", 200000)}}));
+  const std::string strMovie =
+      Put("demo.rvk", mb::BuildChunks({{"str ", Strings("S")}, {"qzcf", Named("Big", 200000)}}));
   const DUMPOUT r = DumpArgs({"--extract", Out(), strMovie});
   const auto tree = ReadTree(Out());
   umount(Out().c_str());

@@ -2,6 +2,8 @@
 // exactly when the check finds the image corrupt, on every input of the
 // fuzz corpus and on the sample movies, each also cut short and with bytes
 // of its header and table changed.
+#include "dump/file/failure.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,8 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
-
-#include "dump/file/failure.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ TEST(CorruptReason, AgreesWithTheCheckOnTheCorpusAndItsVariants) {
   for (const auto& de : std::filesystem::directory_iterator(ZORVI_FUZZ_CORPUS))
     if (de.is_regular_file() && de.file_size() > 0) rgPaths.push_back(de.path());
   if (const char* pszSamples = std::getenv("ZORVI_SAMPLES"))
-    for (const char* pszName : {"sound.rvk", "broken.rvk"}) rgPaths.push_back(std::filesystem::path(pszSamples) / pszName);
+    for (const char* pszName : {"sound.rvk", "broken.rvk"})
+      rgPaths.push_back(std::filesystem::path(pszSamples) / pszName);
   ASSERT_GE(rgPaths.size(), 10u);
   size_t cSound = 0, cCorrupt = 0;
   for (const auto& path : rgPaths) {

@@ -11,8 +11,12 @@ class HtmlTest : public ExtractTest {};
 
 // The payloads a hostile movie carries in its names and texts.
 constexpr const char* k_rgszPayloads[] = {
-    "<script>window.zorviCanary=1</script>", "\"><img src=x onerror=window.zorviCanary=2>", "</title><b>",
-    "javascript:window.zorviCanary=3", "\xE2\x80\xAE\x65vil", "nul\x01\x1b[31m",
+    "<script>window.zorviCanary=1</script>",
+    "\"><img src=x onerror=window.zorviCanary=2>",
+    "</title><b>",
+    "javascript:window.zorviCanary=3",
+    "\xE2\x80\xAE\x65vil",
+    "nul\x01\x1b[31m",
 };
 
 mb::Bytes HostileMovie() {
@@ -39,7 +43,8 @@ TEST_F(HtmlTest, HtmlGoesWithExtractAndChangesNoOtherFile) {
   size_t cPages = 0, cPreviews = 0;
   for (auto it = tree.begin(); it != tree.end();) {
     const std::string& s = it->first;
-    const bool fSite = s.ends_with(".html") || s.ends_with(".png") || s.find("/previews") != std::string::npos || s.starts_with("zorvi-site.");
+    const bool fSite = s.ends_with(".html") || s.ends_with(".png") || s.find("/previews") != std::string::npos ||
+                       s.starts_with("zorvi-site.");
     cPages += s.ends_with(".html"), cPreviews += s.ends_with(".png");
     it = fSite ? tree.erase(it) : std::next(it);
   }
@@ -47,7 +52,8 @@ TEST_F(HtmlTest, HtmlGoesWithExtractAndChangesNoOtherFile) {
   std::map<std::string, std::string> plainTree = ReadTree(Path("plain"));
   for (auto* pTree : {&tree, &plainTree})
     for (auto& [strName, strContent] : *pTree)
-      if (strName.ends_with("manifest.json")) strContent.resize(std::min(strContent.size(), strContent.find("\"provenance\"")));
+      if (strName.ends_with("manifest.json"))
+        strContent.resize(std::min(strContent.size(), strContent.find("\"provenance\"")));
   EXPECT_EQ(tree, plainTree);
   EXPECT_EQ(cPages, 2u);  // the movie's and the collection's
   EXPECT_GT(cPreviews, 0u);
@@ -104,8 +110,10 @@ TEST_F(HtmlTest, ACorruptMovieShowsItsReasonAndWhatWasSalvaged) {
   const DUMPOUT out = DumpArgs({"-q", "--extract", Path("out"), "--html", "--salvage", strMovie});
   EXPECT_EQ(out.rc, 1) << out.strErr;
   const std::string strPage = ReadText(Path("out/corrupt.rvk/index.html"));
-  EXPECT_NE(strPage.find("<dt>Status</dt><dd>corrupt</dd><dt>Reason</dt><dd><span class=\"bad\">RIFF size field 0x5 is neither"),
-            std::string::npos) << strPage.substr(strPage.find("<dt>Status"), 300);
+  EXPECT_NE(strPage.find(
+                "<dt>Status</dt><dd>corrupt</dd><dt>Reason</dt><dd><span class=\"bad\">RIFF size field 0x5 is neither"),
+            std::string::npos)
+      << strPage.substr(strPage.find("<dt>Status"), 300);
   EXPECT_NE(strPage.find("<h2>Salvaged chunks 0 to "), std::string::npos);
   EXPECT_NE(strPage.find("previews/0/"), std::string::npos);  // its bitmaps drawn all the same
   EXPECT_NE(ReadText(Path("out/index.html")).find("href=\"corrupt.rvk/index.html\""), std::string::npos);
@@ -126,7 +134,9 @@ TEST_F(HtmlTest, EveryLabelIsListed) {
   ASSERT_EQ(out.rc, 0) << out.strErr;
   const std::string strPage = ReadText(Path("out/labels.rvk/index.html"));
   for (unsigned k = 0; k < 6; ++k)
-    EXPECT_NE(strPage.find("<td>" + std::to_string(100 + k) + "</td><td>label" + std::to_string(k) + "</td>"), std::string::npos) << k;
+    EXPECT_NE(strPage.find("<td>" + std::to_string(100 + k) + "</td><td>label" + std::to_string(k) + "</td>"),
+              std::string::npos)
+        << k;
   EXPECT_NE(strPage.find("<td>106</td><td><span class=\"bad\">its text lies past the chunk's end"), std::string::npos);
 }
 

@@ -1,11 +1,11 @@
 // The JSON emitter: commas between items, ": " after keys, nesting, and a
 // text taken up again where another emitter left it open.
-#include <functional>
-#include <string>
+#include "dump/formats/jsonemit.h"
 
 #include <gtest/gtest.h>
 
-#include "dump/formats/jsonemit.h"
+#include <functional>
+#include <string>
 
 namespace {
 

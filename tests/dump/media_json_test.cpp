@@ -2,10 +2,11 @@
 // reads of it, from the parse that makes its file, so that a chunk it
 // converts has no "refused" and one it writes raw has the converter's own
 // reason.
+#include "dump/formats/media_json.h"
+
 #include <charconv>
 #include <cstring>
 
-#include "dump/formats/media_json.h"
 #include "tests/convert/convert_fixture.h"
 
 namespace {
@@ -80,11 +81,13 @@ TEST(MediaJson, WhatTheConverterReads) {
       {"standard 8-bit mono at 11,127 Hz, format 1, looped", "snd ",
        mb::SoundData("Tone", Looped(Tone(1, false, 0x2B7745D1, 1, 8, 1000), 100, 600)),
        R"j({"encoding": "standard", "rate_hz": 11127, "channels": 1, "frames": 1000, "sample_bits": 8, "seconds": )j" +
-           Seconds(1000.0 / 11127) + R"j(, "loop": {"start": 100, "end": 600, "first_frame": 100, "last_frame": 599}})j"},
+           Seconds(1000.0 / 11127) +
+           R"j(, "loop": {"start": 100, "end": 600, "first_frame": 100, "last_frame": 599}})j"},
       {"extended 16-bit stereo at 22,050 Hz, the loop in 4-byte frames", "snd ",
        mb::SoundData("Stereo", Looped(Tone(2, true, 0x56220000, 2, 16, 5513), 400, 2000)),
        R"j({"encoding": "extended", "rate_hz": 22050, "channels": 2, "frames": 5513, "sample_bits": 16, "seconds": )j" +
-           Seconds(5513.0 / 22050) + R"j(, "loop": {"start": 400, "end": 2000, "first_frame": 100, "last_frame": 499}})j"},
+           Seconds(5513.0 / 22050) +
+           R"j(, "loop": {"start": 400, "end": 2000, "first_frame": 100, "last_frame": 499}})j"},
       {"compressed: channels and frames, no sample size, refused", "snd ",
        Compressed(Tone(2, true, 0x1F400000, 2, 8, 800)),
        R"j({"encoding": "compressed", "rate_hz": 8000, "channels": 2, "frames": 800, "seconds": 0.1, "loop": null, )j"
@@ -104,7 +107,8 @@ TEST(MediaJson, WhatTheConverterReads) {
        R"j({"header_size": 40, "width": 30, "height": 12, "top_down": false, "depth": 8, "compression": "rle8", )j"
        R"j("colours": 256, "colour_table": true})j"},
       {"24 bits top-down", "dib ",
-       mb::BitmapData("True", mb::Bitmap{6, -4, 24, 0, {}, 0, mb::BitmapPixels(6, -4, 24, [](int32_t, int32_t) { return 0u; })}),
+       mb::BitmapData(
+           "True", mb::Bitmap{6, -4, 24, 0, {}, 0, mb::BitmapPixels(6, -4, 24, [](int32_t, int32_t) { return 0u; })}),
        R"j({"header_size": 40, "width": 6, "height": 4, "top_down": true, "depth": 24, "compression": "rgb", )j"
        R"j("colours": 0, "colour_table": true})j"},
       {"pixels cut short: the header, and the converter's reason", "dib ", mb::BitmapData("Cut", cut),
@@ -113,7 +117,8 @@ TEST(MediaJson, WhatTheConverterReads) {
        R"j((256)"})j"},
       {"picture version 1 after the chunk header", "pict", mb::PictureV1(32, 24),
        R"j({"version": 1, "record_offset": 8, "frame": {"top": 0, "left": 0, "bottom": 24, "right": 32}})j"},
-      {"picture version 2 after a chunk name", "pict", Named("Squares", mb::PictureV2(40, 30, {{0, 0, 0}}, [](int32_t, int32_t) { return 0u; })),
+      {"picture version 2 after a chunk name", "pict",
+       Named("Squares", mb::PictureV2(40, 30, {{0, 0, 0}}, [](int32_t, int32_t) { return 0u; })),
        R"j({"version": 2, "record_offset": 20, "frame": {"top": 0, "left": 0, "bottom": 30, "right": 40}})j"},
       {"no picture record", "pict", pictureCut,
        R"j({"refused": "no picture record after the chunk header or the chunk name"})j"},

@@ -1,11 +1,11 @@
 // Every option of the command line's table is described in the manual page
 // and listed in the README, under the same names.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dump/cli/options.h"
 

@@ -13,8 +13,8 @@
 #include <random>
 #include <thread>
 
-#include "dump/file/pageimage.h"
 #include "dump/entries/slices.h"
+#include "dump/file/pageimage.h"
 #include "tests/dump/dump_fixture.h"
 
 namespace {
@@ -44,7 +44,8 @@ std::atomic<uint64_t> s_cbCut{0};
 std::atomic<bool> s_fFail{false}, s_fActed{false};
 int64_t CutOrFailAt(HFILE hf, uint64_t off, void* pv, size_t cb) {
   struct stat stRead, stCut;
-  const bool fThatFile = fstat(hf, &stRead) == 0 && stat(s_strCut.c_str(), &stCut) == 0 && stRead.st_ino == stCut.st_ino;
+  const bool fThatFile =
+      fstat(hf, &stRead) == 0 && stat(s_strCut.c_str(), &stCut) == 0 && stRead.st_ino == stCut.st_ino;
   if (fThatFile && off + cb > s_offAct && !s_fActed.exchange(true)) {
     if (s_fFail) {
       errno = EIO;
@@ -93,8 +94,7 @@ TEST_F(DumpTest, PagedFileCutOrFailingCannotOpen) {
   const uint64_t cbMovie = bMovie.size();
   const DWORD posLast = EntryPosition(EntryAt(HpImage(bMovie.data(), static_cast<DWORD>(cbMovie)), 39));
   const char* const pszChanged = "the file changed while it was read";
-  for (const CASE& c : {CASE{cbMovie / 2, false, pszChanged, pszChanged},
-                        CASE{posLast, false, pszChanged, pszChanged},
+  for (const CASE& c : {CASE{cbMovie / 2, false, pszChanged, pszChanged}, CASE{posLast, false, pszChanged, pszChanged},
                         CASE{cbMovie / 3, true, "Input/output error", "EIO: Input/output error"}}) {
     for (const char* pszFormat : {"--summary", "--csv", "--summary-only"}) {
       const std::string strFormat = pszFormat;
@@ -107,9 +107,10 @@ TEST_F(DumpTest, PagedFileCutOrFailingCannotOpen) {
       EXPECT_TRUE(s_fActed) << strCase;
       EXPECT_EQ(r.rc, 1) << strCase;
       EXPECT_EQ(r.strErr, "") << strCase;
-      const std::string strLine = strFormat == "--csv"            ? strPath + ",cannot open,,,,,,,,,,,,," + c.pszCsv + "\r\n"
-                                  : strFormat == "--summary-only" ? "  cannot open  " + strPath + ": " + c.pszReason + "\n"
-                                                                  : strPath + ": cannot open: " + c.pszReason + "\n";
+      const std::string strLine = strFormat == "--csv" ? strPath + ",cannot open,,,,,,,,,,,,," + c.pszCsv + "\r\n"
+                                  : strFormat == "--summary-only"
+                                      ? "  cannot open  " + strPath + ": " + c.pszReason + "\n"
+                                      : strPath + ": cannot open: " + c.pszReason + "\n";
       const size_t iAt = r.strOut.find(strLine);
       ASSERT_NE(iAt, std::string::npos) << strCase << "\n" << r.strOut;
       // The files around it are reported as without it, and no entry of it is counted.
@@ -146,14 +147,16 @@ TEST_F(DumpTest, PagedFileCutWhileItsReportStreams) {
   rgChunks.push_back({"stxt", mb::StyledTextData("Long", std::string(cbText, 'x'))});
   bMovie = mb::BuildChunks(rgChunks);
   const std::string strPath = Put("many.rvk", bMovie);
-  const DWORD posText = EntryPosition(EntryAt(HpImage(bMovie.data(), static_cast<DWORD>(bMovie.size())), 8 * C_SLICE_ENTRIES + 1));
+  const DWORD posText =
+      EntryPosition(EntryAt(HpImage(bMovie.data(), static_cast<DWORD>(bMovie.size())), 8 * C_SLICE_ENTRIES + 1));
   ActAt(strPath, posText + 16000, posText + 8000, false);
   const DUMPOUT r = DumpArgs({"--jobs", "4", "--json", strPath});
   SetReadAtHook(nullptr);
   EXPECT_TRUE(s_fActed);
   EXPECT_NE(r.strOut.find("\"status\": \"loaded\""), std::string::npos);
   EXPECT_NE(r.strErr.find("many.rvk: the file changed while it was read; its report may not match it\n"),
-            std::string::npos) << r.strErr;
+            std::string::npos)
+      << r.strErr;
 }
 
 // Files cut shorter and shorter while a scan with many workers reads them,
@@ -167,15 +170,16 @@ TEST_F(DumpTest, FilesCutWhileAScanRuns) {
   constexpr int C_CUTS = 8;
   struct CASE {
     DWORD cChunks, cChunksMore;  // of file 0, and more for each file after it
-    DWORD cbFill, cbFillMore;  // after each chunk's data, for file 0 and more for each file after it
-    DWORD cbMapped;            // the smallest dense movie mapped (0: the usual, larger than these files)
+    DWORD cbFill, cbFillMore;    // after each chunk's data, for file 0 and more for each file after it
+    DWORD cbMapped;              // the smallest dense movie mapped (0: the usual, larger than these files)
   };
   for (const CASE& c : {CASE{30, 1, 4000, 300, 0}, CASE{200, 10, 300, 5, 1}}) {
     SetSmallestMapped(c.cbMapped);
     const size_t cMappedBefore = FilesMapped();
     std::vector<Bytes> rgb;
     for (int i = 0; i < C_FILES; ++i)
-      rgb.push_back(SpreadMovie(static_cast<unsigned>(i), c.cChunks + i % 50 * c.cChunksMore, c.cbFill + static_cast<DWORD>(i) * c.cbFillMore));
+      rgb.push_back(SpreadMovie(static_cast<unsigned>(i), c.cChunks + i % 50 * c.cChunksMore,
+                                c.cbFill + static_cast<DWORD>(i) * c.cbFillMore));
     // The lengths a file is cut to, in turn, and its report after each cut.
     const auto cutTo = [&](int i, int k) { return static_cast<off_t>(rgb[i].size() * (C_CUTS - k) / (C_CUTS + 1)); };
     std::map<std::pair<int, int>, std::string> mapCut;
@@ -245,12 +249,14 @@ TEST_F(DumpTest, FilesCutWhileAScanRuns) {
 // then a hole), is paged like any other: its pages are counted apart
 // without the count overflowing, and only its first page is read.
 TEST_F(DumpTest, LargestFilePaged) {
-  const std::string strPath = Put("s.rvk", Bytes{'R', 'I', 'F', 'F', 0xF6, 0xFF, 0xFF, 0xFF, 'R', 'M', 'M', 'P', 'c', 'f', 't', 'c'});
+  const std::string strPath =
+      Put("s.rvk", Bytes{'R', 'I', 'F', 'F', 0xF6, 0xFF, 0xFF, 0xFF, 'R', 'M', 'M', 'P', 'c', 'f', 't', 'c'});
   ASSERT_EQ(truncate(strPath.c_str(), (off_t{1} << 32) - 2), 0);
   const size_t cPagedBefore = FilesPaged();
   const DUMPOUT r = DumpArgs({"--json", strPath});
   EXPECT_EQ(FilesPaged(), cPagedBefore + 1);
   EXPECT_EQ(r.rc, 0);
   EXPECT_NE(r.strOut.find("\"status\": \"loaded\", \"message\": \"\", \"entries\": [], \"size\": 4294967294"),
-            std::string::npos) << r.strOut;
+            std::string::npos)
+      << r.strOut;
 }

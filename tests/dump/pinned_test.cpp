@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "dump/formats/formats.h"
-#include "dump/parallel/output.h"
 #include "dump/formats/writer.h"
+#include "dump/parallel/output.h"
 #include "tests/dump/extract_fixture.h"
 
 namespace {
@@ -39,7 +39,8 @@ std::ostream& operator<<(std::ostream& os, const SALVAGED& s) {
 }
 
 std::vector<SALVAGED> SalvagedChunks(const std::string& strManifest) {
-  static const std::regex re(R"re(\{"index": ([0-9]+), "id": "([^"]*)", "size": ([0-9]+), "position": ([0-9]+), "outputs")re");
+  static const std::regex re(
+      R"re(\{"index": ([0-9]+), "id": "([^"]*)", "size": ([0-9]+), "position": ([0-9]+), "outputs")re");
   std::vector<SALVAGED> rg;
   for (auto it = std::sregex_iterator(strManifest.begin(), strManifest.end(), re); it != std::sregex_iterator(); ++it)
     rg.push_back(SALVAGED{static_cast<unsigned>(std::stoul((*it)[1])), (*it)[2],
@@ -51,7 +52,9 @@ std::vector<SALVAGED> SalvagedChunks(const std::string& strManifest) {
 // manifest gives each chunk found with its size, then its position.
 TEST_F(ExtractTest, SalvageStepsOverThePadOfAnOddChunk) {
   mb::Movie m;
-  m.chunks = {{"qzcf", NamedPayload("A", 5)}, {"str ", NamedPayload("B", 6)}, {"snd ", NamedPayload("C", 1)},
+  m.chunks = {{"qzcf", NamedPayload("A", 5)},
+              {"str ", NamedPayload("B", 6)},
+              {"snd ", NamedPayload("C", 1)},
               {"qzcf", NamedPayload("D", 3)}};
   m.chunks[1].listedId = "strX";  // the table does not fit the file
   const Bytes image = mb::Build(m);
@@ -59,7 +62,8 @@ TEST_F(ExtractTest, SalvageStepsOverThePadOfAnOddChunk) {
   std::vector<SALVAGED> rgWant = {{0, "cftc", EntryLength(EntryAt(hp, 0)) - 8, 12}};
   for (unsigned i = 0; i < m.chunks.size(); ++i) {
     ASSERT_EQ(m.chunks[i].data.size() % 2, i == 1 ? 0u : 1u) << i;
-    rgWant.push_back({i + 1, m.chunks[i].id, static_cast<uint32_t>(m.chunks[i].data.size()), EntryPosition(EntryAt(hp, i + 1))});
+    rgWant.push_back(
+        {i + 1, m.chunks[i].id, static_cast<uint32_t>(m.chunks[i].data.size()), EntryPosition(EntryAt(hp, i + 1))});
   }
   const std::string strMovie = Put("odd.rvk", image);
   ASSERT_EQ(DumpArgs({"--extract", Out(), "--salvage", strMovie}).rc, 1);
@@ -162,14 +166,15 @@ std::unique_ptr<ReportWriter> MakeRoomWatchingWriter() { return std::make_unique
 TEST_F(DumpTest, AnImagesRoomGoesBackWhenItIsFreed) {
   DUMPOPTIONS opt;
   for (int i = 0; i < 4; ++i)
-    opt.rgOperands.push_back(Put("m" + std::to_string(i) + ".rvk",
-                                 mb::BuildChunks({{"ver ", {4, 1, 0, 0}}, {"junk", Bytes(40000, static_cast<uint8_t>(i))}})));
+    opt.rgOperands.push_back(
+        Put("m" + std::to_string(i) + ".rvk",
+            mb::BuildChunks({{"ver ", {4, 1, 0, 0}}, {"junk", Bytes(40000, static_cast<uint8_t>(i))}})));
   std::vector<DUMPITEM> rgItems;
   std::string strDiag;
   ScanOperands(opt, &rgItems, &strDiag);
   ASSERT_EQ(rgItems.size(), 4u);
-  const std::string strWant = DumpArgs({"--jobs", "1", opt.rgOperands[0], opt.rgOperands[1], opt.rgOperands[2],
-                                        opt.rgOperands[3]}).strOut;
+  const std::string strWant =
+      DumpArgs({"--jobs", "1", opt.rgOperands[0], opt.rgOperands[1], opt.rgOperands[2], opt.rgOperands[3]}).strOut;
   opt.pfnMakeWriter = MakeRoomWatchingWriter;
   opt.cJobs = 4;
   opt.cbMaxMemory = rgItems[0].cbSize * 3 / 2;

@@ -1,13 +1,13 @@
 // The workers of a run: every item done once, on a worker of the pool;
 // tasks only for spare workers, and done before the work ends.
+#include "dump/parallel/pool.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <latch>
 #include <thread>
 #include <vector>
-
-#include "dump/parallel/pool.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // table in parts gives CurruptFile's answer wherever in the table the walk
 // ends, and however many workers share it, and for a sound table the number
 // of its entries.
+#include "dump/parallel/share.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,10 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/builder/builder.h"
 #include "dump/file/loadimage.h"
 #include "dump/parallel/pool.h"
-#include "dump/parallel/share.h"
+#include "tests/builder/builder.h"
 
 namespace {
 
@@ -100,8 +101,10 @@ TEST(ShareOut, NoTaskClaimedAfterTheStop) {
       }
       if (id != idOwn && !fStopGiven.exchange(true)) return false;
       while (!fHelperLeft) {
-        if (ppool->PostIfSpare([] {})) fHelperLeft = true;
-        else std::this_thread::yield();
+        if (ppool->PostIfSpare([] {}))
+          fHelperLeft = true;
+        else
+          std::this_thread::yield();
       }
       return true;
     });
@@ -202,7 +205,8 @@ TEST(CheckImage, SameAsTheCheckOfTheLoad) {
       }
     }
   }
-  EXPECT_EQ(CurruptFile(HpImage(bSound.data(), static_cast<DWORD>(bSound.size())), static_cast<DWORD>(bSound.size())), 0);
+  EXPECT_EQ(CurruptFile(HpImage(bSound.data(), static_cast<DWORD>(bSound.size())), static_cast<DWORD>(bSound.size())),
+            0);
 }
 
 }  // namespace

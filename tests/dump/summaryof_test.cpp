@@ -1,11 +1,12 @@
 // --summary-of: the JSON Lines of the shards of a folder, summed up, give
 // the summary one run over the whole folder gives; damaged lines count for
 // nothing and are told; the JSON reader under it survives any input.
+#include "dump/cli/summaryof.h"
+
 #include <sys/stat.h>
 
 #include "dump/summary/jsonread.h"
 #include "dump/summary/summary.h"
-#include "dump/cli/summaryof.h"
 #include "tests/dump/dump_fixture.h"
 
 namespace {
@@ -61,8 +62,8 @@ TEST_F(SummaryOfTest, ShardsSummedUpAsOneRun) {
     std::string strList;
     for (const std::string& s : rgShards[k]) strList += Path(s) + "\n";
     Put("list" + std::to_string(k), Bytes(strList.begin(), strList.end()));
-    const DUMPOUT r = DumpArgsUnprivileged({"-r", "--json", "--summary", "-j", std::to_string(k + 1), "--files-from",
-                                            Path("list" + std::to_string(k))});
+    const DUMPOUT r = DumpArgsUnprivileged(
+        {"-r", "--json", "--summary", "-j", std::to_string(k + 1), "--files-from", Path("list" + std::to_string(k))});
     strAll += r.strOut;
   }
   Put("all.jsonl", Bytes(strAll.begin(), strAll.end()));
@@ -116,7 +117,8 @@ TEST_F(DumpTest, SummaryOfKeepsPathsAndCountsGoodFilesOnly) {
 }
 
 TEST_F(DumpTest, SummaryOfTellsDamagedLinesAndCountsNothingOfThem) {
-  const std::string strGood = "{\"file\": \"ok\", \"status\": \"loaded\", \"size\": 5, \"entries\": [{\"id\": \"snd \"}]}";
+  const std::string strGood =
+      "{\"file\": \"ok\", \"status\": \"loaded\", \"size\": 5, \"entries\": [{\"id\": \"snd \"}]}";
   const struct {
     std::string strLine, strWhy;
   } rgCases[] = {
@@ -124,15 +126,18 @@ TEST_F(DumpTest, SummaryOfTellsDamagedLinesAndCountsNothingOfThem) {
       {"[1, 2]", "'{' expected at byte 0"},
       {"{\"file\": \"x\"}", "neither a file object with \"file\" and \"status\" nor a summary object"},
       {"{\"file\": \"x\", \"status\": \"fine\"}", "an unknown \"status\" at byte 30"},
-      {"{\"file\": \"x\", \"status\": \"loaded\", \"size\": -1}", "a whole number from 0 to 2^64 - 1 expected at byte 42"},
-      {"{\"file\": \"x\", \"status\": \"loaded\", \"size\": 1.5}", "a whole number from 0 to 2^64 - 1 expected at byte 42"},
+      {"{\"file\": \"x\", \"status\": \"loaded\", \"size\": -1}",
+       "a whole number from 0 to 2^64 - 1 expected at byte 42"},
+      {"{\"file\": \"x\", \"status\": \"loaded\", \"size\": 1.5}",
+       "a whole number from 0 to 2^64 - 1 expected at byte 42"},
       {"{\"file\": \"x\", \"status\": \"loaded\", \"size\": 18446744073709551616}",
        "a whole number from 0 to 2^64 - 1 expected at byte 42"},
       {"{\"file\": \"x\", \"status\": \"loaded\", \"entries\": [{\"id\": \"snd\"}]}",
        "an \"id\" of four Windows-1252 characters expected at byte 58"},
       {"{\"file\": \"x\", \"status\": \"loaded\", \"entries\": [{\"id\": \"\xe4\xb8\x80xyz\"}]}",
        "an \"id\" of four Windows-1252 characters expected at byte 61"},
-      {"{\"file\": \"x\", \"status\": \"loaded\", \"entries\": [{\"index\": 1}]}", "an entry without its \"id\" at byte 58"},
+      {"{\"file\": \"x\", \"status\": \"loaded\", \"entries\": [{\"index\": 1}]}",
+       "an entry without its \"id\" at byte 58"},
       {"{\"file\": \"x\", \"status\": \"loaded\", \"entries\": [{\"id\": \"snd \"}", "']' expected at byte 60"},
       {"{\"file\": \"x\", \"status\": \"loaded\"} {}", "more after the value at byte 34"},
       {"{\"file\": \"x\", \"file_bytes\": \"!!!!\", \"status\": \"loaded\"}", "\"file_bytes\" is no base64 at byte 34"},
@@ -161,8 +166,9 @@ TEST_F(DumpTest, SummaryOfTellsDamagedLinesAndCountsNothingOfThem) {
     EXPECT_NE(r.strOut.find("  \"snd \"          2\n"), std::string::npos) << c.strLine;
   }
   // A count that would take a sum past 2^64 - 1 damages its line.
-  const std::string strWrap = "{\"summary\": {\"not movies\": 18446744073709551615}}\n"
-                              "{\"summary\": {\"not movies\": 1, \"not regular\": 1}}\n";
+  const std::string strWrap =
+      "{\"summary\": {\"not movies\": 18446744073709551615}}\n"
+      "{\"summary\": {\"not movies\": 1, \"not regular\": 1}}\n";
   Put("wrap.jsonl", Bytes(strWrap.begin(), strWrap.end()));
   const DUMPOUT rWrap = DumpArgs({"--summary-of", Path("wrap.jsonl")});
   EXPECT_EQ(rWrap.rc, 1);

@@ -1,12 +1,13 @@
 // An output format is a writer: a run calls it for each file, each entry
 // in order with its separator between entries (also where a large movie is
 // reported in slices), and the summary, whatever the number of workers.
+#include "dump/formats/writer.h"
+
 #include <memory>
 
 #include "dump/entries/slices.h"
-#include "dump/summary/summary.h"
-#include "dump/formats/writer.h"
 #include "dump/formats/formats.h"
+#include "dump/summary/summary.h"
 #include "tests/dump/dump_fixture.h"
 
 namespace {
@@ -40,14 +41,15 @@ std::unique_ptr<ReportWriter> MakeTraceWriter() { return std::make_unique<TraceW
 
 TEST_F(DumpTest, WriterGetsEveryEntryInOrderWithSeparators) {
   const size_t cChunks = 5 * C_SLICE_ENTRIES + 16;  // with "cftc", 5 slices and 17 entries
-  const std::string strLarge = Put("large.rvk", mb::BuildChunks(std::vector<mb::Chunk>(cChunks, {"junk", {1, 2, 3, 4}})));
+  const std::string strLarge =
+      Put("large.rvk", mb::BuildChunks(std::vector<mb::Chunk>(cChunks, {"junk", {1, 2, 3, 4}})));
   const std::string strSmall = Put("small.rvk", mb::BuildChunks({{"junk", {1, 2, 3, 4}}}));
   const std::string strCorrupt = Put("corrupt.rvk", mb::Bytes{'R', 'I', 'F', 'F'});
   std::string strLargeLine = "<large.rvk loaded " + std::to_string(cChunks + 1) + ">0cftc";
   for (size_t i = 1; i <= cChunks; ++i) strLargeLine += "," + std::to_string(i) + "junk?";
   strLargeLine += "</" + std::to_string(cChunks + 1) + ">\n";
-  const std::string strWant = strLargeLine + "<corrupt.rvk corrupt 0></0>\n" + "<small.rvk loaded 2>0cftc,1junk?</2>\n" +
-                              strLargeLine + "summary 3 1\n";
+  const std::string strWant = strLargeLine + "<corrupt.rvk corrupt 0></0>\n" +
+                              "<small.rvk loaded 2>0cftc,1junk?</2>\n" + strLargeLine + "summary 3 1\n";
 
   DUMPOPTIONS opt;
   opt.pfnMakeWriter = MakeTraceWriter;
@@ -69,7 +71,8 @@ TEST_F(DumpTest, WriterGetsEveryEntryInOrderWithSeparators) {
 // With --files-only, each file is one call, after its image is released,
 // and no entry is reported.
 TEST_F(DumpTest, FilesOnlyWriterGetsEachFileAlone) {
-  const std::string strLarge = Put("large.rvk", mb::BuildChunks(std::vector<mb::Chunk>(3 * C_SLICE_ENTRIES, {"junk", {1}})));
+  const std::string strLarge =
+      Put("large.rvk", mb::BuildChunks(std::vector<mb::Chunk>(3 * C_SLICE_ENTRIES, {"junk", {1}})));
   const std::string strCorrupt = Put("corrupt.rvk", mb::Bytes{'R', 'I', 'F', 'F'});
   DUMPOPTIONS opt;
   opt.pfnMakeWriter = MakeTraceWriter;

@@ -1,5 +1,8 @@
 // Identifiers, byte order, the integrity check, piecewise reads and loading.
+#include "movie/movie.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "tests/builder/builder.h"
-#include "movie/movie.h"
 
 namespace {
 
@@ -24,10 +24,17 @@ TEST(ByteOrder, Swaps) {
 }
 
 TEST(TolowerCkid, Normalises) {
-  struct { DWORD in, out; } rgCases[] = {
-      {Id("CFTC"), Id("cftc")}, {Id("cftc"), Id("cftc")}, {Id("STR#"), Id("str ")},
-      {Id("snd "), Id("snd ")}, {Id("DIB "), Id("dib ")}, {Id("A1B2"), Id("a b ")},
-      {Id("AB X"), Id("ab X")}, {Id(" ABX"), Id(" ABX")},
+  struct {
+    DWORD in, out;
+  } rgCases[] = {
+      {Id("CFTC"), Id("cftc")},
+      {Id("cftc"), Id("cftc")},
+      {Id("STR#"), Id("str ")},
+      {Id("snd "), Id("snd ")},
+      {Id("DIB "), Id("dib ")},
+      {Id("A1B2"), Id("a b ")},
+      {Id("AB X"), Id("ab X")},
+      {Id(" ABX"), Id(" ABX")},
       {MAKECKID('A', 'B', 0, 0), Id("ab  ")},
       {MAKECKID('A', 'B', ' ', 0), MAKECKID('a', 'b', ' ', 0)},
       {MAKECKID('\x80', '\xff', 'q', '\xe9'), Id("  q ")},
@@ -50,14 +57,16 @@ TEST(ImageReads, OutsideReadsZero) {
   EXPECT_EQ(HpByte(hp, 3), 0);
   EXPECT_EQ(HpWord(hp, 2), 3);
   EXPECT_EQ(HpDword(hp, 1), 0x0302u);
-  EXPECT_EQ(HpDword(hp - 12, 0), 0u);          // before the image
-  EXPECT_EQ(HpDword(hp, 0xFFFFFFFFu), 0u);     // an offset that wraps
-  EXPECT_EQ(HpByte(hp + 0xFFFFFFFFu, 1), 1);   // wraps back to the first byte
+  EXPECT_EQ(HpDword(hp - 12, 0), 0u);         // before the image
+  EXPECT_EQ(HpDword(hp, 0xFFFFFFFFu), 0u);    // an offset that wraps
+  EXPECT_EQ(HpByte(hp + 0xFFFFFFFFu, 1), 1);  // wraps back to the first byte
 }
 
 mb::Bytes Sound() { return mb::BuildChunks({{"ver ", {4, 1, 0, 0}}, {"qzcf", mb::NamedData("abc")}}); }
 
-WORD Check(const mb::Bytes& b) { return CurruptFile(HpImage(b.data(), static_cast<DWORD>(b.size())), static_cast<DWORD>(b.size())); }
+WORD Check(const mb::Bytes& b) {
+  return CurruptFile(HpImage(b.data(), static_cast<DWORD>(b.size())), static_cast<DWORD>(b.size()));
+}
 
 TEST(CurruptFile, RiffSizeField) {
   mb::Bytes b = Sound();
@@ -205,7 +214,10 @@ TEST(Load, Outcomes) {
   for (int mode = 0; mode < 2; ++mode) {
     const HFILE fh = OpenDiskFile(path.c_str());
     FakeReadScope fake(static_cast<DWORD>(b.size()));
-    if (mode == 0) g_iFailAt = 0; else g_cbShortBy = 3;
+    if (mode == 0)
+      g_iFailAt = 0;
+    else
+      g_cbShortBy = 3;
     EXPECT_EQ(LoadFileImage(fh, &h, &hp), LOAD_CANNOT_OPEN) << mode;
     EXPECT_EQ(h, 0);
   }

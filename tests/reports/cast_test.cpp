@@ -1,8 +1,8 @@
 // The cast record array: records walked to the chunk's end, counted by type.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/reports/media_report.h"
 
@@ -22,7 +22,12 @@ std::vector<std::string> Counts(int bitmap, int text, int palette, int sound) {
 }
 
 TEST(CastRecords, Counts) {
-  struct { const char* what; mb::Bytes data; std::vector<std::string> want; int64_t headerSize = -1; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Bytes data;
+    std::vector<std::string> want;
+    int64_t headerSize = -1;
+  } rgCases[] = {
       {"nothing after the name", Records({}), Counts(0, 0, 0, 0)},
       {"records that fill the chunk", Records({3, 1, 9, 9, 1, 3, 2, 4, 0, 1, 6}), Counts(1, 1, 1, 1)},
       {"two palettes and a bitmap", Records({1, 4, 2, 1, 7, 1, 4}), Counts(1, 0, 2, 0)},

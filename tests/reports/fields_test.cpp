@@ -1,16 +1,16 @@
 // The fields of every kind of report, the findings about malformed chunks,
 // their JSON, and that recording them never changes a report line.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "tests/builder/builder.h"
 #include "dump/formats/fields_json.h"
 #include "reports/reports.h"
+#include "tests/builder/builder.h"
 
 namespace {
 
@@ -107,7 +107,10 @@ mb::Bytes TimeCodes(uint32_t dwFrames, unsigned cValues) {
   return b;
 }
 
-struct FONT { unsigned wNumber; std::string strName; };
+struct FONT {
+  unsigned wNumber;
+  std::string strName;
+};
 mb::Bytes FontMap(const std::vector<FONT>& rgFonts, int cCount = -1) {
   mb::Bytes b = mb::NamedData("Fonts");
   mb::PutBE16(b, cCount >= 0 ? static_cast<unsigned>(cCount) : static_cast<unsigned>(rgFonts.size()));
@@ -130,7 +133,10 @@ mb::Bytes Tiles(unsigned cTiles, unsigned cbExtra = 0) {
   return b;
 }
 
-struct ENTRY { unsigned wField; unsigned wOffset; };
+struct ENTRY {
+  unsigned wField;
+  unsigned wOffset;
+};
 // The count, count + 1 entries (first field, text offset), then the texts.
 mb::Bytes TextTable(const std::vector<ENTRY>& rgEntries, const std::string& text, int cCount = -1) {
   mb::Bytes b = mb::NamedData("t");
@@ -165,7 +171,7 @@ mb::Bytes SoundSecond(unsigned c, SAMPLED s = {}) {
   mb::PutZeros(b, c < 256 ? 8 * c : 0);
   mb::PutBE32(b, 0);
   for (uint32_t v : {s.cSamples, s.dwRate, s.dwLoopStart, s.dwLoopEnd}) mb::PutBE32(b, v);
-  mb::PutByte(b, 0);   // standard encoding: a byte per sample
+  mb::PutByte(b, 0);  // standard encoding: a byte per sample
   mb::PutByte(b, 60);
   mb::PutZeros(b, s.cbSamples);
   return b;
@@ -217,7 +223,8 @@ struct KINDCASE {
 std::vector<KINDCASE> KindCases() {
   return {
       {"version", "ver ", Le32(0x2000A), "version", R"({"version": 131082})"},
-      {"movie name", "mcnm", mb::NamedData("Zorvi Tour"), "mac_name", R"({"name": "Zorvi Tour", "name_mac": "Zorvi Tour"})"},
+      {"movie name", "mcnm", mb::NamedData("Zorvi Tour"), "mac_name",
+       R"({"name": "Zorvi Tour", "name_mac": "Zorvi Tour"})"},
       {"configuration", "qzcf", Config(), "config",
        R"({"file_version": 1031, "movie_rect": {"top": 10, "left": 20, "bottom": 342, "right": -1}, )"
        R"("cast_range": {"first": 1, "last": 48}, "initial_frame_rate": 255, "bit_depth": 8})"},
@@ -261,7 +268,8 @@ std::vector<KINDCASE> KindCases() {
        R"({"format_info_length": 0, "text_length": 5, "text": "Hello", "text_mac": "Hello"})"},
       {"picture", "pict", mb::Bytes(30, 0xFF), "picture", "{}"},
       {"score cast member", "SCQZ", {}, "score_cast_member", "{}"},
-      {"string table", "STR#", Str("Press any key"), "string_table", R"({"string": "Press any key", "string_mac": "Press any key"})"},
+      {"string table", "STR#", Str("Press any key"), "string_table",
+       R"({"string": "Press any key", "string_mac": "Press any key"})"},
       {"unknown", "CLU1", mb::NamedData("x"), "unknown", "{}"},
       {"xxxx is unknown", "XXXX", {}, "unknown", "{}"},
   };
@@ -313,7 +321,12 @@ TEST(Fields, Texts) {
   // extraction writes it: Apple's characters for 0xC6 and 0xF0, line feeds
   // for carriage returns.
   const std::string s200(200, 'z');
-  struct { const char* what; mb::Bytes data; std::string fields; int64_t headerSize = -1; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Bytes data;
+    std::string fields;
+    int64_t headerSize = -1;
+  } rgCases[] = {
       {"a 0 byte and a control byte", mb::NamedData(std::string("ab\0c\x01", 5)),
        R"({"name": "ab", "name_mac": "ab", "name_bytes": "6162006301"})"},
       {"a control byte alone", mb::NamedData("a\tb"),
@@ -355,109 +368,200 @@ std::vector<PROBLEMCASE> ProblemCases() {
   scoreShort.resize(scoreShort.size() - 4);
   mb::Bytes soundTruncated = SoundSecond(0, {100, 0x56EE8BA2, 0, 100, 40});
   return {
-      {"a version chunk without its value", "ver ", {}, -1,
+      {"a version chunk without its value",
+       "ver ",
+       {},
+       -1,
        {"the version number, 4 bytes at chunk offset 8, runs 4 bytes past the chunk's end at 8"}},
-      {"a name past the chunk's size", "mcnm", mb::NamedData("Zorvi"), 6,
+      {"a name past the chunk's size",
+       "mcnm",
+       mb::NamedData("Zorvi"),
+       6,
        {"name: the text, 5 bytes at chunk offset 13, runs 4 bytes past the chunk's end at 14",
         "the contents entry lists a length of 18, the chunk's header 8 + 6 bytes"}},
-      {"a configuration of its name alone", "qzcf", mb::NamedData(""), -1,
+      {"a configuration of its name alone",
+       "qzcf",
+       mb::NamedData(""),
+       -1,
        {"the movie configuration, 30 bytes at chunk offset 14, runs 30 bytes past the chunk's end at 14"}},
-      {"a chunk too short for its name", "qzcf", {0, 0, 0, 0, 9}, -1,
+      {"a chunk too short for its name",
+       "qzcf",
+       {0, 0, 0, 0, 9},
+       -1,
        {"the chunk name, 10 bytes at chunk offset 12, runs 9 bytes past the chunk's end at 13",
         "the movie configuration, 30 bytes at chunk offset 22, lies outside the chunk, which ends at 13"}},
-      {"cast types without a count", "qzcr", CastRecords({1, 7, 200}), -1,
+      {"cast types without a count",
+       "qzcr",
+       CastRecords({1, 7, 200}),
+       -1,
        {"2 records of a type of 7 or more, which no count takes"}},
-      {"a cast record past the chunk's end", "qzcr", [] {
+      {"a cast record past the chunk's end",
+       "qzcr",
+       [] {
          mb::Bytes b = mb::NamedData("");
          mb::PutByte(b, 1);
          mb::PutByte(b, 3);
          mb::PutByte(b, 9);  // 9 bytes announced, 1 there
          mb::PutByte(b, 1);
          return b;
-       }(), -1,
+       }(),
+       -1,
        {"the last record, 10 bytes at chunk offset 16, runs 8 bytes past the chunk's end at 18"}},
-      {"a cast count beyond 16 bits", "qzcr", [] {
+      {"a cast count beyond 16 bits",
+       "qzcr",
+       [] {
          mb::Bytes b = mb::NamedData("");
          for (unsigned i = 0; i < 65537; ++i) {
            mb::PutByte(b, 1);
            mb::PutByte(b, 1);
          }
          return b;
-       }(), -1,
+       }(),
+       -1,
        {"65537 records of type 1; the 16-bit count shows 1"}},
-      {"a score larger than its chunk", "qzsc", scoreShort, -1,
+      {"a score larger than its chunk",
+       "qzsc",
+       scoreShort,
+       -1,
        {"the score, 14 bytes at chunk offset 14, runs 4 bytes past the chunk's end at 24"}},
       {"a score size below 4", "qzsc", Score(2), -1, {"the score size 2 is less than its own 4 bytes"}},
       {"a frame past the score size", "qzsc", Score(8), -1, {"frame 1 runs past the score size"}},
-      {"a frame size below 2", "qzsc", Score(14, 1), -1,
-       {"frame 1 has a size below its own 2 bytes"}},
-      {"update blocks past the frame size", "qzsc", Score(14, 6), -1,
+      {"a frame size below 2", "qzsc", Score(14, 1), -1, {"frame 1 has a size below its own 2 bytes"}},
+      {"update blocks past the frame size",
+       "qzsc",
+       Score(14, 6),
+       -1,
        {"frame 2 runs past the score size", "the update blocks of frame 2 run past its frame size"}},
-      {"a frame count beyond 16 bits", "qztc", TimeCodes(65536 + 8, 8), -1,
+      {"a frame count beyond 16 bits",
+       "qztc",
+       TimeCodes(65536 + 8, 8),
+       -1,
        {"the frame count 65544 is used by its low 16 bits, 8"}},
-      {"time codes past the chunk's end", "qztc", TimeCodes(40, 10), -1,
+      {"time codes past the chunk's end",
+       "qztc",
+       TimeCodes(40, 10),
+       -1,
        {"the time codes of the frame count, 80 bytes at chunk offset 26, runs 60 bytes past the chunk's end at 46"}},
-      {"a font count that cannot fit", "qzfm", FontMap({{1, "Chicago"}}, 0x7FFF), -1,
+      {"a font count that cannot fit",
+       "qzfm",
+       FontMap({{1, "Chicago"}}, 0x7FFF),
+       -1,
        {"the font-number table, 131068 bytes at chunk offset 20, runs 131056 bytes past the chunk's end at 32"}},
-      {"a font name past the chunk's end", "qzfm", FontMap({{1, "Chicago"}, {2, "Geneva"}}), 30,
+      {"a font name past the chunk's end",
+       "qzfm",
+       FontMap({{1, "Chicago"}, {2, "Geneva"}}),
+       30,
        {"fonts[1].name: the text, 6 bytes at chunk offset 37, runs 5 bytes past the chunk's end at 38",
         "the contents entry lists a length of 43, the chunk's header 8 + 30 bytes"}},
-      {"a partial tile record", "qztl", Tiles(1, 10), -1,
+      {"a partial tile record",
+       "qztl",
+       Tiles(1, 10),
+       -1,
        {"tiles[1]: the tile record, 14 bytes at chunk offset 32, runs 4 bytes past the chunk's end at 42"}},
-      {"decreasing text offsets", "qzlb", TextTable({{1, 3}, {0, 1}}, "abc"), -1,
+      {"decreasing text offsets",
+       "qzlb",
+       TextTable({{1, 3}, {0, 1}}, "abc"),
+       -1,
        {"labels[0]: the text ends at offset 1, before it starts at 3",
         "labels[0].text: the text, 65534 bytes at chunk offset 27, runs 65534 bytes past the chunk's end at 27"}},
-      {"a command count that cannot fit", "qzac", TextTable({{0x0101, 0}, {0, 2}}, "go", 3), -1,
+      {"a command count that cannot fit",
+       "qzac",
+       TextTable({{0x0101, 0}, {0, 2}}, "go", 3),
+       -1,
        {"the entry table of the count + 1 entries, 16 bytes at chunk offset 16, runs 6 bytes past the chunk's end "
         "at 26",
         "commands[0].text: the text, 2 bytes at chunk offset 32, lies outside the chunk, which ends at 26",
         "commands[1]: the text ends at offset 0, before it starts at 2",
         "commands[1].text: the text, 65534 bytes at chunk offset 34, lies outside the chunk, which ends at 26"}},
-      {"a negative command count", "snd ", SoundSecond(0xFFFF, {100, 0x56EE8BA2, 10, 90, 0}), -1,
+      {"a negative command count",
+       "snd ",
+       SoundSecond(0xFFFF, {100, 0x56EE8BA2, 10, 90, 0}),
+       -1,
        // -1 puts the header 8 bytes early: its sample count is the unread
        // word and the count, its loop end the true rate.
-       {"the count of sound commands, -1, is negative",
-        "the sampling loop ends at 1458473890, past the 65535 samples",
+       {"the count of sound commands, -1, is negative", "the sampling loop ends at 1458473890, past the 65535 samples",
         "the samples of the sample count, 65535 bytes at chunk offset 36, runs 65527 bytes past the chunk's end "
         "at 44"}},
-      {"a modifier count past the chunk", "snd ", SoundFirst(0x7FFF, 0), -1,
+      {"a modifier count past the chunk",
+       "snd ",
+       SoundFirst(0x7FFF, 0),
+       -1,
        {"the count of sound commands, 2 bytes at chunk offset 196622, lies outside the chunk, which ends at 22"}},
-      {"a negative modifier count", "snd ", SoundFirst(0xFFFE, 0), -1,
+      {"a negative modifier count",
+       "snd ",
+       SoundFirst(0xFFFE, 0),
+       -1,
        {"the count of modifiers/synths, -2, is negative"}},
-      {"loop points that do not fit", "snd ", SoundSecond(0, {100, 0x56EE8BA2, 120, 110, 100}), -1,
+      {"loop points that do not fit",
+       "snd ",
+       SoundSecond(0, {100, 0x56EE8BA2, 120, 110, 100}),
+       -1,
        {"the sampling loop starts at 120, after its end at 110",
         "the sampling loop ends at 110, past the 100 samples"}},
-      {"samples past the chunk's end", "snd ", soundTruncated, -1,
+      {"samples past the chunk's end",
+       "snd ",
+       soundTruncated,
+       -1,
        {"the samples of the sample count, 100 bytes at chunk offset 44, runs 60 bytes past the chunk's end at 84"}},
-      {"a sampled-sound header past the chunk", "snd ", [] {
+      {"a sampled-sound header past the chunk",
+       "snd ",
+       [] {
          mb::Bytes b = mb::NamedData("");
          for (unsigned v : {2u, 0u, 1u}) mb::PutBE16(b, v);
          return b;
-       }(), -1,
+       }(),
+       -1,
        {"the sampled-sound header, 16 bytes at chunk offset 32, lies outside the chunk, which ends at 20"}},
-      {"a bitmap header past the chunk's end", "dib ", Dib({}), 20,
+      {"a bitmap header past the chunk's end",
+       "dib ",
+       Dib({}),
+       20,
        {"the bitmap header, 40 bytes at chunk offset 20, runs 32 bytes past the chunk's end at 28",
         "the contents entry lists a length of 60, the chunk's header 8 + 20 bytes"}},
-      {"an impossible header", "dib ", Dib({-5, 0, 3, 3, 0, 12, 40}), -1,
+      {"an impossible header",
+       "dib ",
+       Dib({-5, 0, 3, 3, 0, 12, 40}),
+       -1,
        {"the bitmap header gives its own size as 12, not 40", "the bitmap is -5 pixels wide",
         "the bitmap is 0 pixels high", "3 bits per pixel is no bitmap's depth",
         "compression 3 is no run-length encoding, though shown as RLE"}},
-      {"a bitmap too large for 32 bits", "dib ", Dib({70000, 70000, 32}), -1,
+      {"a bitmap too large for 32 bits",
+       "dib ",
+       Dib({70000, 70000, 32}),
+       -1,
        {"the uncompressed size, 19600000000 bytes, does not fit 32 bits"}},
-      {"compressed pixels past the chunk's end", "dib ", Dib({10, 10, 8, 1, 500, 40, 100}), -1,
+      {"compressed pixels past the chunk's end",
+       "dib ",
+       Dib({10, 10, 8, 1, 500, 40, 100}),
+       -1,
        {"the bitmap header and its stored size, 540 bytes at chunk offset 20, runs 400 bytes past the chunk's end "
         "at 160"}},
       {"a partial palette entry", "clut", Clut(2, 5), -1, {"5 bytes follow the last whole palette entry"}},
-      {"a text length beyond 16 bits", "stxt", Stxt(65536 + 3, 65536 + 2, "abcde"), -1,
+      {"a text length beyond 16 bits",
+       "stxt",
+       Stxt(65536 + 3, 65536 + 2, "abcde"),
+       -1,
        {"the text length 65539 is used by its low 16 bits, 3",
         "the format info length 65538 is used by its low 16 bits, 2"}},
-      {"a text past the chunk's end", "stxt", Stxt(300, 0, "abc"), -1,
+      {"a text past the chunk's end",
+       "stxt",
+       Stxt(300, 0, "abc"),
+       -1,
        {"text: the text, 300 bytes at chunk offset 30, runs 297 bytes past the chunk's end at 33"}},
-      {"format info past the chunk's end", "stxt", Stxt(3, 20, "abcdef"), -1,
+      {"format info past the chunk's end",
+       "stxt",
+       Stxt(3, 20, "abcdef"),
+       -1,
        {"the format info after the text, 20 bytes at chunk offset 33, runs 17 bytes past the chunk's end at 36"}},
-      {"a string past the chunk's end", "STR#", mb::NamedData("Strings"), -1,
+      {"a string past the chunk's end",
+       "STR#",
+       mb::NamedData("Strings"),
+       -1,
        {"the string's length byte, 1 byte at chunk offset 20, runs 1 byte past the chunk's end at 20"}},
-      {"string characters past the chunk's end", "str ", Str(s300.substr(0, 20)), 30,
+      {"string characters past the chunk's end",
+       "str ",
+       Str(s300.substr(0, 20)),
+       30,
        {"string: the text, 20 bytes at chunk offset 21, runs 3 bytes past the chunk's end at 38",
         "the contents entry lists a length of 41, the chunk's header 8 + 30 bytes"}},
   };
@@ -540,9 +644,10 @@ TEST(FieldsJson, Values) {
   SetFieldSink(psinkBefore);
   std::string str;
   JsonAppendFieldMembers(&str, MAKECKID('s', 'n', 'd', ' '), sink);
-  EXPECT_EQ(str, "\"kind\": \"sound\", \"fields\": {\"i\": -2147483648, \"u\": 4294967295, \"r\": 0.5, \"f\": true, "
-                 "\"a\": [1, {\"t\": \"a\", \"t_mac\": \"a\", \"t_bytes\": \"61006293\"}, []], \"left open\": {}}, "
-                 "\"problems\": [\"a \\\"quoted\\\" finding\\u0001\"]");
+  EXPECT_EQ(str,
+            "\"kind\": \"sound\", \"fields\": {\"i\": -2147483648, \"u\": 4294967295, \"r\": 0.5, \"f\": true, "
+            "\"a\": [1, {\"t\": \"a\", \"t_mac\": \"a\", \"t_bytes\": \"61006293\"}, []], \"left open\": {}}, "
+            "\"problems\": [\"a \\\"quoted\\\" finding\\u0001\"]");
 }
 
 TEST(FieldsJson, DeeperThanTheSinkFollows) {

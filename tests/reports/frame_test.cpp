@@ -1,11 +1,11 @@
 // Formatted lines, counted strings, the dispatch and the table-of-contents summary.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "tests/builder/builder.h"
 #include "reports/reports.h"
+#include "tests/builder/builder.h"
 
 namespace {
 
@@ -61,7 +61,10 @@ TEST(Lstrncpy, CountsAndZeroBytes) {
 
 TEST(ChunkData, Dispatch) {
   const Image img{mb::BuildChunks({{"XXXX", mb::NamedData("")}, {"CLU1", mb::NamedData("")}, {"RIFF", {}}})};
-  struct { DWORD ckid; const char* line1; } rgCases[] = {
+  struct {
+    DWORD ckid;
+    const char* line1;
+  } rgCases[] = {
       {tolowerCKID(MAKECKID('X', 'X', 'X', 'X')), "Unknown Movie Chunk"},
       {tolowerCKID(MAKECKID('C', 'L', 'U', '1')), "Unknown Movie Chunk"},
       {tolowerCKID(MAKECKID('R', 'I', 'F', 'F')), "Unknown Movie Chunk"},
@@ -136,12 +139,15 @@ TEST(TableOfContents, Summary) {
 
 TEST(TableOfContents, EstimateArithmetic) {
   // Name lengths 0 to 4 move the header; the figure is cut to 16 bits.
-  struct { int n; int32_t w, h; unsigned bits; } rgCases[] = {
-      {0, 100, 50, 4},       // (52 + 16) x 50 = 3400
-      {4, 100, 50, 4},       // header at chunk offset 18
-      {1, 1024, 1024, 32},
-      {2, 1024, -1024, 32},  // a negative height lowers the estimate
-      {3, 8192, 8192, 8},    // 73728 KB wraps
+  struct {
+    int n;
+    int32_t w, h;
+    unsigned bits;
+  } rgCases[] = {
+      {0, 100, 50, 4},                            // (52 + 16) x 50 = 3400
+      {4, 100, 50, 4},                            // header at chunk offset 18
+      {1, 1024, 1024, 32}, {2, 1024, -1024, 32},  // a negative height lowers the estimate
+      {3, 8192, 8192, 8},                         // 73728 KB wraps
   };
   for (auto& c : rgCases) {
     mb::Movie m;

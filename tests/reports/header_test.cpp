@@ -1,8 +1,8 @@
 // The converter version, the Macintosh movie name and the movie configuration.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/reports/media_report.h"
 
@@ -14,7 +14,11 @@ mb::Bytes Raw(std::initializer_list<uint8_t> rgb) { return mb::Bytes(rgb); }
 
 TEST(Version, Lines) {
   const std::string t = "Convertor Version";
-  struct { const char* what; mb::Bytes data; Lines want; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Bytes data;
+    Lines want;
+  } rgCases[] = {
       {"little-endian 0x100", Raw({0x00, 0x01, 0x00, 0x00}), {t, "Version Number: 100"}},
       {"little-endian 0x104", Raw({0x04, 0x01, 0x00, 0x00}), {t, "Version Number: 104"}},
       {"upper-case, all 32 bits", Raw({0xEF, 0xBE, 0xAD, 0xDE}), {t, "Version Number: DEADBEEF"}},
@@ -30,7 +34,11 @@ TEST(Version, Lines) {
 TEST(MacName, Lines) {
   const std::string t = "Macintosh Movie Name";
   const std::string s200(200, 'm');
-  struct { const char* what; mb::Bytes data; Lines want; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Bytes data;
+    Lines want;
+  } rgCases[] = {
       {"a name", mb::NamedData("Zorvi Tour"), {t, "Zorvi Tour"}},
       {"length 0", mb::NamedData(""), {t, ""}},
       {"a 0 byte ends the line", mb::NamedData(std::string("ab\0cd", 5)), {t, "ab"}},
@@ -61,23 +69,32 @@ TEST(Config, Lines) {
   mb::PutBE16(bShort, 0);
   mb::PutBE16(bShort, 0x0407);
   mb::Bytes bName3 = Config("abc", {0, 0x0102, 1, 2, 3, 4, 5, 6}, 7, 0x0809);
-  struct { const char* what; mb::Bytes data; Lines want; } rgCases[] = {
-      {"a configuration", Config("", {0xAAAA, 0x0407, 0, 0, 480, 640, 1, 128}, 15, 8),
+  struct {
+    const char* what;
+    mb::Bytes data;
+    Lines want;
+  } rgCases[] = {
+      {"a configuration",
+       Config("", {0xAAAA, 0x0407, 0, 0, 480, 640, 1, 128}, 15, 8),
        {t, "File Version: 407", "Movie Rect: 0, 0, 480, 640", "Cast Array : 1 to 128", "Initial Frame Rate: 15",
         "Bit Depth: 8"}},
-      {"all bits set", Config("", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0xFF, 0xFFFF),
+      {"all bits set",
+       Config("", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0xFF, 0xFFFF),
        {t, "File Version: ffff", "Movie Rect: -1, -1, -1, -1", "Cast Array : -1 to -1", "Initial Frame Rate: 255",
         "Bit Depth: -1"}},
-      {"signed extremes", Config("n", {0, 0x8000, 0x7FFF, 0x8000, 0x0001, 0xFFFE, 0x8000, 0x7FFF}, 0, 32),
+      {"signed extremes",
+       Config("n", {0, 0x8000, 0x7FFF, 0x8000, 0x0001, 0xFFFE, 0x8000, 0x7FFF}, 0, 32),
        {t, "File Version: 8000", "Movie Rect: 32767, -32768, 1, -2", "Cast Array : -32768 to 32767",
         "Initial Frame Rate: 0", "Bit Depth: 32"}},
       // A name of 3 characters puts the file version at chunk offset 18 and
       // the bit depth at chunk offset 44.
-      {"a name of 3 characters", bName3,
+      {"a name of 3 characters",
+       bName3,
        {t, "File Version: 102", "Movie Rect: 1, 2, 3, 4", "Cast Array : 5 to 6", "Initial Frame Rate: 7",
         "Bit Depth: 2057"}},
       // The last chunk of the file, ending after the file version.
-      {"a short chunk", bShort,
+      {"a short chunk",
+       bShort,
        {t, "File Version: 407", "Movie Rect: 0, 0, 0, 0", "Cast Array : 0 to 0", "Initial Frame Rate: 0",
         "Bit Depth: 0"}},
   };

@@ -1,15 +1,18 @@
 // The label list and the script channel commands.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/reports/media_report.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-struct ENTRY { unsigned wField; unsigned wOffset; };
+struct ENTRY {
+  unsigned wField;
+  unsigned wOffset;
+};
 
 // The count, count + 1 entries (first field, text offset), then the text area.
 mb::Bytes Table(const std::vector<ENTRY>& rgEntries, const std::string& text, int cCount = -1) {
@@ -26,7 +29,11 @@ mb::Bytes Table(const std::vector<ENTRY>& rgEntries, const std::string& text, in
 TEST(Labels, Lines) {
   const std::string t = "Label list";
   const std::string sLong(300, 'q');
-  struct { const char* what; mb::Bytes data; Lines want; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Bytes data;
+    Lines want;
+  } rgCases[] = {
       {"no entries", Table({{0, 0}}, ""), {t}},
       {"prefix 7, text of 4", Table({{7, 0}, {0, 4}}, "Menus"), {t, "   7:Menu"}},
       {"same offsets: prefix only", Table({{1, 0}, {2, 0}, {0, 3}}, "abc"), {t, "   1:", "   2:abc"}},
@@ -42,7 +49,8 @@ TEST(Labels, Lines) {
       {"a long text is cut at the room", Table({{1, 0}, {0, 300}}, sLong), {t, "   1:" + std::string(122, 'q')}},
       // 10 then 5: the 16-bit length 65531 is cut at the room as well.
       {"decreasing offsets", Table({{1, 10}, {0, 5}}, sLong), {t, "   1:" + std::string(122, 'q')}},
-      {"texts beyond the image read as empty", Table({{1, 0xFFF0}, {0, 0xFFFF}}, "", 0xFFFF),
+      {"texts beyond the image read as empty",
+       Table({{1, 0xFFF0}, {0, 0xFFFF}}, "", 0xFFFF),
        {t, "   1:", "   0:", "   0:", "   0:", "   0:"}},
   };
   for (auto& c : rgCases) {
@@ -54,7 +62,11 @@ TEST(Labels, Lines) {
 TEST(ScriptCommands, Lines) {
   const std::string t = "Script Channel Commands";
   const std::string sLong(300, 'c');
-  struct { const char* what; mb::Bytes data; Lines want; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Bytes data;
+    Lines want;
+  } rgCases[] = {
       {"no entries", Table({{0, 0}}, ""), {t}},
       {"bytes 3 and 12", Table({{0x030C, 0}, {0, 5}}, "pause"), {t, " 3:12:pause"}},
       {"bytes are unsigned", Table({{0xFF00, 0}, {0, 1}}, "x"), {t, "255: 0x"}},

@@ -1,14 +1,14 @@
 // Runs one report on a movie that holds a single chunk, as the main dialog
 // does, and gives the seven lines and the cursor.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "tests/builder/builder.h"
 #include "reports/reports.h"
+#include "tests/builder/builder.h"
 
 namespace rpt {
 

@@ -1,15 +1,18 @@
 // The score: frames and update blocks walked, blocks counted by their place
 // on the tape; sizes that do not fit together end the walk at the chunk's end.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/reports/media_report.h"
 
 namespace {
 
-struct BLK { unsigned wWords; unsigned wWordOffset; };
+struct BLK {
+  unsigned wWords;
+  unsigned wWordOffset;
+};
 
 // A frame of update blocks whose data bytes are 0xEE; wSize < 0 gives the
 // true frame size.
@@ -47,7 +50,11 @@ TEST(Score, TapePositions) {
   // 16-bit tape position round to 0, where its 16 bytes count in both lines.
   std::vector<BLK> rgWrap(128, BLK{0, 255});
   rgWrap.push_back(BLK{8, 128});
-  struct { const char* what; mb::Bytes data; std::vector<std::string> want; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Bytes data;
+    std::vector<std::string> want;
+  } rgCases[] = {
       {"a score size of 4", Score({}), Counts(0, 0, 0, 0)},
       {"a frame size of 2", Score({Frame({})}), Counts(1, 0, 0, 0)},
       {"a block of no words at 0", Score({Frame({{0, 0}})}), Counts(1, 1, 0, 1)},
@@ -75,7 +82,12 @@ TEST(Score, SizesThatDoNotFit) {
   const mb::Bytes f6 = Frame({{1, 8}});           // a block at 16
   mb::Bytes fOne = Frame({}, 1);                  // frame size 1: its blocks never add up
   for (unsigned b : {1, 8, 0xEE, 0xEE, 1, 2, 0xEE, 0xEE}) mb::PutByte(fOne, b);
-  struct { const char* what; mb::Bytes data; std::vector<std::string> want; int64_t headerSize = -1; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Bytes data;
+    std::vector<std::string> want;
+    int64_t headerSize = -1;
+  } rgCases[] = {
       // Each of these misses 0 and would walk on; the chunk's end stops it.
       {"a score size of 0", Score({f6, f6}, 0), Counts(2, 2, 2, 0)},
       {"a score size of 2", Score({f6, f6}, 2), Counts(2, 2, 2, 0)},

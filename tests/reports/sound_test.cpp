@@ -1,8 +1,8 @@
 // The sound resource: format 1 and the second layout.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/reports/media_report.h"
 
@@ -10,7 +10,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct SAMPLED { uint32_t cSamples = 100, dwRate = 0x56EE8BA2, dwLoopStart = 10, dwLoopEnd = 90; };
+struct SAMPLED {
+  uint32_t cSamples = 100, dwRate = 0x56EE8BA2, dwLoopStart = 10, dwLoopEnd = 90;
+};
 
 // The second layout: format, an unread word, c commands of 8 bytes, the
 // sampled-sound header.
@@ -27,9 +29,12 @@ mb::Bytes Second(unsigned wFormat, unsigned c = 0, SAMPLED s = {}, int n = 0) {
 
 Lines SecondLines(const char* pszFormat, const char* pszCommands, const char* pszSamples, const char* pszRate,
                   const char* pszStart, const char* pszEnd) {
-  return {std::string("Format ") + pszFormat + " Sound Resource", std::string("# of sound commands: ") + pszCommands,
-          std::string("# of samples: ") + pszSamples, std::string("sampling rate: ") + pszRate + "kHz",
-          std::string("start of sampling loop: ") + pszStart, std::string("end of sampling loop: ") + pszEnd};
+  return {std::string("Format ") + pszFormat + " Sound Resource",
+          std::string("# of sound commands: ") + pszCommands,
+          std::string("# of samples: ") + pszSamples,
+          std::string("sampling rate: ") + pszRate + "kHz",
+          std::string("start of sampling loop: ") + pszStart,
+          std::string("end of sampling loop: ") + pszEnd};
 }
 
 // Format 1: k modifier/synth entries of 6 bytes, then the command count.
@@ -45,10 +50,16 @@ mb::Bytes First(unsigned k, unsigned cCommands) {
 
 TEST(Sound, Layouts) {
   const Lines usual = SecondLines("2", "0", "100", "22", "10", "90");
-  struct { const char* what; mb::Bytes data; Lines want; } rgCases[] = {
-      {"format 1 without modifiers", First(0, 3),
+  struct {
+    const char* what;
+    mb::Bytes data;
+    Lines want;
+  } rgCases[] = {
+      {"format 1 without modifiers",
+       First(0, 3),
        {"Format 1 Sound Resource", "# of modifiers/synths: 0", "# of sound commands: 3"}},
-      {"format 1 with one modifier", First(1, 2),
+      {"format 1 with one modifier",
+       First(1, 2),
        {"Format 1 Sound Resource", "# of modifiers/synths: 1", "# of sound commands: 2"}},
       {"format 2", Second(2), usual},
       {"format 0", Second(0), SecondLines("0", "0", "100", "22", "10", "90")},
@@ -74,9 +85,12 @@ TEST(Sound, Layouts) {
 }
 
 TEST(Sound, RateInKilohertz) {
-  struct { uint32_t dwRate; const char* pszShown; } rgCases[] = {
+  struct {
+    uint32_t dwRate;
+    const char* pszShown;
+  } rgCases[] = {
       {0x56EE8BA2, "22"}, {0x2B7745D1, "11"}, {0x56220000, "21"}, {0xAC440000, "43"},
-      {0x2B110000, "10"}, {0xFFFFFFFF, "64"}, {66293999, "0"},   {66294000, "1"},
+      {0x2B110000, "10"}, {0xFFFFFFFF, "64"}, {66293999, "0"},    {66294000, "1"},
   };
   for (auto& c : rgCases) {
     const rpt::REPORT r = rpt::Run("snd ", Second(2, 0, {1, c.dwRate, 0, 0}));

@@ -1,8 +1,8 @@
 // Styled text, the picture record, the score cast member and the string table.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/reports/media_report.h"
 
@@ -25,16 +25,23 @@ TEST(StyledText, Lines) {
   const std::string t = "Styled Text";
   const std::string s300(300, 'T');
   const std::string s127(127, 'T');
-  struct { const char* what; mb::Bytes data; Lines want; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Bytes data;
+    Lines want;
+  } rgCases[] = {
       {"empty text", Stxt(0, 22, "ignored"), {t, "Text Format Info Len: 22", "Text Length: 0", ""}},
       {"short text", Stxt(5, 0, "Hello world"), {t, "Text Format Info Len: 0", "Text Length: 5", "Hello"}},
       {"127 characters", Stxt(127, 0, s300), {t, "Text Format Info Len: 0", "Text Length: 127", s127}},
       {"128 characters show 127", Stxt(128, 0, s300), {t, "Text Format Info Len: 0", "Text Length: 128", s127}},
       {"300 characters show 127", Stxt(300, 0, s300), {t, "Text Format Info Len: 0", "Text Length: 300", s127}},
-      {"only the low 16 bits of the length", Stxt(65536 + 20, 0, s300),
+      {"only the low 16 bits of the length",
+       Stxt(65536 + 20, 0, s300),
        {t, "Text Format Info Len: 0", "Text Length: 20", std::string(20, 'T')}},
       {"format info length 70000", Stxt(3, 70000, "abc"), {t, "Text Format Info Len: 4464", "Text Length: 3", "abc"}},
-      {"a 0 byte in the text", Stxt(6, 0, std::string("ab\0cde", 6)), {t, "Text Format Info Len: 0", "Text Length: 6", "ab"}},
+      {"a 0 byte in the text",
+       Stxt(6, 0, std::string("ab\0cde", 6)),
+       {t, "Text Format Info Len: 0", "Text Length: 6", "ab"}},
       {"name of length 3", Stxt(4, 9, "text", 3), {t, "Text Format Info Len: 9", "Text Length: 4", "text"}},
       // A length that shows negative still shows the first 127 characters.
       {"length from 32768 on", Stxt(40000, 0, s300), {t, "Text Format Info Len: 0", "Text Length: -25536", s127}},
@@ -64,7 +71,11 @@ mb::Bytes Str(const std::string& s, int n = 0) {
 TEST(StringTable, Lines) {
   const std::string t = "String Table", u = "(Not used in PC Player)";
   const std::string s255(255, 'S');
-  struct { const char* what; mb::Bytes data; Lines want; } rgCases[] = {
+  struct {
+    const char* what;
+    mb::Bytes data;
+    Lines want;
+  } rgCases[] = {
       {"empty string", Str(""), {t, u, ""}},
       {"ten characters", Str("0123456789", 2), {t, u, "0123456789"}},
       {"a 0 byte in the string", Str(std::string("ab\0cd", 5)), {t, u, "ab"}},

@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
 
   bool ok = mb::WriteFile(dir + "/sound.rvk", mb::Build(sound)) &&
             mb::WriteFile(dir + "/media.rvk", mb::Build(mb::MediaMovie())) &&
-            mb::WriteFile(dir + "/big.rvk", mb::Build(big)) &&
-            mb::WriteFile(dir + "/broken.rvk", mb::Build(broken));
+            mb::WriteFile(dir + "/big.rvk", mb::Build(big)) && mb::WriteFile(dir + "/broken.rvk", mb::Build(broken));
   if (!ok) {
     std::fprintf(stderr, "zorvi-make-samples: cannot write the samples in %s\n", dir.c_str());
     return 1;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dlgopen/dlgopen.h"
-#include "platform/window/screen.h"
 #include "platform/kernel/text.h"
+#include "platform/window/screen.h"
 
 int main(int argc, char** argv) {
   const char* pszSpec = argc > 1 ? argv[1] : "*.rvk";

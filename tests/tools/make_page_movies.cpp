@@ -13,7 +13,8 @@
 namespace {
 
 mb::Bytes Kinds() {
-  std::vector<mb::Chunk> chunks = {{"qzcf", mb::SampleData("qzcf", 0)}, {"clut", mb::PaletteData("Sixteen", mb::SixteenColours())}};
+  std::vector<mb::Chunk> chunks = {{"qzcf", mb::SampleData("qzcf", 0)},
+                                   {"clut", mb::PaletteData("Sixteen", mb::SixteenColours())}};
   for (const mb::BitmapKind& k : mb::BitmapKinds()) chunks.push_back({"dib ", mb::BitmapData(k.what, k.bm)});
   chunks.push_back({"dib ", mb::BitmapData("the palette's colours", mb::WithoutTable())});
   for (const mb::PictureKind& k : mb::PictureKinds()) {
@@ -35,7 +36,8 @@ mb::Bytes Kinds() {
   stereo.loopStart = 2000, stereo.loopEnd = 6000;
   stereo.samples = mb::ToneSamples(2000, 2, 16, 11025, 300);
   chunks.push_back({"snd ", mb::SoundData("Stereo", stereo)});
-  chunks.push_back({"stxt", mb::StyledTextData("Text", std::string(300, 'a') + "\r" + std::string(200, 'b') + " \x8E")});
+  chunks.push_back(
+      {"stxt", mb::StyledTextData("Text", std::string(300, 'a') + "\r" + std::string(200, 'b') + " \x8E")});
   return mb::BuildChunks(chunks);
 }
 

@@ -1,6 +1,7 @@
 // The viewer's start: a movie named on the command line, a file that goes
 // between its choice and its load, and the one-viewer-per-user lock.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,18 +14,21 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "tests/builder/builder.h"
 #include "platform/window/headless.h"
 #include "platform/window/ui.h"
+#include "tests/builder/builder.h"
 #include "tests/platform/window/files/tmptree.h"
 #include "viewer/viewer.h"
 
 namespace {
 
 mb::Bytes Three() {
-  return mb::BuildChunks({{"STR#", [] { auto b = mb::NamedData(""); mb::PutCounted(b, "hello"); return b; }()},
+  return mb::BuildChunks({{"STR#",
+                           [] {
+                             auto b = mb::NamedData("");
+                             mb::PutCounted(b, "hello");
+                             return b;
+                           }()},
                           {"XXXX", mb::NamedData("")}});
 }
 
@@ -298,7 +302,8 @@ TEST_F(InstanceLock, ALockFileThatIsNotTheUsersOwnNeitherBlocksNorIsWritten) {
     std::function<void(const std::string& strLock, const std::string& strOther)> plant;
   };
   const std::vector<Case> rgCase = {
-      {"a symbolic link", [](const std::string& l, const std::string& o) { ASSERT_EQ(symlink(o.c_str(), l.c_str()), 0); }},
+      {"a symbolic link",
+       [](const std::string& l, const std::string& o) { ASSERT_EQ(symlink(o.c_str(), l.c_str()), 0); }},
       {"a hard link", [](const std::string& l, const std::string& o) { ASSERT_EQ(link(o.c_str(), l.c_str()), 0); }},
       {"a file others may read",
        [](const std::string& l, const std::string&) {

@@ -1,5 +1,8 @@
 // The main dialog driven headless: loads, selections, failures, the about
 // box and the end of the program.
+#include "viewer/viewer.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,15 +12,12 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "tests/builder/builder.h"
-#include "platform/window/headless.h"
 #include "platform/kernel/text.h"
+#include "platform/window/headless.h"
 #include "platform/window/ui.h"
 #include "reports/reports.h"
+#include "tests/builder/builder.h"
 #include "tests/dlgopen/dlgsteps.h"
-#include "viewer/viewer.h"
 
 namespace {
 
@@ -113,7 +113,12 @@ class Viewer : public ::testing::Test {
 };
 
 mb::Bytes Three() {
-  return mb::BuildChunks({{"STR#", [] { auto b = mb::NamedData(""); mb::PutCounted(b, "hello"); return b; }()},
+  return mb::BuildChunks({{"STR#",
+                           [] {
+                             auto b = mb::NamedData("");
+                             mb::PutCounted(b, "hello");
+                             return b;
+                           }()},
                           {"XXXX", mb::NamedData("")}});
 }
 
@@ -155,14 +160,18 @@ TEST_F(Viewer, ALoadShowsTheNewMovieOnTheScreen) {
   // The list and the report are painted anew with the load: the screen, not
   // only the controls, shows each movie as soon as it is loaded.
   Write("three.rvk", Three());
-  Write("four.rvk", mb::BuildChunks({{"YYYY", mb::NamedData("")}, {"ZZZZ", mb::NamedData("")}, {"WWWW", mb::NamedData("")}}));
+  Write("four.rvk",
+        mb::BuildChunks({{"YYYY", mb::NamedData("")}, {"ZZZZ", mb::NamedData("")}, {"WWWW", mb::NamedData("")}}));
   Open("three.rvk");
-  for (const char* psz : {"cftc", "str ", "xxxx", "Chunks in file: 3"}) EXPECT_TRUE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
+  for (const char* psz : {"cftc", "str ", "xxxx", "Chunks in file: 3"})
+    EXPECT_TRUE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
   EXPECT_TRUE(OnScreen(Shown(0))) << HeadlessScreenText();
   Open("four.rvk");
-  for (const char* psz : {"cftc", "yyyy", "zzzz", "wwww", "Chunks in file: 4"}) EXPECT_TRUE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
+  for (const char* psz : {"cftc", "yyyy", "zzzz", "wwww", "Chunks in file: 4"})
+    EXPECT_TRUE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
   EXPECT_TRUE(OnScreen(Shown(0))) << HeadlessScreenText();
-  for (const char* psz : {"str ", "Chunks in file: 3"}) EXPECT_FALSE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
+  for (const char* psz : {"str ", "Chunks in file: 3"})
+    EXPECT_FALSE(OnScreen(psz)) << psz << "\n" << HeadlessScreenText();
 }
 
 // A failed load: the one message box, owned by the main dialog with only an
@@ -269,20 +278,21 @@ TEST_F(Viewer, AMissingNameBeepsAndTheDialogStaysOpen) {
   Write("three.rvk", Three());
   int cBeeps = 0;
   const bool fAllRan = FileCommandWithSteps(hDlg, {
-      [&](HWND hDlgOpen) {
-        cBeeps = HeadlessBeepCount();
-        TypeName(hDlgOpen, "missing");
-        HeadlessKey(VK_RETURN);
-      },
-      [&](HWND hDlgOpen) {
-        EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1);
-        EXPECT_NE(hDlgOpen, hDlg) << "the open-file dialog is still the active one";
-        EXPECT_EQ(DlgText(hDlgOpen, 105), "Open Animation File");
-        EXPECT_EQ(DlgText(hDlgOpen, 101), "missing");
-        TypeName(hDlgOpen, "three");
-        HeadlessKey(VK_RETURN);
-      },
-  });
+                                                      [&](HWND hDlgOpen) {
+                                                        cBeeps = HeadlessBeepCount();
+                                                        TypeName(hDlgOpen, "missing");
+                                                        HeadlessKey(VK_RETURN);
+                                                      },
+                                                      [&](HWND hDlgOpen) {
+                                                        EXPECT_EQ(HeadlessBeepCount(), cBeeps + 1);
+                                                        EXPECT_NE(hDlgOpen, hDlg)
+                                                            << "the open-file dialog is still the active one";
+                                                        EXPECT_EQ(DlgText(hDlgOpen, 105), "Open Animation File");
+                                                        EXPECT_EQ(DlgText(hDlgOpen, 101), "missing");
+                                                        TypeName(hDlgOpen, "three");
+                                                        HeadlessKey(VK_RETURN);
+                                                      },
+                                                  });
   EXPECT_TRUE(fAllRan) << "the dialog ended before all its steps ran";
   EXPECT_TRUE(s_rgBox.empty());
   EXPECT_EQ(Count(), 3) << "the name typed after the beep was loaded";
@@ -304,27 +314,27 @@ TEST_F(Viewer, TheFolderReachedStaysCurrentAfterTheDialog) {
   };
 
   EXPECT_TRUE(FileCommandWithSteps(hDlg, {
-      [](HWND hDlgOpen) {
-        TypeName(hDlgOpen, "sub\\");
-        HeadlessKey(VK_RETURN);
-      },
-      [](HWND) { HeadlessKey(VK_ESCAPE); },
-  }));
+                                             [](HWND hDlgOpen) {
+                                               TypeName(hDlgOpen, "sub\\");
+                                               HeadlessKey(VK_RETURN);
+                                             },
+                                             [](HWND) { HeadlessKey(VK_ESCAPE); },
+                                         }));
   EXPECT_EQ(cwd(), strRoot + "/sub") << "cancelled";
   EXPECT_EQ(ghFile, 0);
 
   std::string strPath;
   EXPECT_TRUE(FileCommandWithSteps(hDlg, {
-      [&](HWND hDlgOpen) {
-        strPath = DlgText(hDlgOpen, 104);
-        TypeName(hDlgOpen, "deeper\\");
-        HeadlessKey(VK_RETURN);
-      },
-      [](HWND hDlgOpen) {
-        TypeName(hDlgOpen, "deep");
-        HeadlessKey(VK_RETURN);
-      },
-  }));
+                                             [&](HWND hDlgOpen) {
+                                               strPath = DlgText(hDlgOpen, 104);
+                                               TypeName(hDlgOpen, "deeper\\");
+                                               HeadlessKey(VK_RETURN);
+                                             },
+                                             [](HWND hDlgOpen) {
+                                               TypeName(hDlgOpen, "deep");
+                                               HeadlessKey(VK_RETURN);
+                                             },
+                                         }));
   EXPECT_EQ(strPath, strRoot + "/sub") << "the next dialog started where the last one ended";
   EXPECT_EQ(cwd(), strRoot + "/sub/deeper") << "with a file";
   EXPECT_EQ(Title(), strRoot + "/sub/deeper/deep.rvk");
@@ -526,9 +536,7 @@ TEST_F(Viewer, ManyChunksListAndReport) {
   }
 }
 
-TEST(ViewerStart, SecondInstanceExitsAtOnce) {
-  EXPECT_EQ(WinMain(1, 2, nullptr, SW_SHOWNORMAL), 0);
-}
+TEST(ViewerStart, SecondInstanceExitsAtOnce) { EXPECT_EQ(WinMain(1, 2, nullptr, SW_SHOWNORMAL), 0); }
 
 TEST(ViewerStart, CloseEndsTheProgram) {
   ScreenOpenHeadless(100, 30);

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/window/files/files.h"
 #include "platform/window/files/dosname.h"
+#include "platform/window/files/files.h"
 #include "platform/window/user.h"
 
 BOOL CommandLinePathName(const char* pszDiskPath, LPSTR lpszPath, int cb) {

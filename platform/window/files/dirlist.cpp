@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window/files/files.h"
-#include "platform/window/files/dosname.h"
 #include "platform/kernel/text.h"
+#include "platform/window/files/dosname.h"
+#include "platform/window/files/files.h"
 #include "platform/window/user.h"
 
 namespace {

@@ -34,9 +34,8 @@ bool Glob(std::string_view spec, std::string_view name) {
     if (is < spec.size() && spec[is] == '*') {
       isStar = is++;
       inStar = in;
-    } else if (is < spec.size() &&
-               (spec[is] == '?' || Cp1252Upper(static_cast<BYTE>(spec[is])) ==
-                                       Cp1252Upper(static_cast<BYTE>(name[in])))) {
+    } else if (is < spec.size() && (spec[is] == '?' || Cp1252Upper(static_cast<BYTE>(spec[is])) ==
+                                                           Cp1252Upper(static_cast<BYTE>(name[in])))) {
       ++is;
       ++in;
     } else if (isStar != std::string_view::npos) {

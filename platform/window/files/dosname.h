@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+
 #include "platform/kernel/kernel.h"
 
 namespace dosname {

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/window/files/dosname.h"
 #include "platform/kernel/text.h"
+#include "platform/window/files/dosname.h"
 #include "platform/window/user.h"
 
 namespace {

@@ -68,8 +68,7 @@ class GlobalMemory : public ::testing::Test {
 TEST_F(GlobalMemory, EveryBlockOfExactlyItsSize) {
   for (bool fRefused : {false, true}) {
     SetHugePagesRefused(fRefused);
-    for (DWORD cb : {DWORD{0}, DWORD{1}, DWORD{4095}, CB_HUGE_BLOCK_MIN - 1, CB_HUGE_BLOCK_MIN,
-                     5 * CB_MIB + 3}) {
+    for (DWORD cb : {DWORD{0}, DWORD{1}, DWORD{4095}, CB_HUGE_BLOCK_MIN - 1, CB_HUGE_BLOCK_MIN, 5 * CB_MIB + 3}) {
       for (UINT uFlags : {GMEM_MOVEABLE | GMEM_NODISCARD, GMEM_MOVEABLE | GMEM_ZEROINIT}) {
         BYTE* pb;
         const HGLOBAL h = CheckedBlock(uFlags, cb, &pb);
@@ -189,8 +188,8 @@ TEST(ReadFileAt, HolesOfASparseFileReadAsZeros) {
   struct CASE {
     size_t off, cb;
   };
-  for (const CASE& c : {CASE{0, cbFile}, CASE{CB_MIB, 3 * CB_MIB}, CASE{3 * CB_MIB + 3000, 4 * CB_MIB},
-                        CASE{5 * CB_MIB, 8 * CB_MIB}}) {
+  for (const CASE& c :
+       {CASE{0, cbFile}, CASE{CB_MIB, 3 * CB_MIB}, CASE{3 * CB_MIB + 3000, 4 * CB_MIB}, CASE{5 * CB_MIB, 8 * CB_MIB}}) {
     std::vector<BYTE> rgb(c.cb, 0xCC);
     const size_t cbWant = std::min(c.cb, cbFile - c.off);
     EXPECT_EQ(ReadFileAt(fh, c.off, rgb.data(), c.cb), static_cast<int64_t>(cbWant)) << c.off;

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -32,7 +32,8 @@ LPARAM Text(const char* psz) { return reinterpret_cast<LPARAM>(psz); }
 
 HWND OpenList(DWORD styleExtra, HWND* phDlg = nullptr) {
   static DLGITEMTEMPLATE s_rg[1];
-  s_rg[0] = DLGITEMTEMPLATE{ID_LIST, DLGC_LISTBOX, kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | styleExtra, 4, 4, 80, 60, ""};
+  s_rg[0] = DLGITEMTEMPLATE{
+      ID_LIST, DLGC_LISTBOX, kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | styleExtra, 4, 4, 80, 60, ""};
   static DLGTEMPLATE s_t;
   s_t = DLGTEMPLATE{"List", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 80, "List", nullptr, 0, s_rg, 1};
   const HWND hDlg = CreateDialogIndirect(1, &s_t, 0, RecordingProc);
@@ -49,7 +50,8 @@ TEST_F(ListBox, SortedListsIgnoreCase) {
       {{"b", "A", "c"}, {"A", "b", "c"}},
       {{"beta", "Alpha", "alpha2", "ALPHA"}, {"Alpha", "ALPHA", "alpha2", "beta"}},  // equal items keep their order
       {{"[..]", "file", "[dir]", "[-c-]"}, {"[-c-]", "[..]", "[dir]", "file"}},
-      {{"\xe9t\xe9", "\xc9T\xc9", "zebra"}, {"zebra", "\xe9t\xe9", "\xc9T\xc9"}},  // é sorts after z, by its upper case É
+      {{"\xe9t\xe9", "\xc9T\xc9", "zebra"},
+       {"zebra", "\xe9t\xe9", "\xc9T\xc9"}},  // é sorts after z, by its upper case É
   };
   for (const auto& c : rg) {
     ScreenOpenHeadless(80, 24);
@@ -95,8 +97,9 @@ TEST_F(ListBox, SelectStringMatchesAPrefixFromAfterTheStart) {
     LONG want;
   };
   const CASE rg[] = {
-      {0xFFFF, "foo", 1}, {1, "foo", 2}, {2, "foo", 1}, {0xFFFF, "FOO2.RVK", 2}, {0xFFFF, "", 0},
-      {0xFFFF, "q", LB_ERR}, {0xFFFF, "zapper", LB_ERR}, {40, "zap", 3},
+      {0xFFFF, "foo", 1},         {1, "foo", 2},   {2, "foo", 1},
+      {0xFFFF, "FOO2.RVK", 2},    {0xFFFF, "", 0}, {0xFFFF, "q", LB_ERR},
+      {0xFFFF, "zapper", LB_ERR}, {40, "zap", 3},
   };
   for (const auto& c : rg) {
     SCOPED_TRACE(c.psz);
@@ -119,8 +122,7 @@ TEST_F(ListBox, UserSelectionNotifies) {
   HeadlessKey(VK_END);
   HeadlessKey(VK_END);  // no change, no notification
   Pump(hDlg);
-  const std::vector<EVENT> want = {
-      {WM_COMMAND, ID_LIST, LBN_SELCHANGE}, {WM_COMMAND, ID_LIST, LBN_SELCHANGE}};
+  const std::vector<EVENT> want = {{WM_COMMAND, ID_LIST, LBN_SELCHANGE}, {WM_COMMAND, ID_LIST, LBN_SELCHANGE}};
   EXPECT_EQ(Log(), want);
   EXPECT_EQ(SendMessage(hwnd, LB_GETCURSEL, 0, 0), 3);
 }
@@ -282,7 +284,7 @@ struct EDITCASE {
   std::vector<WORD> keys;  // VK_* keys, or characters typed (>= 0x100 marks a character)
   WORD cchLimit;           // 0: no EM_LIMITTEXT
   const char* szWant;
-  int cChanges;            // EN_CHANGE notifications
+  int cChanges;  // EN_CHANGE notifications
 };
 
 constexpr WORD Ch(char c) { return static_cast<WORD>(0x100 | static_cast<unsigned char>(c)); }
@@ -310,9 +312,12 @@ TEST_F(Edit, EditingKeys) {
     SendMessage(hDlg, WM_NEXTDLGCTL, hwndEdit, TRUE);  // selects the whole text
     Log().clear();
     for (WORD k : c.keys) {
-      if (k & 0x100) HeadlessChar(static_cast<char>(k & 0xFF));
-      else if (k & 0x200) HeadlessKey(k & 0xFF, KM_SHIFT);
-      else HeadlessKey(k);
+      if (k & 0x100)
+        HeadlessChar(static_cast<char>(k & 0xFF));
+      else if (k & 0x200)
+        HeadlessKey(k & 0xFF, KM_SHIFT);
+      else
+        HeadlessKey(k);
     }
     Pump(hDlg);
     char sz[64];

@@ -30,8 +30,10 @@ TEST(Templates, HaveTheirNumbers) {
     EXPECT_EQ(t->y, c.y);
     EXPECT_EQ(t->cx, c.cx);
     EXPECT_EQ(t->cy, c.cy);
-    if (c.szCaption == nullptr) EXPECT_EQ(t->szCaption, nullptr);
-    else EXPECT_STREQ(t->szCaption, c.szCaption);
+    if (c.szCaption == nullptr)
+      EXPECT_EQ(t->szCaption, nullptr);
+    else
+      EXPECT_STREQ(t->szCaption, c.szCaption);
     EXPECT_EQ(t->cItems, c.cItems);
   }
   EXPECT_EQ(FindDialogTemplate(1, "maindlg"), FindDialogTemplate(1, "MAINDLG"));
@@ -145,8 +147,8 @@ struct KEYCASE {
   WORD vk;         // a key, or 0 for ch
   char ch;
   UINT mods;
-  int16_t idFocus;               // the focus after it
-  std::vector<WORD> commands;    // the commands it gave
+  int16_t idFocus;             // the focus after it
+  std::vector<WORD> commands;  // the commands it gave
 };
 
 TEST_F(DialogManager, KeyboardRules) {
@@ -179,8 +181,10 @@ TEST_F(DialogManager, KeyboardRules) {
     SendMessage(hDlg, WM_NEXTDLGCTL, GetDlgItem(hDlg, c.idFrom), TRUE);
     ASSERT_EQ(GetFocus(), GetDlgItem(hDlg, c.idFrom));
     Log().clear();
-    if (c.vk != 0) HeadlessKey(c.vk, c.mods);
-    else HeadlessChar(c.ch, c.mods);
+    if (c.vk != 0)
+      HeadlessKey(c.vk, c.mods);
+    else
+      HeadlessChar(c.ch, c.mods);
     Pump(hDlg);
     EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, c.idFocus));
     std::vector<WORD> commands = Commands();

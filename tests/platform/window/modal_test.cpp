@@ -186,7 +186,8 @@ struct MENUCASE {
 TEST_F(Modal, SystemMenuKeys) {
   const MENUCASE rg[] = {
       {"Esc closes it", {VK_ESCAPE}, {}},
-      {"Enter on Close closes the dialog through WM_CLOSE", {VK_RETURN},
+      {"Enter on Close closes the dialog through WM_CLOSE",
+       {VK_RETURN},
        {{WM_SYSCOMMAND, SC_CLOSE, 0}, {WM_CLOSE, 0, 0}, {WM_COMMAND, IDCANCEL, 0}}},
       {"an item's first letter chooses it", {'A'}, {{WM_SYSCOMMAND, 256, 0}}},
       {"up wraps to the last item", {VK_UP, VK_RETURN}, {{WM_SYSCOMMAND, 256, 0}}},
@@ -243,7 +244,8 @@ TEST_F(Modal, ControlCharactersAreShownEscaped) {
   SendDlgItemMessage(hMain, 101, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x\x1b[1;1H\x9d"));
   const std::string screen = Screen();
   EXPECT_NE(screen.find("t\\x1b]0;owned\\x07"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("a\\x1b[2Jb\xe2\x80\xba"), std::string::npos);  // 0x9B is a printable quote mark in Windows-1252
+  EXPECT_NE(screen.find("a\\x1b[2Jb\xe2\x80\xba"),
+            std::string::npos);  // 0x9B is a printable quote mark in Windows-1252
   EXPECT_NE(screen.find("\\x81\\x8d\\x8f\\x90\\x9d\\x7f"), std::string::npos);
   EXPECT_NE(screen.find("x\\x1b[1;1H\\x9d"), std::string::npos);
   for (const std::string& row : HeadlessRows()) {

@@ -66,8 +66,17 @@ inline constexpr DLGITEMTEMPLATE rgTestItems[] = {
     {IDOK, DLGC_BUTTON, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 80, 40, 40, 8, "OK"},
     {IDCANCEL, DLGC_BUTTON, kChild | WS_TABSTOP | BS_PUSHBUTTON, 80, 48, 40, 8, "Cancel"},
 };
-inline constexpr DLGTEMPLATE kTestDlg = {"Test", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 4, 8, 140, 72, "Test", nullptr, 0,
-                                         rgTestItems, static_cast<int16_t>(sizeof rgTestItems / sizeof rgTestItems[0])};
+inline constexpr DLGTEMPLATE kTestDlg = {"Test",
+                                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                         4,
+                                         8,
+                                         140,
+                                         72,
+                                         "Test",
+                                         nullptr,
+                                         0,
+                                         rgTestItems,
+                                         static_cast<int16_t>(sizeof rgTestItems / sizeof rgTestItems[0])};
 
 class UiTest : public ::testing::Test {
  protected:

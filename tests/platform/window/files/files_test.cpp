@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/files/dosname.h"
 #include "platform/kernel/text.h"
+#include "platform/window/files/dosname.h"
 #include "platform/window/windows.h"
 #include "tests/platform/window/files/tmptree.h"
 
@@ -22,12 +22,24 @@ struct SpecCase {
 
 TEST(DosWildcard, MatchesAsDosWithoutRegardToCase) {
   const SpecCase rgCase[] = {
-      {"*.rvk", "foo.rvk", true},       {"*.rvk", "FOO.RVK", true},   {"*.RVK", "foo.rvk", true},
-      {"*.rvk", "foo.rvkx", false},     {"*.rvk", "foo.txt", false},  {"*.rvk", "rvk", false},
-      {"*.*", "README", true},          {"*.*", "a.b.c", true},       {"*.*", "..", true},
-      {"*", "x", true},                 {"*.", "README", true},       {"*.", "a.b", false},
-      {"FOO.*", "foo", true},           {"FOO.*", "foo.txt", true},   {"FOO.*", "foobar", false},
-      {"?.a", "x.a", true},             {"?.a", "xy.a", false},       {"f*o*.t?t", "fxxoyy.txt", true},
+      {"*.rvk", "foo.rvk", true},
+      {"*.rvk", "FOO.RVK", true},
+      {"*.RVK", "foo.rvk", true},
+      {"*.rvk", "foo.rvkx", false},
+      {"*.rvk", "foo.txt", false},
+      {"*.rvk", "rvk", false},
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"*.*", "..", true},
+      {"*", "x", true},
+      {"*.", "README", true},
+      {"*.", "a.b", false},
+      {"FOO.*", "foo", true},
+      {"FOO.*", "foo.txt", true},
+      {"FOO.*", "foobar", false},
+      {"?.a", "x.a", true},
+      {"?.a", "xy.a", false},
+      {"f*o*.t?t", "fxxoyy.txt", true},
       {"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
       {"caf\xC9.rvk", "caf\xE9.rvk", true},  // É and é, Windows-1252
       {"", "x", false},
@@ -95,9 +107,9 @@ TEST(ProgramPath, EscapesAreNoSeparators) {
       {"a\\\\\\b", 3, "a\\\\b"},  // an escaped backslash, then a separator
       {"media\\", 5, "media\\"},
       {"a\\\\", npos, "a\\"},
-      {"sub\\xyz", 3, "sub\\xyz"},     // no hex digits: a separator
-      {"sub\\XAB", 3, "sub\\XAB"},     // a capital X: a separator
-      {"sub\\x00", 3, "sub\\x00"},     // no name holds the byte 0
+      {"sub\\xyz", 3, "sub\\xyz"},  // no hex digits: a separator
+      {"sub\\XAB", 3, "sub\\XAB"},  // a capital X: a separator
+      {"sub\\x00", 3, "sub\\x00"},  // no name holds the byte 0
       {"/tmp/x\\x2fy", 4, "/tmp/x/y"},
       {"x\\x4", 1, "x\\x4"},
   };
@@ -178,7 +190,7 @@ TEST_F(OpenFileTest, AFifoExistsButGivesNoHandleAndADeviceIsNoFile) {
 }
 
 TEST_F(OpenFileTest, NamesCrossBetweenDiskAndProgram) {
-  MakeFile("caf\xC3\xA9.rvk");  // café.rvk on disk
+  MakeFile("caf\xC3\xA9.rvk");                               // café.rvk on disk
   EXPECT_EQ(Exist("CAF\xC9.RVK"), Root() + "/caf\xE9.rvk");  // CAFÉ.RVK, and the path in Windows-1252
   EXPECT_EQ(Exist("caf\xE9.rvk"), Root() + "/caf\xE9.rvk");
   // A directory whose name Windows-1252 cannot hold: the full path names it
