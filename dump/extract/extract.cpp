@@ -310,7 +310,9 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
   bool fWhole;
   if (std::string strWhy = st.Judge(old, res.cbFile, resNamed.strSha256, &fWhole); fWhole) {
     ++st.cWholeBefore;
-    return CountWholeMovie();
+    // Its files and manifest stay as they are; with --html its pages are
+    // made from the movie, which names its files as the earlier run did.
+    if (!st.opt.fHtml) return CountWholeMovie();
   } else if (!strWhy.empty()) {
     return fail(VisibleDiskName(strFolder) + strWhy);
   }
@@ -334,15 +336,18 @@ void Extractor::Extract(WorkPool& pool, size_t iItem, HPBYTE hpFile, const FILER
     // The chunk's data, as far as the image holds it.
     out.offSource = std::min<uint64_t>(uint64_t{ref.dwPosition} + 8, hpFile.cbImage);
     out.cbSource = std::min<uint64_t>(ref.cbSize, hpFile.cbImage - out.offSource);
+    if (fWhole) return true;
     const std::string strWhy = st.WriteFile(folder, out.strFile, conv.bytes, fComplete, &out.cb, &out.strSha256);
     if (strWhy.empty()) return true;
     failure.Note(i, "cannot write " + VisibleDiskName(strFolder + "/" + out.strFile) + ": " + strWhy);
     return false;
   });
   if (failure.iChunk != SIZE_MAX) return fail(failure.strMessage);
-  if (std::string strWhy = st.RemoveOthers(folder, strFolder, manifest, old, &strMessages); !strWhy.empty())
+  if (std::string strWhy = fWhole ? "" : st.RemoveOthers(folder, strFolder, manifest, old, &strMessages);
+      !strWhy.empty())
     return fail(strWhy);
-  if (std::string strWhy = st.WriteManifest(pool, item, hpFile, resNamed, folder, manifest); !strWhy.empty())
+  if (std::string strWhy = fWhole ? "" : st.WriteManifest(pool, item, hpFile, resNamed, folder, manifest);
+      !strWhy.empty())
     return fail("cannot write " + VisibleDiskName(strManifestShown) + ": " + strWhy);
   // The pages come after the manifest, from the files it lists.
   if (st.opt.fHtml) {

@@ -34,6 +34,10 @@ assert.ok(dump.status === 0 || dump.status === 1, dump.stderr.toString());
 const dumpJson = (...args) => spawnSync(path.join(bin, "zorvi-dump"), ["-q", "--json", ...args, ...inputs]).stdout.toString();
 const summary = JSON.parse(dumpJson("--summary-only")).summary;
 const files = dumpJson("--files-only").trim().split("\n").map((l) => JSON.parse(l));
+// The frame of every picture, by movie and index, from the media of --json.
+const pictureFrames = new Map(dumpJson("--id", "pict").trim().split("\n").map((l) => JSON.parse(l)).map((f) =>
+  [path.basename(f.file), new Map((f.entries || []).filter((e) => e.media && e.media.frame).map((e) =>
+    [e.index, [e.media.frame.right - e.media.frame.left, e.media.frame.bottom - e.media.frame.top]]))]));
 
 const siteUrl = pathToFileURL(site).href + "/";
 const browser = await chromium.launch({ executablePath: "/usr/bin/chromium",
@@ -78,7 +82,8 @@ function moviePages(folder) {
 async function checkMovie(file) {
   const folder = path.join(site, path.basename(file.file));
   let cSections = 0;
-  const seen = { images: 0, imageMagick: 0, sounds: 0, palettes: 0 };
+  const seen = { images: 0, imageMagick: 0, pictures: 0, sounds: 0, palettes: 0 };
+  const frames = pictureFrames.get(path.basename(file.file)) || new Map();
   for (const name of moviePages(folder)) {
     const { page, context, watch } = await open(pathToFileURL(path.join(folder, name)).href);
     const report = await page.evaluate(async () => {
@@ -102,6 +107,7 @@ async function checkMovie(file) {
         images.push({ src: img.getAttribute("src"), file: link && link.getAttribute("href"), alt: img.alt,
           natural: [img.naturalWidth, img.naturalHeight], attr: [Number(img.getAttribute("width")), Number(img.getAttribute("height"))],
           typed: [typed(section, "width"), Math.abs(typed(section, "height"))], kind: section.querySelector(".kind")?.textContent,
+          index: Number(section.id.slice(1)),
           rgb: img.classList.contains("preview") ? rgb : null });
       }
       const sounds = [];
@@ -132,6 +138,10 @@ async function checkMovie(file) {
       assert.deepEqual(im.natural, im.attr, im.src);
       assert.ok(im.alt.length > 0, `${im.src} has no alternative text`);
       if (im.kind === "bitmap") assert.deepEqual(im.natural, im.typed, im.src);
+      if (im.kind === "picture") {
+        assert.deepEqual(im.natural, frames.get(im.index), `${im.src}: not the size of the picture's frame`);
+        ++seen.pictures;
+      }
       const converted = im.file && decodeURIComponent(im.file);
       const drawnByImageMagick = converted && (converted.endsWith(".bmp") || (converted.endsWith(".pict") && folder.endsWith("kinds.rvk")));
       if (im.rgb && drawnByImageMagick) {
@@ -153,7 +163,7 @@ async function checkMovie(file) {
     await context.close();
   }
   assert.equal(cSections, file.entry_count, "the entries listed");
-  return `${cSections} entries, ${seen.images} images (${seen.imageMagick} equal to ImageMagick's), ${seen.sounds} sounds, ${seen.palettes} palettes`;
+  return `${cSections} entries, ${seen.images} images (${seen.imageMagick} equal to ImageMagick's, ${seen.pictures} pictures the size of their frame), ${seen.sounds} sounds, ${seen.palettes} palettes`;
 }
 
 for (const file of files) {

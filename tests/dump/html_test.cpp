@@ -59,6 +59,31 @@ TEST_F(HtmlTest, HtmlGoesWithExtractAndChangesNoOtherFile) {
   EXPECT_GT(cPreviews, 0u);
 }
 
+// A movie extracted whole by an earlier run is passed over, its files and
+// manifest untouched; --html over that extraction still gives it the page a
+// fresh run gives, and a row that links it.
+TEST_F(HtmlTest, AMovieExtractedBeforeGetsItsPage) {
+  const std::string strMovie = Put("in/media.rvk", mb::Build(mb::MediaMovie()));
+  ASSERT_EQ(DumpArgs({"-q", "--extract", Path("out"), strMovie}).rc, 0);
+  const std::map<std::string, std::string> before = ReadTree(Path("out"));
+  const DUMPOUT again = DumpArgs({"-q", "--extract", Path("out"), "--html", strMovie});
+  EXPECT_EQ(again.rc, 0) << again.strErr;
+  EXPECT_NE(again.strErr.find("1 movie was extracted whole before"), std::string::npos) << again.strErr;
+  std::map<std::string, std::string> after = ReadTree(Path("out"));
+  for (const auto& [strName, strContent] : before) EXPECT_EQ(after[strName], strContent) << strName;
+
+  ASSERT_EQ(DumpArgs({"-q", "--extract", Path("fresh"), "--html", strMovie}).rc, 0);
+  const std::map<std::string, std::string> fresh = ReadTree(Path("fresh"));
+  size_t cSite = 0;
+  for (const auto& [strName, strContent] : fresh)
+    if (!before.contains(strName) && strName != "media.rvk/manifest.json") {
+      EXPECT_EQ(after[strName], strContent) << strName;
+      ++cSite;
+    }
+  EXPECT_GT(cSite, 2u);  // the pages and the previews
+  EXPECT_NE(after["index.html"].find("href=\"media.rvk/index.html\""), std::string::npos);
+}
+
 // With --raw the sounds' files are their data as stored: no audio control
 // points at them, and their facts and waveforms are still shown.
 TEST_F(HtmlTest, RawSoundsGetNoAudioControl) {
