@@ -159,7 +159,11 @@ async function checkMovie(file) {
       assert.equal(p.title, `0: ${want[0]}`, p.file);
     }
     expectQuiet(watch);
-    if (name === "index.html") await page.screenshot({ path: path.join(shots, path.basename(file.file) + ".png") });
+    if (name === "index.html") {
+      // From the top of the page, as it opens: the swatch focused above scrolled it.
+      await page.evaluate(() => { document.activeElement?.blur(); window.scrollTo(0, 0); });
+      await page.screenshot({ path: path.join(shots, path.basename(file.file) + ".png") });
+    }
     await context.close();
   }
   assert.equal(cSections, file.entry_count, "the entries listed");
