@@ -189,6 +189,7 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
   paged.Release();
   hold.Resize(0);
   if (fChanged && !fSomeOut) {
+    // Told as a file that could not be read, in place of all its report.
     res = FILERESULT{};
     res.status = FILE_CANNOT_OPEN;
     if (iReadErrno)
@@ -196,17 +197,14 @@ FILERESULT ProcessItem(const ITEMRUN& run, const DUMPITEM& item, size_t iItem, C
     else
       res.strReason = SZ_CHANGED;
     strOut.clear();
-    const FILEREPORT fileChanged{item.strPath, res.status, 0, &res, false};
-    if (fEntries) run.pwriter->FileStart(&strOut, fileChanged);
-    if (fEntries) run.pwriter->FileEnd(&strOut, fileChanged);
-    if (run.fReports && !fEntries) run.pwriter->FileOnly(&strOut, fileChanged);
-    run.pout->Done(iItem, &strOut);
-    return res;
+    file = FILEREPORT{item.strPath, res.status, 0, &res, false};
+    if (fEntries) run.pwriter->FileStart(&strOut, file);
+  } else {
+    if (fChanged)
+      run.pout->Diagnostic("zorvi-dump: " + VisibleDiskName(item.strPath) + ": " + SZ_CHANGED +
+                           "; its report may not match it\n");
+    counts.AddTo(pCounts);
   }
-  if (fChanged)
-    run.pout->Diagnostic("zorvi-dump: " + VisibleDiskName(item.strPath) + ": " + SZ_CHANGED +
-                         "; its report may not match it\n");
-  counts.AddTo(pCounts);
   if (fEntries) run.pwriter->FileEnd(&strOut, file);
   if (run.fReports && !fEntries) run.pwriter->FileOnly(&strOut, file);
   if (run.fReports)

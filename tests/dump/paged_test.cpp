@@ -189,7 +189,7 @@ TEST_F(DumpTest, FilesCutWhileAScanRuns) {
         const std::string strOut = DumpArgs({strPath}).strOut;
         mapCut[{i, k}] = strOut.substr(strOut.find(':'));
       }
-    int cChanged = 0, cCutBefore = 0;
+    int cChanged = 0;
     for (int iRound = 0; iRound < 10; ++iRound) {
       std::vector<std::string> rgPath;
       for (int i = 0; i < C_FILES; ++i) rgPath.push_back(Put("r/m" + std::to_string(i) + ".rvk", rgb[i]));
@@ -228,10 +228,7 @@ TEST_F(DumpTest, FilesCutWhileAScanRuns) {
         // cut while it is read comes up short, as it always has.
         if (strTail == ": cannot open: the file could not be read whole\n") fKnown = true;
         for (int k = 0; k < C_CUTS && !fKnown; ++k)
-          if (strTail == mapCut[{i, k}]) {
-            fKnown = true;
-            ++cCutBefore;
-          }
+          if (strTail == mapCut[{i, k}]) fKnown = true;
         EXPECT_TRUE(fKnown) << "round " << iRound << ", file " << i << ":\n" << strGot;
       }
       EXPECT_EQ(r.strErr.find("may not match"), std::string::npos) << r.strErr;
