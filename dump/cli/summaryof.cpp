@@ -206,7 +206,7 @@ bool AddJsonLine(std::string_view svLine, SummaryBuilder* pbuilder, bool* pfBad,
     *pstrError = jr.Error();
     return false;
   }
-  // A loaded or corrupt file's size counts toward the bytes loaded.
+  // A loaded or corrupt file's size counts toward the bytes read.
   const uint64_t cbLoaded = fl.status == FILE_LOADED || fl.status == FILE_CORRUPT ? fl.cbFile : 0;
   if (!pbuilder->Holds(cbLoaded, cNotMovies, cNotRegular)) {
     *pstrError = "its counts would take the sums past 2^64 - 1";

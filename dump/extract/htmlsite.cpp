@@ -28,7 +28,7 @@ void AppendSummary(std::string* ps, const DUMPSUMMARY& sum) {
       {"corrupt", sum.rgcFiles[FILE_CORRUPT]},
       {"cannot open", sum.rgcFiles[FILE_CANNOT_OPEN]},
       {"not movies", sum.cNotMovies},
-      {"bytes loaded", sum.cbLoaded},
+      {"bytes read", sum.cbLoaded},
   };
   for (const auto& [psz, c] : rgRows)
     *ps += "<tr data-figure=\"" + std::string(psz) + "\"><th scope=\"row\">" + psz + "</th><td class=\"n\">" +

@@ -69,7 +69,7 @@ class SummaryBuilder {
   // Lists a path passed over, which AddPassedOver or AddFile counts.
   void AddPassedOverPath(std::string_view strPath, PASSEDKIND kind);
   void AddChunks(DWORD ckid, uint64_t c);
-  // True when adding cbFile bytes loaded and the counts passed over keeps
+  // True when adding cbFile bytes read and the counts passed over keeps
   // every sum below 2^64.
   bool Holds(uint64_t cbFile, uint64_t cNotMovies, uint64_t cNotRegular) const;
   DUMPSUMMARY Finish();

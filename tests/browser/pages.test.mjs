@@ -179,7 +179,7 @@ await check("collection page", async () => {
   const { page, context, watch } = await open(siteUrl + "index.html");
   const got = await page.evaluate(() => {
     const figure = (name) => Number(document.querySelector(`#summary tr[data-figure="${name}"] td`).textContent);
-    return { loaded: figure("loaded"), corrupt: figure("corrupt"), cannot: figure("cannot open"), bytes: figure("bytes loaded"),
+    return { loaded: figure("loaded"), corrupt: figure("corrupt"), cannot: figure("cannot open"), bytes: figure("bytes read"),
       kinds: [...document.querySelectorAll("#kinds tbody tr")].map((tr) => [tr.cells[0].textContent, Number(tr.cells[1].textContent)]),
       rows: document.querySelectorAll("#movies tbody tr").length, canary: window.zorviCanary };
   });
