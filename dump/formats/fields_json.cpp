@@ -15,22 +15,10 @@
 #include "reports/reports.h"
 
 namespace {
-// Field names are the program's own: snake_case ASCII, far shorter than
-// this, so they need no escaping.
-constexpr size_t CCH_NAME_MAX = 64;
-
-std::string_view FieldName(const char* pszName, std::string_view strSuffix, char (&sz)[CCH_NAME_MAX + 16]) {
-  if (!pszName) pszName = "";
-  const size_t cchName = strnlen(pszName, CCH_NAME_MAX);
-  std::memcpy(sz, pszName, cchName);
-  std::memcpy(sz + cchName, strSuffix.data(), strSuffix.size());
-  return {sz, cchName + strSuffix.size()};
-}
-
-// `"name<suffix>": ` for the field f, or a member beside it.
+// `"name<suffix>": ` for the field f, or a member beside it. Field names
+// are the program's own: snake_case ASCII, which needs no escaping.
 JsonEmitter& PutName(JsonEmitter* pj, const FIELD& f, std::string_view strSuffix = "") {
-  char sz[CCH_NAME_MAX + 16];
-  return pj->Key(FieldName(f.pszName, strSuffix, sz));
+  return pj->Key(f.pszName ? std::string_view(f.pszName) : std::string_view(), strSuffix);
 }
 
 // A decoded text loses something of its bytes when they hold a 0 byte (the
