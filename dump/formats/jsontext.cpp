@@ -2,9 +2,6 @@
 // Windows-1252, paths decoded as UTF-8, every control character escaped.
 #include "dump/formats/jsontext.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "platform/kernel/text.h"
 
 namespace {
@@ -27,37 +24,12 @@ void JsonAppendCodePoint(std::string* ps, char32_t c) {
   }
 }
 
-// Printable ASCII but '"' and '\\': bytes that stand for themselves in a
-// string's content, in either code.
-constexpr bool IsPlainByte(BYTE b) { return b >= 0x20 && b < 0x7F && b != '"' && b != '\\'; }
-
-// Whether one of the eight bytes of w is not plain: below 0x20, 0x7F or
-// above, '"' or '\\'. Each test is exact as to whether some byte meets it.
-constexpr bool HasOtherByte(uint64_t w) {
-  constexpr uint64_t k_ONES = 0x0101010101010101u, k_HIGHS = 0x8080808080808080u;
-  const auto hasZero = [](uint64_t v) { return (v - k_ONES) & ~v & k_HIGHS; };
-  return ((w - 0x20 * k_ONES) & ~w & k_HIGHS) | (w & k_HIGHS) | hasZero(w ^ (0x7F * k_ONES)) |
-         hasZero(w ^ ('"' * k_ONES)) | hasZero(w ^ ('\\' * k_ONES));
-}
-
-// The length of the run of plain bytes that sv begins with, eight bytes at
-// a time while they are all plain.
-size_t PlainRun(std::string_view sv) {
-  size_t i = 0;
-  for (uint64_t w; i + sizeof w <= sv.size(); i += sizeof w) {
-    std::memcpy(&w, sv.data() + i, sizeof w);
-    if (HasOtherByte(w)) break;
-  }
-  while (i < sv.size() && IsPlainByte(static_cast<BYTE>(sv[i]))) ++i;
-  return i;
-}
-
 }  // namespace
 
 void JsonAppendCp1252(std::string* ps, std::string_view cp1252) {
   // Runs of printable ASCII, most of every report line, go in at once.
   for (;;) {
-    const size_t cchRun = PlainRun(cp1252);
+    const size_t cchRun = PlainAsciiRun(cp1252);
     ps->append(cp1252.data(), cchRun);
     if (cchRun == cp1252.size()) return;
     JsonAppendCodePoint(ps, Cp1252CodePoint(static_cast<BYTE>(cp1252[cchRun])));
@@ -68,7 +40,7 @@ void JsonAppendCp1252(std::string* ps, std::string_view cp1252) {
 void JsonAppendDiskName(std::string* ps, std::string_view bytes) {
   // A run of ASCII is its own UTF-8, one byte a code point, so the decoding
   // begins where it ends; most names and Mac texts are all of one.
-  const size_t cchRun = PlainRun(bytes);
+  const size_t cchRun = PlainAsciiRun(bytes);
   ps->append(bytes.data(), cchRun);
   if (cchRun == bytes.size()) return;
   for (char32_t c : DiskNameCodePoints(bytes.substr(cchRun))) JsonAppendCodePoint(ps, c);
