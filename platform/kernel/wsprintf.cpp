@@ -18,13 +18,15 @@ void Put(OUTBUF& out, char ch) {
 
 // Puts cch characters at once, as many of them as there is room for.
 void PutRun(OUTBUF& out, const char* pch, size_t cch) {
-  if (out.cch < out.cbMax) std::memcpy(out.pch + out.cch, pch, cch < out.cbMax - out.cch ? cch : out.cbMax - out.cch);
+  if (cch && out.cch < out.cbMax)
+    std::memcpy(out.pch + out.cch, pch, cch < out.cbMax - out.cch ? cch : out.cbMax - out.cch);
   out.cch += cch;
 }
 
-// Puts cch copies of ch.
+// Puts cch copies of ch (most fields have none around them).
 void PutFill(OUTBUF& out, char ch, size_t cch) {
-  if (out.cch < out.cbMax) std::memset(out.pch + out.cch, ch, cch < out.cbMax - out.cch ? cch : out.cbMax - out.cch);
+  if (cch && out.cch < out.cbMax)
+    std::memset(out.pch + out.cch, ch, cch < out.cbMax - out.cch ? cch : out.cbMax - out.cch);
   out.cch += cch;
 }
 
@@ -40,7 +42,8 @@ void PutField(OUTBUF& out, const char* pch, size_t cch, int cchWidth, bool fLeft
 }
 
 // The digits of v in base 10 or 16, written back from pchEnd; gives their
-// count. The base is a constant in each loop, so no digit costs a division.
+// count. The base is a constant in each loop, which the compiler turns
+// into multiplications and shifts rather than divisions.
 size_t Digits(char* pchEnd, uint64_t v, unsigned base, bool fUpper) {
   const char* rgch = fUpper ? "0123456789ABCDEF" : "0123456789abcdef";
   char* pch = pchEnd;
