@@ -30,7 +30,7 @@ class JsonEmitter {
   // `"name": ` in the object open; the value comes next. Names are the
   // program's own ASCII and are written as they are, svSuffix after the
   // name (as "_mac"), the two together at most CCH_KEY_MAX characters.
-  JsonEmitter& Key(std::string_view svName, std::string_view svSuffix = {}) {
+  JsonEmitter& Key(std::string_view svName, std::string_view svSuffix = "") {
     char sz[CCH_KEY_MAX + 6];
     char* pch = sz;
     if (Filled()) {
