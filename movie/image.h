@@ -111,10 +111,11 @@ inline std::span<const BYTE> HpSpan(HPBYTE hp, DWORD cb) {
 inline void HpPrefetch(HPBYTE hp, DWORD cb = 0) {
   const DWORD o = hp.off + cb;
   if (o >= hp.cbImage) return;
-  // The processor's hint never faults: on a page of a paged image not
-  // there yet it does nothing, on one read or mapped it fetches the bytes.
-  __builtin_prefetch(hp.pbImage + o);
-  if (HpPaged(hp)) HpPages(hp)->pfnPrefetch(HpPages(hp), o);
+  if (!HpPaged(hp)) {
+    __builtin_prefetch(hp.pbImage + o);
+    return;
+  }
+  HpPages(hp)->pfnPrefetch(HpPages(hp), o);
 }
 
 // Copies cb bytes from hp into pb; bytes outside the image come out as 0.

@@ -72,9 +72,6 @@ void EntryReporter::Report(DWORD ndxFirst, DWORD ndxEnd, std::string* ps, const 
   char szckID[5];
   bool fWritten = false;  // an entry was written before this one
   for (DWORD ndx = ndxFirst; ndx < ndxEnd; ++ndx) {
-    // The chunks of a large movie lie far apart: the header of one some
-    // entries ahead is fetched while this one is reported.
-    PrefetchEntryChunk(m_hpFile, ndx + C_PREFETCH_AHEAD);
     const HPBYTE hpEntry = EntryAt(m_hpFile, ndx);
     if (m_psel && !m_psel->Selects(ndx, tolowerCKID(EntryCkid(hpEntry)))) continue;
     const DWORD ckid = m_pCache->ReportEntry(m_hpFile, ndx, szckID, fFields);
