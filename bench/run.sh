@@ -103,7 +103,7 @@ row "cat file > /dev/null" "$T_cat"
 row "zorvi-dump --json file > /dev/null ($cores workers)" "$T_json"
 row "zorvi-dump file > /dev/null (text)" "$T_text"
 row "zorvi-dump --jobs 1 --json file > /dev/null" "$T_one"
-row "zorvi-dump --summary-only file (the same read and check, no report)" "$T_floor"
+row "zorvi-dump --summary-only file (the read and check alone)" "$T_floor"
 r_read=$(ratio "$T_json" "$T_read")
 r_cat=$(ratio "$T_json" "$T_cat")
 above=$(awk -v m="$m_json" -v s="$size" 'BEGIN { printf "%.1f", (m * 1024 - s) / 1048576 }')
