@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "dump/catalog/catalog_copier.h"
 #include "dump/catalog/catalog_rows.h"
 #include "dump/catalog/catalog_schema.h"
 #include "platform/kernel/text.h"
@@ -36,8 +37,9 @@ void BindFileColumns(SqlStmt& stmt, int iFirst, const FILEROW& row) {
 struct CatalogStore::STATE {
   CATALOGOPTIONS opt;
   CatalogDb cdb;
+  WalCopier copier;
   int64_t idRun = 0;
-  std::unique_ptr<SqlStmt> pstmtBegin, pstmtPut, pstmtClear, pstmtEnd, pstmtSeen, pstmtFound, pstmtEntry, pstmtKeep;
+  std::unique_ptr<SqlStmt> pstmtBegin, pstmtNew, pstmtPut, pstmtClear, pstmtEnd, pstmtSeen, pstmtFound, pstmtEntry, pstmtKeep;
   int64_t cRowsBatch = 0;
   std::chrono::steady_clock::time_point tBatch;
   bool fFailed = false;
@@ -69,6 +71,12 @@ bool CatalogStore::STATE::Prepare() {
       "ON CONFLICT (path) DO UPDATE SET dev = NULL, ino = NULL, size = NULL, mtime_ns = NULL, sha256 = NULL, "
       "status = 'reading', reason = NULL, errno = NULL, error = NULL, entries = 0, last_run = ?3, gone_run = NULL "
       "RETURNING id");
+  // A file new to the catalog: a plain insert, which SQLite makes without
+  // a statement journal, far cheaper than the upsert.
+  pstmtNew = std::make_unique<SqlStmt>(
+      db,
+      "INSERT INTO files (path, path_text, first_run, last_run, dev, ino, size, mtime_ns, sha256, status, reason, "
+      "errno, error, entries) VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
   pstmtPut = std::make_unique<SqlStmt>(
       db,
       "INSERT INTO files (path, path_text, first_run, last_run, dev, ino, size, mtime_ns, sha256, status, reason, "
@@ -93,7 +101,7 @@ bool CatalogStore::STATE::Prepare() {
   // The files under a folder that could not be read are not gone.
   pstmtKeep = std::make_unique<SqlStmt>(
       db, "UPDATE files SET last_run = ?1 WHERE path >= ?2 AND path < ?3 AND gone_run IS NULL");
-  return pstmtBegin->Ok() && pstmtPut->Ok() && pstmtClear->Ok() && pstmtEnd->Ok() && pstmtSeen->Ok() &&
+  return pstmtBegin->Ok() && pstmtNew->Ok() && pstmtPut->Ok() && pstmtClear->Ok() && pstmtEnd->Ok() && pstmtSeen->Ok() &&
          pstmtFound->Ok() && pstmtEntry->Ok() && pstmtKeep->Ok();
 }
 
@@ -138,6 +146,8 @@ bool CatalogStore::Open(const CATALOGOPTIONS& opt, const std::function<void(cons
   stmtAny.Reset();
   if (CatalogEntryIndexes(db, fNoEntries) != SQLITE_OK) return failed();
   s.tBatch = std::chrono::steady_clock::now();
+  // A copier that cannot start leaves the whole copy to the end.
+  s.copier.Start(opt.strPath);
   return true;
 }
 
@@ -165,10 +175,22 @@ int64_t CatalogStore::PutFile(const FILEROW& row, bool fKnown) {
   STATE& s = *m_pState;
   if (s.fFailed) return 0;
   const std::string strText = PathText(row.strPath);
-  SqlStmt& stmt = *s.pstmtPut;
-  stmt.Blob(1, row.strPath).Text(2, strText).Int(3, s.idRun);
-  BindFileColumns(stmt, 4, row);
-  const int64_t id = s.StepId(stmt);
+  const auto bind = [&](SqlStmt& stmt) -> SqlStmt& {
+    stmt.Blob(1, row.strPath).Text(2, strText).Int(3, s.idRun);
+    BindFileColumns(stmt, 4, row);
+    return stmt;
+  };
+  int64_t id = 0;
+  if (!fKnown) {
+    const int rc = bind(*s.pstmtNew).Done();
+    if (rc == SQLITE_DONE)
+      id = sqlite3_last_insert_rowid(s.cdb.Db().Handle());
+    else if (rc == SQLITE_CONSTRAINT_UNIQUE)
+      fKnown = true;  // a path met twice in the run: its row is there, with entries
+    else
+      s.Fail(rc);
+  }
+  if (fKnown) id = s.StepId(bind(*s.pstmtPut));
   if (id && fKnown) s.Fail(s.pstmtClear->Int(1, id).Done());
   if (id && row.fBadFolder) {
     std::string strFirst, strEnd;
@@ -208,6 +230,7 @@ void CatalogStore::EndOfWork() {
   if (s.Fail(s.cdb.Db().Exec("COMMIT")) || s.Fail(s.cdb.Db().Exec("BEGIN IMMEDIATE"))) return;
   s.cRowsBatch = 0;
   s.tBatch = std::chrono::steady_clock::now();
+  s.copier.Poke();
 }
 
 bool CatalogStore::Failed() const { return m_pState->fFailed; }
@@ -239,6 +262,7 @@ std::string CatalogStore::Finish(const std::vector<std::string>& rgRoots, int64_
     stmtEnd.Int(1, s.idRun).Int(2, cRead).Int(3, cUnchanged).Int(4, cGone).Int(5, cPruned);
     if (!s.Fail(stmtEnd.Done())) s.Fail(db.Exec("COMMIT"));
   }
+  s.copier.Stop();
   if (!s.fFailed) return "";
   // The batch that failed goes; the catalog is as of the last whole one.
   db.Exec("ROLLBACK");

@@ -51,7 +51,6 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   pwriter->SetMode({opt.fFilesOnly, opt.fHash && fReports && pwriter->ShowsDigest(), isatty(fdOut) != 0});
   WorkPool pool(cWorkers);
   MemoryBudget budget(opt.cbMaxMemory ? opt.cbMaxMemory : DefaultMemoryBudget());
-  for (const DUMPITEM& item : rgItems) budget.Ask(item.cbSize);
   ITEMRUN run;
   run.pwriter = pwriter.get();
   run.fReports = fReports;
@@ -85,6 +84,18 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     run.pcatalog = pcatalog.get();
     run.fHash = opt.fHash;  // the catalog keeps the digests whatever the output shows
   }
+  // The files the catalog holds as the scan found them are done before
+  // the workers start, all at once: only the others are read.
+  std::vector<bool> rgfUnchanged(rgItems.size(), false);
+  if (pcatalog) pcatalog->FindUnchanged(rgItems, &rgfUnchanged);
+  std::vector<size_t> rgToRead;
+  uint64_t cbToRead = 0;
+  for (size_t iItem = 0; iItem < rgItems.size(); ++iItem) {
+    budget.Ask(rgfUnchanged[iItem] ? 0 : rgItems[iItem].cbSize);
+    if (rgfUnchanged[iItem]) continue;
+    rgToRead.push_back(iItem);
+    cbToRead += rgItems[iItem].cbSize;
+  }
   std::vector<FILERESULT> rgResults(rgItems.size());
   std::vector<CHUNKCOUNTS> rgCounts(cWorkers);
   PROGRESSCOUNT done;
@@ -93,7 +104,14 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     pwriter->RunStart(&strStart);
     out.Begin(strStart);
   }
-  pool.Start(rgItems.size(), [&](size_t iItem, size_t iWorker) {
+  for (size_t iItem = 0; iItem < rgItems.size(); ++iItem) {
+    if (!rgfUnchanged[iItem]) continue;
+    rgResults[iItem].fUnchanged = true;
+    std::string strNone;
+    out.Done(iItem, &strNone);
+  }
+  pool.Start(rgToRead.size(), [&](size_t iRead, size_t iWorker) {
+    const size_t iItem = rgToRead[iRead];
     // Once the output fails, nothing more is worth reporting.
     if (out.WriteError() || (pcatalog && pcatalog->Failed())) {
       std::string strNone;
@@ -104,11 +122,7 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     done.cbItems += rgItems[iItem].cbSize;
     ++done.cItems;
   });
-  if (!opt.fQuiet && isatty(fdErr)) {
-    uint64_t cbTotal = 0;
-    for (const DUMPITEM& item : rgItems) cbTotal += item.cbSize;
-    ShowProgressUntilDone(&pool, &out, done, rgItems.size(), cbTotal);
-  }
+  if (!opt.fQuiet && isatty(fdErr)) ShowProgressUntilDone(&pool, &out, done, rgToRead.size(), cbToRead);
   pool.Wait();
   std::string strExtractMessages = pextract ? pextract->Messages() : std::string();
   if (pextract && opt.extract.fHtml) {

@@ -115,6 +115,16 @@ TEST_F(CatalogTest, UnchangedFilesAreNotReadChangedOnesAre) {
             (std::vector<std::string>{"2", "1"}));
 }
 
+// A path met twice in one run, named twice on the command line, is one
+// file of the catalog with its entries once.
+TEST_F(CatalogTest, APathMetTwiceIsOneFileWithItsEntriesOnce) {
+  const std::string strA = Put("a.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
+  const DUMPOUT out = DumpArgs({"-q", "--catalog", Db(), "--summary-only", strA, strA});
+  EXPECT_EQ(out.rc, 0) << out.strErr;
+  EXPECT_EQ(Query(Db(), "SELECT count(*), sum(entries) FROM files")[0], (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(Query(Db(), "SELECT count(*) FROM entries")[0][0], "2");
+}
+
 // The catalog's options that make no sense together are usage errors.
 TEST(CatalogOptions, CombinationsThatMakeNoSenseAreUsageErrors) {
   const struct {
