@@ -75,6 +75,9 @@ struct Catalog::STATE {
   size_t cbQueued = 0;
   bool fEnd = false;
   std::thread thrWriter;
+  std::thread thrLoad;  // opens the catalog and reads what it holds while the operands are scanned
+  bool fLoaded = false, fLoadOk = false;
+  std::string strLoadError;
 
   void Queue(WORK&& work) {
     std::unique_lock<std::mutex> lock(mtx);
@@ -83,6 +86,7 @@ struct Catalog::STATE {
     queue.push_back(std::move(work));
     if (queue.size() == 1) cvWork.notify_one();  // the writing thread may wait for it
   }
+  void Load(const std::string& strPath);
   const KNOWNFILE* Match(const DUMPITEM& item, const CATALOGSTAT& st) const;
   void Write();
   void Do(WORK& work, std::unordered_map<uint64_t, int64_t>* pmapInProgress, std::vector<int64_t>* prgidSeen);
@@ -117,7 +121,7 @@ void Catalog::STATE::Write() {
     }
     if (fWasFull || fFailed) cvRoom.notify_all();
   }
-  store.Seen(rgidSeen);
+  store.Seen(std::move(rgidSeen));
 }
 
 // One piece of work, then the end of the batch when it is full.
@@ -126,7 +130,7 @@ void Catalog::STATE::Do(WORK& work, std::unordered_map<uint64_t, int64_t>* pmapI
   if (work.kind == WORK::SEEN) {
     prgidSeen->insert(prgidSeen->end(), work.rgidSeen.begin(), work.rgidSeen.end());
     if (prgidSeen->size() < C_SEEN_AT_ONCE) return;
-    store.Seen(*prgidSeen);
+    store.Seen(std::move(*prgidSeen));
     prgidSeen->clear();
   } else {
     const auto it = pmapInProgress->find(work.idWork);
@@ -149,6 +153,7 @@ Catalog::Catalog() : m_pState(std::make_unique<STATE>()) {}
 
 Catalog::~Catalog() {
   STATE& s = *m_pState;
+  if (s.thrLoad.joinable()) s.thrLoad.join();
   if (!s.thrWriter.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(s.mtx);
@@ -158,10 +163,13 @@ Catalog::~Catalog() {
   s.thrWriter.join();
 }
 
-bool Catalog::Open(const CATALOGOPTIONS& opt, bool fHash, std::string* pstrError) {
+void Catalog::Load(const std::string& strPath) {
   STATE& s = *m_pState;
-  s.opt = opt;
-  s.fHash = fHash;
+  if (s.thrLoad.joinable() || s.fLoaded) return;
+  s.thrLoad = std::thread([&s, strPath] { s.Load(strPath); });
+}
+
+void Catalog::STATE::Load(const std::string& strPath) {
   const auto known = [&](const STOREDFILE& file) {
     KNOWNFILE k;
     k.id = file.id;
@@ -170,9 +178,22 @@ bool Catalog::Open(const CATALOGOPTIONS& opt, bool fHash, std::string* pstrError
     k.fRetry = file.strStatus == k_szReading || file.strStatus == StatusText(FILE_CANNOT_OPEN);
     k.fNotMovie = file.strStatus == k_szNotMovie;
     k.fDigest = file.fDigest;
-    s.mapKnown.emplace(std::string(file.strPath), k);
+    mapKnown.emplace(std::string(file.strPath), k);
   };
-  if (!s.store.Open(opt, known, pstrError)) return false;
+  fLoadOk = store.Load(strPath, known, &strLoadError);
+  fLoaded = true;
+}
+
+bool Catalog::Open(const CATALOGOPTIONS& opt, bool fHash, std::string* pstrError) {
+  STATE& s = *m_pState;
+  if (s.thrLoad.joinable())
+    s.thrLoad.join();
+  else if (!s.fLoaded)
+    s.Load(opt.strPath);
+  s.opt = opt;
+  s.fHash = fHash;
+  if (!s.fLoadOk) return *pstrError = s.strLoadError, false;
+  if (!s.store.Begin(opt, pstrError)) return false;
   s.thrWriter = std::thread([&s] { s.Write(); });
   return true;
 }

@@ -38,9 +38,12 @@ class Catalog {
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
 
-  // Opens the catalog and begins a run in it; fHash: the run gives digests
-  // of the files, so a file recorded without one is read again. False with
-  // *pstrError.
+  // Begins to open the catalog at strPath on a thread of its own, which
+  // reads what the catalog holds while the operands are scanned.
+  void Load(const std::string& strPath);
+  // Opens the catalog (or waits for Load to) and begins a run in it; fHash:
+  // the run gives digests of the files, so a file recorded without one is
+  // read again. False with *pstrError.
   bool Open(const CATALOGOPTIONS& opt, bool fHash, std::string* pstrError);
   // Before the items are read: tells by the scan's look at each the items
   // the catalog holds as they are, sets (*pfUnchanged)[i] for those, and

@@ -36,7 +36,7 @@ int EndOfOutput(OrderedOutput* pout, bool fSomeBad) {
 }
 
 int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fdOut, int fdErr,
-            const std::string& strScanDiag, const SCANTALLY& tally) {
+            const std::string& strScanDiag, const SCANTALLY& tally, Catalog* pcatalog) {
   const size_t cWorkers =
       opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
   // The files in progress at once share the bound of the output they hold back.
@@ -73,15 +73,17 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     run.pextract = pextract.get();
   }
   run.pbudget = &budget;
-  std::unique_ptr<Catalog> pcatalog;
-  if (!opt.catalog.strPath.empty()) {
-    pcatalog = std::make_unique<Catalog>();
+  std::unique_ptr<Catalog> pcatalogOwn;
+  if (opt.catalog.strPath.empty()) {
+    pcatalog = nullptr;
+  } else {
+    if (pcatalog == nullptr) pcatalog = (pcatalogOwn = std::make_unique<Catalog>()).get();
     std::string strError;
     if (!pcatalog->Open(opt.catalog, opt.fHash, &strError)) {
       out.Diagnostic("zorvi-dump: " + strError + "\n");
       return EXIT_SOME_BAD;
     }
-    run.pcatalog = pcatalog.get();
+    run.pcatalog = pcatalog;
     run.fHash = opt.fHash;  // the catalog keeps the digests whatever the output shows
   }
   // The files the catalog holds as the scan found them are done before

@@ -292,3 +292,17 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
   }
   if (ptally) *ptally = tally;
 }
+
+bool ScanMayMeet(const DUMPOPTIONS& opt, const std::string& strPath) {
+  if (!opt.fRecursive) return false;
+  if (!opt.rgFilesFrom.empty()) return true;  // the folders of a list are known once it is read
+  const size_t ich = strPath.rfind('/');
+  const std::string strFolder = ich == std::string::npos ? "." : ich == 0 ? "/" : strPath.substr(0, ich);
+  for (const std::string& strOperand : opt.rgOperands) {
+    struct stat st;
+    if (strOperand != "-" && stat(strOperand.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        FolderIsWithin(strFolder, st.st_dev, st.st_ino))
+      return true;
+  }
+  return false;
+}
