@@ -48,7 +48,7 @@ struct WORK {
   uint64_t idWork = 0;  // tells the pieces of one file from those of the others
   bool fKnown = false;  // the catalog held the file
   std::string strRecords;
-  FILEROW row;                  // FILE; for ENTRIES its path alone
+  FILEROW row;                    // FILE; for ENTRIES its path alone
   std::vector<int64_t> rgidSeen;  // SEEN: the rows of the files unchanged
 };
 }  // namespace

@@ -109,8 +109,9 @@ bool CatalogStore::STATE::Prepare() {
   // The files under a folder that could not be read are not gone.
   pstmtKeep = std::make_unique<SqlStmt>(
       db, "UPDATE files SET last_run = ?1 WHERE path >= ?2 AND path < ?3 AND gone_run IS NULL");
-  return pstmtBegin->Ok() && pstmtNew->Ok() && pstmtPut->Ok() && pstmtClear->Ok() && pstmtEnd->Ok() && pstmtSeen->Ok() &&
-         pstmtFound->Ok() && pstmtSeenRange->Ok() && pstmtFoundRange->Ok() && pstmtEntry->Ok() && pstmtKeep->Ok();
+  return pstmtBegin->Ok() && pstmtNew->Ok() && pstmtPut->Ok() && pstmtClear->Ok() && pstmtEnd->Ok() &&
+         pstmtSeen->Ok() && pstmtFound->Ok() && pstmtSeenRange->Ok() && pstmtFoundRange->Ok() && pstmtEntry->Ok() &&
+         pstmtKeep->Ok();
 }
 
 CatalogStore::CatalogStore() : m_pState(std::make_unique<STATE>()) {}

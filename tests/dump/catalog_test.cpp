@@ -136,9 +136,11 @@ TEST_F(CatalogTest, ReadWhileWalkingOnlyWhereTheWalkCannotMeetIt) {
     const char* pszDb;
     bool fRecursive, fList, fMeet;
   } rgCase[] = {
-      {"m/c.db", true, false, true},       {"m/sub/c.db", true, false, true}, {"c.db", true, false, false},
-      {"m/c.db", false, false, false},  // nothing walked
-      {"c.db", true, true, true},       // a list may name any folder
+      {"m/c.db", true, false, true},      // in the folder walked
+      {"m/sub/c.db", true, false, true},  // below it
+      {"c.db", true, false, false},       // beside it
+      {"m/c.db", false, false, false},    // nothing walked
+      {"c.db", true, true, true},         // a list may name any folder
   };
   for (const auto& c : rgCase) {
     DUMPOPTIONS opt;
