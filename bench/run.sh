@@ -200,17 +200,22 @@ else
   echo "  (from a cold cache: needs root to drop the caches; not measured)"
 fi
 # The catalog, side by side with --json > /dev/null: a first run into a
-# new catalog, and a second run over the unchanged collection.
+# new catalog, and a second run over the unchanged collection; --hash
+# --json, which reads and digests every byte as the first run must (the
+# SHA-256 of every chunk), is the floor of a first run with all its work
+# spread over every core.
 "$dump" -q -r --summary-only --catalog kept.db tree >/dev/null 2>&1
-side_by_side "$runs" : cjson "'$dump' -q -r --json tree" \
+side_by_side "$runs" : cjson "'$dump' -q -r --json tree" chash "'$dump' -q -r --hash --json tree" \
   cfirst "rm -f first.db first.db-wal first.db-shm; '$dump' -q -r --summary-only --catalog first.db tree" \
   crescan "'$dump' -q -r --summary-only --catalog kept.db tree"
 echo "  the catalog ($(stat -c %s kept.db) bytes, $(sqlite3 kept.db 'SELECT count(*) FROM entries') entries); load average $(loadavg)"
 row "zorvi-dump -r --json > /dev/null" "$T_cjson"
+row "zorvi-dump -r --hash --json > /dev/null (every byte digested)" "$T_chash"
 row "zorvi-dump -r --summary-only --catalog NEW.db (first run)" "$T_cfirst"
 row "zorvi-dump -r --summary-only --catalog DB (unchanged collection)" "$T_crescan"
 r=$(ratio "$T_cfirst" "$T_cjson")
-echo "  first run against --json: ${r}x (target at most 1.3x: $(verdict "$r" '<=' 1.3))"
+echo "  first run against --json: ${r}x (target at most 1.3x: $(verdict "$r" '<=' 1.3));" \
+  "--hash --json against --json: $(ratio "$T_chash" "$T_cjson")x"
 r=$(ratio "$T_crescan" "$T_cfirst")
 echo "  second run against the first: ${r}x (target at most 0.05x: $(verdict "$r" '<=' 0.05))"
 rm -rf tree first.db* kept.db*

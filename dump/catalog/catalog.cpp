@@ -46,10 +46,10 @@ struct KNOWNFILE {
 struct WORK {
   enum KIND { SEEN, ENTRIES, FILE } kind;
   uint64_t idWork = 0;  // tells the pieces of one file from those of the others
-  int64_t idFile = 0;   // SEEN: the file's row
   bool fKnown = false;  // the catalog held the file
   std::string strRecords;
-  FILEROW row;  // FILE; for ENTRIES its path alone
+  FILEROW row;                    // FILE; for ENTRIES its path alone
+  std::vector<int64_t> rgidSeen;  // SEEN: the rows of the files unchanged
 };
 }  // namespace
 
@@ -75,6 +75,9 @@ struct Catalog::STATE {
   size_t cbQueued = 0;
   bool fEnd = false;
   std::thread thrWriter;
+  std::thread thrLoad;  // opens the catalog and reads what it holds while the operands are scanned
+  bool fLoaded = false, fLoadOk = false;
+  std::string strLoadError;
 
   void Queue(WORK&& work) {
     std::unique_lock<std::mutex> lock(mtx);
@@ -83,6 +86,8 @@ struct Catalog::STATE {
     queue.push_back(std::move(work));
     if (queue.size() == 1) cvWork.notify_one();  // the writing thread may wait for it
   }
+  void Load(const std::string& strPath);
+  const KNOWNFILE* Match(const DUMPITEM& item, const CATALOGSTAT& st) const;
   void Write();
   void Do(WORK& work, std::unordered_map<uint64_t, int64_t>* pmapInProgress, std::vector<int64_t>* prgidSeen);
 };
@@ -116,16 +121,16 @@ void Catalog::STATE::Write() {
     }
     if (fWasFull || fFailed) cvRoom.notify_all();
   }
-  store.Seen(rgidSeen);
+  store.Seen(std::move(rgidSeen));
 }
 
 // One piece of work, then the end of the batch when it is full.
 void Catalog::STATE::Do(WORK& work, std::unordered_map<uint64_t, int64_t>* pmapInProgress,
                         std::vector<int64_t>* prgidSeen) {
   if (work.kind == WORK::SEEN) {
-    prgidSeen->push_back(work.idFile);
+    prgidSeen->insert(prgidSeen->end(), work.rgidSeen.begin(), work.rgidSeen.end());
     if (prgidSeen->size() < C_SEEN_AT_ONCE) return;
-    store.Seen(*prgidSeen);
+    store.Seen(std::move(*prgidSeen));
     prgidSeen->clear();
   } else {
     const auto it = pmapInProgress->find(work.idWork);
@@ -148,6 +153,7 @@ Catalog::Catalog() : m_pState(std::make_unique<STATE>()) {}
 
 Catalog::~Catalog() {
   STATE& s = *m_pState;
+  if (s.thrLoad.joinable()) s.thrLoad.join();
   if (!s.thrWriter.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(s.mtx);
@@ -157,10 +163,13 @@ Catalog::~Catalog() {
   s.thrWriter.join();
 }
 
-bool Catalog::Open(const CATALOGOPTIONS& opt, bool fHash, std::string* pstrError) {
+void Catalog::Load(const std::string& strPath) {
   STATE& s = *m_pState;
-  s.opt = opt;
-  s.fHash = fHash;
+  if (s.thrLoad.joinable() || s.fLoaded) return;
+  s.thrLoad = std::thread([&s, strPath] { s.Load(strPath); });
+}
+
+void Catalog::STATE::Load(const std::string& strPath) {
   const auto known = [&](const STOREDFILE& file) {
     KNOWNFILE k;
     k.id = file.id;
@@ -169,11 +178,62 @@ bool Catalog::Open(const CATALOGOPTIONS& opt, bool fHash, std::string* pstrError
     k.fRetry = file.strStatus == k_szReading || file.strStatus == StatusText(FILE_CANNOT_OPEN);
     k.fNotMovie = file.strStatus == k_szNotMovie;
     k.fDigest = file.fDigest;
-    s.mapKnown.emplace(std::string(file.strPath), k);
+    mapKnown.emplace(std::string(file.strPath), k);
   };
-  if (!s.store.Open(opt, known, pstrError)) return false;
+  fLoadOk = store.Load(strPath, known, &strLoadError);
+  fLoaded = true;
+}
+
+bool Catalog::Open(const CATALOGOPTIONS& opt, bool fHash, std::string* pstrError) {
+  STATE& s = *m_pState;
+  if (s.thrLoad.joinable())
+    s.thrLoad.join();
+  else if (!s.fLoaded)
+    s.Load(opt.strPath);
+  s.opt = opt;
+  s.fHash = fHash;
+  if (!s.fLoadOk) return *pstrError = s.strLoadError, false;
+  if (!s.store.Begin(opt, pstrError)) return false;
   s.thrWriter = std::thread([&s] { s.Write(); });
   return true;
+}
+
+namespace {
+// The scan's look at an item, as the catalog holds a file's.
+CATALOGSTAT ScanStat(const DUMPITEM& item) {
+  return CATALOGSTAT{item.fStat, item.dev, item.ino, static_cast<int64_t>(item.cbSize), item.mtimeNs};
+}
+}  // namespace
+
+// The file the catalog holds as item is, looked at as st; null when it is
+// to be read.
+const KNOWNFILE* Catalog::STATE::Match(const DUMPITEM& item, const CATALOGSTAT& st) const {
+  if (opt.fRescan || !st.fStat) return nullptr;
+  const auto it = mapKnown.find(item.strPath);
+  if (it == mapKnown.end()) return nullptr;
+  const KNOWNFILE& k = it->second;
+  if (!k.fStat || k.fRetry || k.st.dev != st.dev || k.st.ino != st.ino || k.st.size != st.size ||
+      k.st.mtimeNs != st.mtimeNs)
+    return nullptr;
+  // A file named, or found by its name, is reported whatever it holds.
+  if (k.fNotMovie && item.kind != ITEM_FOUND) return nullptr;
+  if (fHash && !k.fDigest && !k.fNotMovie) return nullptr;
+  return &k;
+}
+
+void Catalog::FindUnchanged(const std::vector<DUMPITEM>& rgItems, std::vector<bool>* pfUnchanged) {
+  STATE& s = *m_pState;
+  pfUnchanged->assign(rgItems.size(), false);
+  WORK work{WORK::SEEN};
+  for (size_t i = 0; i < rgItems.size(); ++i) {
+    const KNOWNFILE* pk = rgItems[i].fStat ? s.Match(rgItems[i], ScanStat(rgItems[i])) : nullptr;
+    if (pk == nullptr) continue;
+    (*pfUnchanged)[i] = true;
+    work.rgidSeen.push_back(pk->id);
+  }
+  if (work.rgidSeen.empty()) return;
+  s.cUnchanged += static_cast<int64_t>(work.rgidSeen.size());
+  s.Queue(std::move(work));
 }
 
 bool Catalog::Unchanged(const DUMPITEM& item, CATALOGSTAT* pst) {
@@ -181,24 +241,17 @@ bool Catalog::Unchanged(const DUMPITEM& item, CATALOGSTAT* pst) {
   *pst = CATALOGSTAT{};
   if (item.kind == ITEM_STDIN || item.kind == ITEM_BAD_FOLDER) return false;
   struct stat st;
-  if (stat(item.strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  pst->fStat = true;
-  pst->dev = static_cast<int64_t>(st.st_dev);
-  pst->ino = static_cast<int64_t>(st.st_ino);
-  pst->size = static_cast<int64_t>(st.st_size);
-  pst->mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  if (s.opt.fRescan) return false;
-  const auto it = s.mapKnown.find(item.strPath);
-  if (it == s.mapKnown.end()) return false;
-  const KNOWNFILE& k = it->second;
-  if (!k.fStat || k.fRetry || k.st.dev != pst->dev || k.st.ino != pst->ino || k.st.size != pst->size ||
-      k.st.mtimeNs != pst->mtimeNs)
-    return false;
-  // A file named, or found by its name, is reported whatever it holds.
-  if (k.fNotMovie && item.kind != ITEM_FOUND) return false;
-  if (s.fHash && !k.fDigest && !k.fNotMovie) return false;
+  if (item.fStat) {
+    *pst = ScanStat(item);
+  } else if (stat(item.strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    *pst = CATALOGSTAT{true, static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
+                       static_cast<int64_t>(st.st_size),
+                       static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+  const KNOWNFILE* pk = s.Match(item, *pst);
+  if (pk == nullptr) return false;
   WORK work{WORK::SEEN};
-  work.idFile = k.id;
+  work.rgidSeen.push_back(pk->id);
   s.Queue(std::move(work));
   ++s.cUnchanged;
   return true;
@@ -214,7 +267,7 @@ void Catalog::Record(WorkPool& pool, const DUMPITEM& item, const CATALOGSTAT& st
   if (file.cEntries) {
     // The pieces of a movie of very many entries go on as they are made.
     const auto queue = [&](std::string* ps) {
-      WORK work{WORK::ENTRIES, idWork, 0, fKnown, std::move(*ps)};
+      WORK work{WORK::ENTRIES, idWork, fKnown, std::move(*ps)};
       ps->clear();
       work.row.strPath = item.strPath;
       s.Queue(std::move(work));
@@ -223,7 +276,7 @@ void Catalog::Record(WorkPool& pool, const DUMPITEM& item, const CATALOGSTAT& st
     ReportEntries(pool, *pwriter, hpFile, file, nullptr, file.cEntries, &strRecords, queue);
   }
   const FILERESULT& res = *file.pres;
-  WORK work{WORK::FILE, idWork, 0, fKnown, std::move(strRecords)};
+  WORK work{WORK::FILE, idWork, fKnown, std::move(strRecords)};
   FILEROW& row = work.row;
   row.strPath = item.strPath;
   row.st = st;

@@ -38,12 +38,21 @@ class Catalog {
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
 
-  // Opens the catalog and begins a run in it; fHash: the run gives digests
-  // of the files, so a file recorded without one is read again. False with
-  // *pstrError.
+  // Begins to open the catalog at strPath on a thread of its own, which
+  // reads what the catalog holds while the operands are scanned.
+  void Load(const std::string& strPath);
+  // Opens the catalog (or waits for Load to) and begins a run in it; fHash:
+  // the run gives digests of the files, so a file recorded without one is
+  // read again. False with *pstrError.
   bool Open(const CATALOGOPTIONS& opt, bool fHash, std::string* pstrError);
-  // Before item is read: looks at it into *pst; true when the catalog holds
-  // it as it is, so that it is counted unchanged and not read.
+  // Before the items are read: tells by the scan's look at each the items
+  // the catalog holds as they are, sets (*pfUnchanged)[i] for those, and
+  // records them seen by the run, all at once. An item the scan did not
+  // look at is left to Unchanged.
+  void FindUnchanged(const std::vector<DUMPITEM>& rgItems, std::vector<bool>* pfUnchanged);
+  // Before item is read: its look from the scan, else one of its own, into
+  // *pst; true when the catalog holds it as it is, so that it is counted
+  // unchanged and not read.
   bool Unchanged(const DUMPITEM& item, CATALOGSTAT* pst);
   // Records a file once loaded (its image hpFile, empty unless it loaded or
   // was corrupt), found no movie (status skipped) or not opened: the file

@@ -5,8 +5,10 @@
 // recorded at once is in one batch with all its entries.
 #include "dump/catalog/catalog_store.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "dump/catalog/catalog_copier.h"
 #include "dump/catalog/catalog_rows.h"
 #include "dump/catalog/catalog_schema.h"
 #include "platform/kernel/text.h"
@@ -16,6 +18,8 @@ namespace {
 // A batch, one transaction, ends after this many rows or this time.
 constexpr int64_t C_BATCH_ROWS = 20000;
 constexpr auto BATCH_TIME = std::chrono::milliseconds(1000);
+// Files seen with ids in a row, from this many on, go by their range.
+constexpr size_t C_SEEN_RANGE_MIN = 8;
 
 std::string PathText(std::string_view bytes) {
   std::string str;
@@ -36,8 +40,10 @@ void BindFileColumns(SqlStmt& stmt, int iFirst, const FILEROW& row) {
 struct CatalogStore::STATE {
   CATALOGOPTIONS opt;
   CatalogDb cdb;
+  WalCopier copier;
   int64_t idRun = 0;
-  std::unique_ptr<SqlStmt> pstmtBegin, pstmtPut, pstmtClear, pstmtEnd, pstmtSeen, pstmtFound, pstmtEntry, pstmtKeep;
+  std::unique_ptr<SqlStmt> pstmtBegin, pstmtNew, pstmtPut, pstmtClear, pstmtEnd, pstmtSeen, pstmtFound, pstmtSeenRange,
+      pstmtFoundRange, pstmtEntry, pstmtKeep;
   int64_t cRowsBatch = 0;
   std::chrono::steady_clock::time_point tBatch;
   bool fFailed = false;
@@ -69,6 +75,12 @@ bool CatalogStore::STATE::Prepare() {
       "ON CONFLICT (path) DO UPDATE SET dev = NULL, ino = NULL, size = NULL, mtime_ns = NULL, sha256 = NULL, "
       "status = 'reading', reason = NULL, errno = NULL, error = NULL, entries = 0, last_run = ?3, gone_run = NULL "
       "RETURNING id");
+  // A file new to the catalog: a plain insert, which SQLite makes without
+  // a statement journal, far cheaper than the upsert.
+  pstmtNew = std::make_unique<SqlStmt>(
+      db,
+      "INSERT INTO files (path, path_text, first_run, last_run, dev, ino, size, mtime_ns, sha256, status, reason, "
+      "errno, error, entries) VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
   pstmtPut = std::make_unique<SqlStmt>(
       db,
       "INSERT INTO files (path, path_text, first_run, last_run, dev, ino, size, mtime_ns, sha256, status, reason, "
@@ -80,12 +92,16 @@ bool CatalogStore::STATE::Prepare() {
       db,
       "UPDATE files SET dev = ?2, ino = ?3, size = ?4, mtime_ns = ?5, sha256 = ?6, status = ?7, reason = ?8, "
       "errno = ?9, error = ?10, entries = ?11 WHERE id = ?1");
-  // The ids of files seen, a JSON array: one statement for very many. Only
-  // the few found again touch gone_run, and with it its index.
+  // The ids of files seen: a range of ids in a row, else a JSON array, one
+  // statement for very many. Only the few found again touch gone_run, and
+  // with it its index.
   pstmtSeen =
       std::make_unique<SqlStmt>(db, "UPDATE files SET last_run = ?2 WHERE id IN (SELECT value FROM json_each(?1))");
   pstmtFound = std::make_unique<SqlStmt>(
       db, "UPDATE files SET gone_run = NULL WHERE gone_run IS NOT NULL AND id IN (SELECT value FROM json_each(?1))");
+  pstmtSeenRange = std::make_unique<SqlStmt>(db, "UPDATE files SET last_run = ?3 WHERE id BETWEEN ?1 AND ?2");
+  pstmtFoundRange = std::make_unique<SqlStmt>(
+      db, "UPDATE files SET gone_run = NULL WHERE gone_run IS NOT NULL AND id BETWEEN ?1 AND ?2");
   pstmtEntry = std::make_unique<SqlStmt>(
       db,
       "INSERT INTO entries (file_id, idx, id, id_bytes, kind, length, position, lines, fields, problems, "
@@ -93,35 +109,41 @@ bool CatalogStore::STATE::Prepare() {
   // The files under a folder that could not be read are not gone.
   pstmtKeep = std::make_unique<SqlStmt>(
       db, "UPDATE files SET last_run = ?1 WHERE path >= ?2 AND path < ?3 AND gone_run IS NULL");
-  return pstmtBegin->Ok() && pstmtPut->Ok() && pstmtClear->Ok() && pstmtEnd->Ok() && pstmtSeen->Ok() &&
-         pstmtFound->Ok() && pstmtEntry->Ok() && pstmtKeep->Ok();
+  return pstmtBegin->Ok() && pstmtNew->Ok() && pstmtPut->Ok() && pstmtClear->Ok() && pstmtEnd->Ok() &&
+         pstmtSeen->Ok() && pstmtFound->Ok() && pstmtSeenRange->Ok() && pstmtFoundRange->Ok() && pstmtEntry->Ok() &&
+         pstmtKeep->Ok();
 }
 
 CatalogStore::CatalogStore() : m_pState(std::make_unique<STATE>()) {}
 CatalogStore::~CatalogStore() = default;
 
-bool CatalogStore::Open(const CATALOGOPTIONS& opt, const std::function<void(const STOREDFILE&)>& fnFile,
+bool CatalogStore::Load(const std::string& strPath, const std::function<void(const STOREDFILE&)>& fnFile,
                         std::string* pstrError) {
   STATE& s = *m_pState;
+  if (!s.cdb.Open(strPath, pstrError)) return false;
+  SqlDb& db = s.cdb.Db();
+  SqlStmt stmt(db, "SELECT id, path, dev, ino, size, mtime_ns, status, sha256 IS NOT NULL FROM files");
+  int rc;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    STOREDFILE file{
+        stmt.ColInt(0), stmt.ColBytes(1), !stmt.IsNull(2) && !stmt.IsNull(3) && !stmt.IsNull(4) && !stmt.IsNull(5),
+        CATALOGSTAT{},  stmt.ColBytes(6), stmt.ColInt(7) != 0};
+    file.st = CATALOGSTAT{file.fStat, stmt.ColInt(2), stmt.ColInt(3), stmt.ColInt(4), stmt.ColInt(5)};
+    fnFile(file);
+  }
+  if (rc == SQLITE_DONE) return true;
+  *pstrError = "cannot write the catalog " + QuotedPath(strPath) + ": " + db.ErrorText();
+  return false;
+}
+
+bool CatalogStore::Begin(const CATALOGOPTIONS& opt, std::string* pstrError) {
+  STATE& s = *m_pState;
   s.opt = opt;
-  if (!s.cdb.Open(opt.strPath, pstrError)) return false;
   SqlDb& db = s.cdb.Db();
   const auto failed = [&] {
     *pstrError = "cannot write the catalog " + QuotedPath(opt.strPath) + ": " + db.ErrorText();
     return false;
   };
-  {
-    SqlStmt stmt(db, "SELECT id, path, dev, ino, size, mtime_ns, status, sha256 IS NOT NULL FROM files");
-    int rc;
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-      STOREDFILE file{
-          stmt.ColInt(0), stmt.ColBytes(1), !stmt.IsNull(2) && !stmt.IsNull(3) && !stmt.IsNull(4) && !stmt.IsNull(5),
-          CATALOGSTAT{},  stmt.ColBytes(6), stmt.ColInt(7) != 0};
-      file.st = CATALOGSTAT{file.fStat, stmt.ColInt(2), stmt.ColInt(3), stmt.ColInt(4), stmt.ColInt(5)};
-      fnFile(file);
-    }
-    if (rc != SQLITE_DONE) return failed();
-  }
   if (!s.Prepare()) return failed();
   // The run's row is committed first, so that a run that never ends shows.
   SqlStmt stmtRun(db,
@@ -138,6 +160,8 @@ bool CatalogStore::Open(const CATALOGOPTIONS& opt, const std::function<void(cons
   stmtAny.Reset();
   if (CatalogEntryIndexes(db, fNoEntries) != SQLITE_OK) return failed();
   s.tBatch = std::chrono::steady_clock::now();
+  // A copier that cannot start leaves the whole copy to the end.
+  s.copier.Start(opt.strPath);
   return true;
 }
 
@@ -165,10 +189,22 @@ int64_t CatalogStore::PutFile(const FILEROW& row, bool fKnown) {
   STATE& s = *m_pState;
   if (s.fFailed) return 0;
   const std::string strText = PathText(row.strPath);
-  SqlStmt& stmt = *s.pstmtPut;
-  stmt.Blob(1, row.strPath).Text(2, strText).Int(3, s.idRun);
-  BindFileColumns(stmt, 4, row);
-  const int64_t id = s.StepId(stmt);
+  const auto bind = [&](SqlStmt& stmt) -> SqlStmt& {
+    stmt.Blob(1, row.strPath).Text(2, strText).Int(3, s.idRun);
+    BindFileColumns(stmt, 4, row);
+    return stmt;
+  };
+  int64_t id = 0;
+  if (!fKnown) {
+    const int rc = bind(*s.pstmtNew).Done();
+    if (rc == SQLITE_DONE)
+      id = sqlite3_last_insert_rowid(s.cdb.Db().Handle());
+    else if (rc == SQLITE_CONSTRAINT_UNIQUE)
+      fKnown = true;  // a path met twice in the run: its row is there, with entries
+    else
+      s.Fail(rc);
+  }
+  if (fKnown) id = s.StepId(bind(*s.pstmtPut));
   if (id && fKnown) s.Fail(s.pstmtClear->Int(1, id).Done());
   if (id && row.fBadFolder) {
     std::string strFirst, strEnd;
@@ -192,13 +228,24 @@ void CatalogStore::InsertEntries(int64_t idFile, std::string_view records) {
   });
 }
 
-void CatalogStore::Seen(const std::vector<int64_t>& rgid) {
+void CatalogStore::Seen(std::vector<int64_t> rgid) {
   STATE& s = *m_pState;
   if (s.fFailed || rgid.empty()) return;
+  // The files of a collection found again come mostly in runs of ids.
+  std::sort(rgid.begin(), rgid.end());
   std::string strIds = "[";
-  for (const int64_t id : rgid) strIds += (strIds.size() > 1 ? "," : "") + std::to_string(id);
+  for (size_t i = 0, j; i < rgid.size() && !s.fFailed; i = j) {
+    for (j = i + 1; j < rgid.size() && rgid[j] <= rgid[j - 1] + 1;) ++j;
+    if (j - i >= C_SEEN_RANGE_MIN) {
+      if (!s.Fail(s.pstmtSeenRange->Int(1, rgid[i]).Int(2, rgid[j - 1]).Int(3, s.idRun).Done()))
+        s.Fail(s.pstmtFoundRange->Int(1, rgid[i]).Int(2, rgid[j - 1]).Done());
+      continue;
+    }
+    for (size_t k = i; k < j; ++k) strIds += (strIds.size() > 1 ? "," : "") + std::to_string(rgid[k]);
+  }
   strIds += ']';
-  if (!s.Fail(s.pstmtSeen->Text(1, strIds).Int(2, s.idRun).Done())) s.Fail(s.pstmtFound->Text(1, strIds).Done());
+  if (strIds.size() > 2 && !s.Fail(s.pstmtSeen->Text(1, strIds).Int(2, s.idRun).Done()))
+    s.Fail(s.pstmtFound->Text(1, strIds).Done());
   s.cRowsBatch += static_cast<int64_t>(rgid.size());
 }
 
@@ -208,6 +255,7 @@ void CatalogStore::EndOfWork() {
   if (s.Fail(s.cdb.Db().Exec("COMMIT")) || s.Fail(s.cdb.Db().Exec("BEGIN IMMEDIATE"))) return;
   s.cRowsBatch = 0;
   s.tBatch = std::chrono::steady_clock::now();
+  s.copier.Poke();
 }
 
 bool CatalogStore::Failed() const { return m_pState->fFailed; }
@@ -239,6 +287,7 @@ std::string CatalogStore::Finish(const std::vector<std::string>& rgRoots, int64_
     stmtEnd.Int(1, s.idRun).Int(2, cRead).Int(3, cUnchanged).Int(4, cGone).Int(5, cPruned);
     if (!s.Fail(stmtEnd.Done())) s.Fail(db.Exec("COMMIT"));
   }
+  s.copier.Stop();
   if (!s.fFailed) return "";
   // The batch that failed goes; the catalog is as of the last whole one.
   db.Exec("ROLLBACK");

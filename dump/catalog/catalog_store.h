@@ -39,9 +39,12 @@ class CatalogStore {
   CatalogStore(const CatalogStore&) = delete;
   CatalogStore& operator=(const CatalogStore&) = delete;
 
-  // Opens the catalog, hands each file it holds to fnFile, and begins the
-  // run's row and its first batch; false with *pstrError.
-  bool Open(const CATALOGOPTIONS& opt, const std::function<void(const STOREDFILE&)>& fnFile, std::string* pstrError);
+  // Opens the catalog at strPath and hands each file it holds to fnFile;
+  // false with *pstrError.
+  bool Load(const std::string& strPath, const std::function<void(const STOREDFILE&)>& fnFile, std::string* pstrError);
+  // Once loaded: begins the run's row and its first batch; false with
+  // *pstrError.
+  bool Begin(const CATALOGOPTIONS& opt, std::string* pstrError);
   // The row of a file whose entries come in several pieces, "reading" until
   // EndFile; fKnown: the catalog held it, with entries to clear. Gives its id.
   int64_t BeginFile(const std::string& strPath, bool fKnown);
@@ -50,7 +53,7 @@ class CatalogStore {
   int64_t PutFile(const FILEROW& row, bool fKnown);
   void InsertEntries(int64_t idFile, std::string_view records);
   // Files unchanged: seen by this run.
-  void Seen(const std::vector<int64_t>& rgid);
+  void Seen(std::vector<int64_t> rgid);
   // After a piece of work: the batch ends when it is full.
   void EndOfWork();
   bool Failed() const;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dump/catalog/catalog.h"
 #include "dump/cli/catalog_merge.h"
 #include "dump/cli/options.h"
 #include "dump/cli/run.h"
@@ -76,11 +77,15 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
   if (opt.fSummaryOf) return RunSummaryOf(opt, fdOut, fdErr);
   opt.catalog.strOptions = CommandLineJson(argc, argv);
   if (opt.catalog.fMerge) return RunMergeCatalog(opt, fdOut, fdErr);
+  // The catalog reads what it holds while the operands are scanned, but
+  // when the walk may meet the files SQLite makes beside it.
+  Catalog catalog;
+  if (!opt.catalog.strPath.empty() && !ScanMayMeet(opt, opt.catalog.strPath)) catalog.Load(opt.catalog.strPath);
   std::vector<DUMPITEM> rgItems;
   std::string strDiag;
   SCANTALLY tally;
   ScanOperands(opt, &rgItems, &strDiag, &tally);
-  return RunDump(opt, rgItems, fdOut, fdErr, strDiag, tally);
+  return RunDump(opt, rgItems, fdOut, fdErr, strDiag, tally, &catalog);
 }
 
 int DumpMain(int argc, char** argv) {

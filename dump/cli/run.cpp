@@ -36,7 +36,7 @@ int EndOfOutput(OrderedOutput* pout, bool fSomeBad) {
 }
 
 int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fdOut, int fdErr,
-            const std::string& strScanDiag, const SCANTALLY& tally) {
+            const std::string& strScanDiag, const SCANTALLY& tally, Catalog* pcatalog) {
   const size_t cWorkers =
       opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
   // The files in progress at once share the bound of the output they hold back.
@@ -51,7 +51,6 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   pwriter->SetMode({opt.fFilesOnly, opt.fHash && fReports && pwriter->ShowsDigest(), isatty(fdOut) != 0});
   WorkPool pool(cWorkers);
   MemoryBudget budget(opt.cbMaxMemory ? opt.cbMaxMemory : DefaultMemoryBudget());
-  for (const DUMPITEM& item : rgItems) budget.Ask(item.cbSize);
   ITEMRUN run;
   run.pwriter = pwriter.get();
   run.fReports = fReports;
@@ -74,16 +73,30 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     run.pextract = pextract.get();
   }
   run.pbudget = &budget;
-  std::unique_ptr<Catalog> pcatalog;
-  if (!opt.catalog.strPath.empty()) {
-    pcatalog = std::make_unique<Catalog>();
+  std::unique_ptr<Catalog> pcatalogOwn;
+  if (opt.catalog.strPath.empty()) {
+    pcatalog = nullptr;
+  } else {
+    if (pcatalog == nullptr) pcatalog = (pcatalogOwn = std::make_unique<Catalog>()).get();
     std::string strError;
     if (!pcatalog->Open(opt.catalog, opt.fHash, &strError)) {
       out.Diagnostic("zorvi-dump: " + strError + "\n");
       return EXIT_SOME_BAD;
     }
-    run.pcatalog = pcatalog.get();
+    run.pcatalog = pcatalog;
     run.fHash = opt.fHash;  // the catalog keeps the digests whatever the output shows
+  }
+  // The files the catalog holds as the scan found them are done before
+  // the workers start, all at once: only the others are read.
+  std::vector<bool> rgfUnchanged(rgItems.size(), false);
+  if (pcatalog) pcatalog->FindUnchanged(rgItems, &rgfUnchanged);
+  std::vector<size_t> rgToRead;
+  uint64_t cbToRead = 0;
+  for (size_t iItem = 0; iItem < rgItems.size(); ++iItem) {
+    budget.Ask(rgfUnchanged[iItem] ? 0 : rgItems[iItem].cbSize);
+    if (rgfUnchanged[iItem]) continue;
+    rgToRead.push_back(iItem);
+    cbToRead += rgItems[iItem].cbSize;
   }
   std::vector<FILERESULT> rgResults(rgItems.size());
   std::vector<CHUNKCOUNTS> rgCounts(cWorkers);
@@ -93,7 +106,14 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     pwriter->RunStart(&strStart);
     out.Begin(strStart);
   }
-  pool.Start(rgItems.size(), [&](size_t iItem, size_t iWorker) {
+  for (size_t iItem = 0; iItem < rgItems.size(); ++iItem) {
+    if (!rgfUnchanged[iItem]) continue;
+    rgResults[iItem].fUnchanged = true;
+    std::string strNone;
+    out.Done(iItem, &strNone);
+  }
+  pool.Start(rgToRead.size(), [&](size_t iRead, size_t iWorker) {
+    const size_t iItem = rgToRead[iRead];
     // Once the output fails, nothing more is worth reporting.
     if (out.WriteError() || (pcatalog && pcatalog->Failed())) {
       std::string strNone;
@@ -104,11 +124,7 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
     done.cbItems += rgItems[iItem].cbSize;
     ++done.cItems;
   });
-  if (!opt.fQuiet && isatty(fdErr)) {
-    uint64_t cbTotal = 0;
-    for (const DUMPITEM& item : rgItems) cbTotal += item.cbSize;
-    ShowProgressUntilDone(&pool, &out, done, rgItems.size(), cbTotal);
-  }
+  if (!opt.fQuiet && isatty(fdErr)) ShowProgressUntilDone(&pool, &out, done, rgToRead.size(), cbToRead);
   pool.Wait();
   std::string strExtractMessages = pextract ? pextract->Messages() : std::string();
   if (pextract && opt.extract.fHtml) {

@@ -6,14 +6,16 @@
 
 #include "dump/item/item.h"
 
+class Catalog;
 class OrderedOutput;
 struct DUMPOPTIONS;
 
 // Reports the items and writes everything, the scan's diagnostics first;
 // gives the exit status. After a failed write of the output no more files
-// are reported: the run ends with its message.
+// are reported: the run ends with its message. With --catalog, pcatalog is
+// the catalog whose Load began before the scan, or null for one of its own.
 int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fdOut, int fdErr,
-            const std::string& strScanDiag, const SCANTALLY& tally = {});
+            const std::string& strScanDiag, const SCANTALLY& tally = {}, Catalog* pcatalog = nullptr);
 
 // The end of a run's output: the message for a failed write, and the exit
 // status, EXIT_SOME_BAD for it, fSomeBad or not.

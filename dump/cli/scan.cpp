@@ -27,6 +27,16 @@ std::string JoinPath(const std::string& strFolder, const char* pszName) {
   return s;
 }
 
+// The item of a regular file that the scan looked at as st.
+DUMPITEM RegularItem(std::string strPath, ITEMKIND kind, const struct stat& st) {
+  DUMPITEM item{std::move(strPath), kind, static_cast<uint64_t>(st.st_size)};
+  item.fStat = true;
+  item.dev = static_cast<int64_t>(st.st_dev);
+  item.ino = static_cast<int64_t>(st.st_ino);
+  item.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return item;
+}
+
 void FolderDiag(std::string* pstrDiag, const std::string& strPath, int iErr) {
   *pstrDiag += "zorvi-dump: cannot read folder " + VisibleDiskName(strPath) + ": " + std::strerror(iErr) + "\n";
 }
@@ -105,9 +115,9 @@ void ReadFolder(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>&
       pf->rgSubfolders.push_back(std::move(strPath));
     } else if (S_ISREG(stEntry.st_mode)) {
       if (!opt.fExt) {
-        pf->rgItems.push_back(DUMPITEM{std::move(strPath), ITEM_FOUND, static_cast<uint64_t>(stEntry.st_size)});
+        pf->rgItems.push_back(RegularItem(std::move(strPath), ITEM_FOUND, stEntry));
       } else if (HasMovieExtension(pszName)) {
-        pf->rgItems.push_back(DUMPITEM{std::move(strPath), ITEM_FOUND_EXT, static_cast<uint64_t>(stEntry.st_size)});
+        pf->rgItems.push_back(RegularItem(std::move(strPath), ITEM_FOUND_EXT, stEntry));
       }
     } else if (!opt.fExt || HasMovieExtension(pszName)) {
       ++pf->cNotRegular;  // of unknown kind in the folder, and no regular file
@@ -208,11 +218,6 @@ std::string RealFolderOf(const std::string& strPath) {
   return ich == 0 ? "/" : str.substr(0, ich);
 }
 
-uint64_t RegularFileSize(const std::string& strPath) {
-  struct stat st;
-  if (stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  return static_cast<uint64_t>(st.st_size);
-}
 }  // namespace
 
 void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag, SCANTALLY* ptally) {
@@ -233,8 +238,7 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       // A file of an extraction is left out, as the walk leaves it out.
       if (fExtractFolder && FolderIsWithin(RealFolderOf(strOperand), stExtract.st_dev, stExtract.st_ino)) return;
       if (!opt.fExt || HasMovieExtension(strOperand))
-        prgItems->push_back(
-            DUMPITEM{strOperand, opt.fExt ? ITEM_FOUND_EXT : ITEM_FOUND, static_cast<uint64_t>(st.st_size)});
+        prgItems->push_back(RegularItem(strOperand, opt.fExt ? ITEM_FOUND_EXT : ITEM_FOUND, st));
     } else if (fStat && S_ISDIR(st.st_mode)) {
       if (fExtractFolder && st.st_dev == stExtract.st_dev && st.st_ino == stExtract.st_ino) {
         *pstrDiag += "zorvi-dump: not walked: " + VisibleDiskName(strOperand) + " is the folder of --extract\n";
@@ -266,8 +270,10 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
         item.cchRoot = strOperand.size();
         prgItems->push_back(std::move(item));
       }
+    } else if ((fStat || (!opt.fRecursive && stat(strOperand.c_str(), &st) == 0)) && S_ISREG(st.st_mode)) {
+      prgItems->push_back(RegularItem(strOperand, ITEM_FILE, st));
     } else {
-      prgItems->push_back(DUMPITEM{strOperand, ITEM_FILE, RegularFileSize(strOperand)});
+      prgItems->push_back(DUMPITEM{strOperand, ITEM_FILE, 0});
     }
   };
   for (const std::string& strOperand : opt.rgOperands) {
@@ -285,4 +291,18 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
     for (const std::string& strPath : rgPaths) add(strPath, true);
   }
   if (ptally) *ptally = tally;
+}
+
+bool ScanMayMeet(const DUMPOPTIONS& opt, const std::string& strPath) {
+  if (!opt.fRecursive) return false;
+  if (!opt.rgFilesFrom.empty()) return true;  // the folders of a list are known once it is read
+  const size_t ich = strPath.rfind('/');
+  const std::string strFolder = ich == std::string::npos ? "." : ich == 0 ? "/" : strPath.substr(0, ich);
+  for (const std::string& strOperand : opt.rgOperands) {
+    struct stat st;
+    if (strOperand != "-" && stat(strOperand.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        FolderIsWithin(strFolder, st.st_dev, st.st_ino))
+      return true;
+  }
+  return false;
 }

@@ -19,3 +19,7 @@ struct DUMPOPTIONS;
 // input; in a list it is a file of that name.
 void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag,
                   SCANTALLY* ptally = nullptr);
+// True when the scan of the operands may meet the file at strPath or the
+// files beside it: it lies under a folder walked, or a list of paths may
+// name such a folder.
+bool ScanMayMeet(const DUMPOPTIONS& opt, const std::string& strPath);

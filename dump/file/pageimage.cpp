@@ -50,6 +50,18 @@ std::atomic<DWORD> s_cbSmallest{CB_PAGED_MIN};
 std::atomic<DWORD> s_cbSmallestMapped{CB_MAPPED_MIN};
 std::atomic<size_t> s_cPaged{0};
 std::atomic<size_t> s_cMapped{0};
+
+// Has the system give the run's fresh pages memory before a read fills
+// them: a fault taken here, in the program, locks only the slot's part of
+// the address space, while one taken by the system as it copies a read
+// into a page locks all of it and waits for (and makes wait) every worker
+// that maps, unmaps or protects memory, such as a thread being made. One
+// byte of each system page, in the run that this thread has claimed.
+void TouchRun(BYTE* pb, size_t cb) {
+  for (uintptr_t u = reinterpret_cast<uintptr_t>(pb), uEnd = u + cb; u < uEnd;
+       u = (u / CB_SYSTEM_PAGE + 1) * CB_SYSTEM_PAGE)
+    *reinterpret_cast<volatile BYTE*>(u) = 0;
+}
 }  // namespace
 
 struct PagedImage::STATE {
@@ -59,6 +71,7 @@ struct PagedImage::STATE {
   HFILE fh = HFILE_ERROR;
   DWORD cb = 0;
   bool fMapped = false;  // the file is mapped into the slot rather than read into it
+  bool fHugeAdvised = false;  // the slot's room past CB_SMALL_PAGES is on huge pages
   long secModified = 0, nsecModified = 0;
   std::atomic<bool> fShort{false};
   std::atomic<bool> fCold{false};
@@ -70,6 +83,7 @@ struct PagedImage::STATE {
   void ReadRun(DWORD ipFirst, DWORD ipEnd) {
     const uint64_t off = uint64_t{ipFirst} * CB_IMAGE_PAGE;
     const size_t cbRun = static_cast<size_t>(std::min<uint64_t>(uint64_t{ipEnd} * CB_IMAGE_PAGE, cb) - off);
+    TouchRun(pbImage + off, cbRun);
     // Once a read had to wait for the disk, the file is cold: the check
     // has the pages it will read next read ahead, and every read waits.
     int64_t n = fCold ? -2 : ReadFileAtIfCached(fh, off, pbImage + off, cbRun);
@@ -214,7 +228,11 @@ PagedImage::STATE* TakeSlot() {
     if (cbHead) munmap(pbAll, cbHead);
     if (cbHead < CB_HUGE_PAGE) munmap(pbAll + cbHead + cbRegion, CB_HUGE_PAGE - cbHead);
     s_region.pb = pbAll + cbHead;
-    for (size_t i = 0; i < C_SLOTS; ++i) AdviseSlot(s_region.pb + i * CB_SLOT, 0, CB_SLOT);
+    // All on small pages at first, in one call: the room past
+    // CB_SMALL_PAGES of a slot goes on huge pages when an image first
+    // reaches it (Open), so that a run of movies smaller than that splits
+    // the region no further while the workers wait for their first slot.
+    madvise(s_region.pb, C_SLOTS * CB_SLOT, MADV_NOHUGEPAGE);
     s_region.rgSlots = std::vector<PagedImage::STATE>(C_SLOTS);
     for (size_t i = C_SLOTS; i-- > 0;) {
       PagedImage::STATE& st = s_region.rgSlots[i];
@@ -286,6 +304,10 @@ bool PagedImage::Open(HFILE fh, DWORD dwfSize) {
   ps->fCold = false;
   ps->iErrno = 0;
   if (!ps->fMapped) {
+    if (!ps->fHugeAdvised && CB_HEAD + dwfSize > CB_SMALL_PAGES) {
+      AdviseSlot(ps->pbImage - CB_HEAD, CB_SMALL_PAGES, CB_SLOT);
+      ps->fHugeAdvised = true;
+    }
     ps->cbLargest = std::max<uint64_t>(ps->cbLargest, dwfSize);
     // The pages are read where the reports jump to: none around them ahead.
     posix_fadvise(fh, 0, 0, POSIX_FADV_RANDOM);

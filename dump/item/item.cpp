@@ -2,11 +2,16 @@
 #include "dump/item/item.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 bool PathLess(std::string_view a, std::string_view b) {
   const size_t cb = std::min(a.size(), b.size());
-  for (size_t i = 0; i < cb; ++i) {
+  // The paths of a walk share a long beginning: it is passed over a word at a time.
+  size_t i = 0;
+  while (i + sizeof(uint64_t) <= cb && std::memcmp(a.data() + i, b.data() + i, sizeof(uint64_t)) == 0)
+    i += sizeof(uint64_t);
+  for (; i < cb; ++i) {
     if (a[i] == b[i]) continue;
     const int ka = a[i] == '/' ? -1 : static_cast<BYTE>(a[i]);
     const int kb = b[i] == '/' ? -1 : static_cast<BYTE>(b[i]);

@@ -20,6 +20,11 @@ struct DUMPITEM {
   ITEMKIND kind = ITEM_FILE;
   uint64_t cbSize = 0;  // the size the scan saw, for the progress line
   size_t cchRoot = 0;   // found in a folder: the length of the folder operand it was found under
+  // A regular file as the scan looked at it, before it is read: its device,
+  // inode and modification time (nanoseconds since 1970) with cbSize, so
+  // that a catalog tells it unchanged without looking at it again.
+  bool fStat = false;
+  int64_t dev = 0, ino = 0, mtimeNs = 0;
 };
 
 // Sorts paths folder by folder: '/' orders before every other byte, so the

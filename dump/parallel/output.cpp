@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -50,7 +51,9 @@ struct OrderedOutput::STATE {
   std::map<size_t, std::string> mapFinished;  // outputs of finished items waiting for their turn
   size_t cbFinished = 0;
   std::string strPending;  // output gathered for one write
-  int iWriteError = 0;     // errno of the failed write of the output
+  // errno of the failed write of the output; set under the lock, read
+  // without it by every worker before each item.
+  std::atomic<int> iWriteError{0};
   bool fProgressShown = false;
 
   void WriteAllLocked(int fd, const char* pch, size_t cb);
@@ -160,11 +163,7 @@ void OrderedOutput::Finish(std::string_view str) {
   s.FlushLocked();
 }
 
-int OrderedOutput::WriteError() const {
-  STATE& s = *m_pState;
-  std::lock_guard<std::mutex> lock(s.mtx);
-  return s.iWriteError;
-}
+int OrderedOutput::WriteError() const { return m_pState->iWriteError.load(std::memory_order_acquire); }
 
 void OrderedOutput::Diagnostic(std::string_view str) {
   STATE& s = *m_pState;

@@ -1,11 +1,14 @@
 // The catalog from inside: hostile paths and texts stored as their bytes
 // and the entries' JSON as --json gives it, a file unchanged skipped before
-// it is read, a file left half recorded read again, and the catalog's
+// it is read, a file left half recorded read again, a path met twice, where
+// the catalog is read while the folders are walked, and the catalog's
 // records of its entries.
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "dump/catalog/catalog_rows.h"
+#include "dump/cli/options.h"
+#include "dump/cli/scan.h"
 #include "tests/dump/dump_fixture.h"
 
 namespace {
@@ -113,6 +116,39 @@ TEST_F(CatalogTest, UnchangedFilesAreNotReadChangedOnesAre) {
   EXPECT_EQ(rg[2], (std::vector<std::string>{strC, "loaded", "2", "2"}));
   EXPECT_EQ(Query(Db(), "SELECT files_read, unchanged FROM runs WHERE id = 2")[0],
             (std::vector<std::string>{"2", "1"}));
+}
+
+// A path met twice in one run, named twice on the command line, is one
+// file of the catalog with its entries once.
+TEST_F(CatalogTest, APathMetTwiceIsOneFileWithItsEntriesOnce) {
+  const std::string strA = Put("a.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
+  const DUMPOUT out = DumpArgs({"-q", "--catalog", Db(), "--summary-only", strA, strA});
+  EXPECT_EQ(out.rc, 0) << out.strErr;
+  EXPECT_EQ(Query(Db(), "SELECT count(*), sum(entries) FROM files")[0], (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(Query(Db(), "SELECT count(*) FROM entries")[0][0], "2");
+}
+
+// The catalog reads what it holds while the folders are walked only where
+// the walk cannot meet the files SQLite makes beside the database.
+TEST_F(CatalogTest, ReadWhileWalkingOnlyWhereTheWalkCannotMeetIt) {
+  Put("m/sub/a.rvk", mb::BuildChunks({{"ver ", {4, 1, 0, 0}}}));
+  const struct {
+    const char* pszDb;
+    bool fRecursive, fList, fMeet;
+  } rgCase[] = {
+      {"m/c.db", true, false, true},      // in the folder walked
+      {"m/sub/c.db", true, false, true},  // below it
+      {"c.db", true, false, false},       // beside it
+      {"m/c.db", false, false, false},    // nothing walked
+      {"c.db", true, true, true},         // a list may name any folder
+  };
+  for (const auto& c : rgCase) {
+    DUMPOPTIONS opt;
+    opt.fRecursive = c.fRecursive;
+    opt.rgOperands = {Path("m")};
+    if (c.fList) opt.rgFilesFrom = {Path("list")};
+    EXPECT_EQ(ScanMayMeet(opt, Path(c.pszDb)), c.fMeet) << c.pszDb << " " << c.fRecursive << c.fList;
+  }
 }
 
 // The catalog's options that make no sense together are usage errors.
