@@ -72,9 +72,10 @@ void WorkPool::STATE::Work(size_t iWorker) {
 namespace {
 // Each worker's heap grows by this much room at a time. Every growth
 // changes the process's memory map, and while it does, the page faults of
-// all the other workers wait (those of a mapped movie among them); room
-// not yet written costs no memory.
-constexpr int CB_HEAP_GROWTH = 16 << 20;
+// all the other workers wait (those of a mapped movie among them). Room
+// not yet written costs no memory; a heap keeps as much of what it frees
+// for reuse, which a larger step would make hold too much.
+constexpr int CB_HEAP_GROWTH = 4 << 20;
 }  // namespace
 
 WorkPool::WorkPool(size_t cWorkers) : m_pState(std::make_unique<STATE>()) {
