@@ -6,7 +6,8 @@
 # The data is made in a temporary folder under /tmp and removed at the end.
 #  1. one movie of 258 MiB with 100,001 chunks of every kind: zorvi-dump
 #     --json against a plain read of the file into one malloced block of its
-#     size, and against cat;
+#     size, and against cat; beside them --summary-only, the same read and
+#     check without a report;
 #  2. movies of 1,000,000 entries (a table pointing at one chunk, 16 MB; and
 #     1,000,001 chunks of every kind, 419 MB): one worker per core against one;
 #  3. 10,000 movies of 1 KiB to 4 MiB, 2 GiB in nested folders:
@@ -93,7 +94,7 @@ echo "== 1. one large movie"
 size=$(stat -c %s big.rvk)
 cat big.rvk >/dev/null
 side_by_side "$runs" : read "'$make' read big.rvk" cat 'cat big.rvk' json "'$dump' --json big.rvk" \
-  text "'$dump' big.rvk" one "'$dump' --jobs 1 --json big.rvk"
+  text "'$dump' big.rvk" one "'$dump' --jobs 1 --json big.rvk" floor "'$dump' --summary-only big.rvk"
 m_json=$(peak "'$dump' --json big.rvk")
 m_read=$(peak "'$make' read big.rvk")
 echo "  file: $size bytes, $("$dump" --json big.rvk | wc -c) bytes of JSON; load average $(loadavg)"
@@ -102,11 +103,13 @@ row "cat file > /dev/null" "$T_cat"
 row "zorvi-dump --json file > /dev/null ($cores workers)" "$T_json"
 row "zorvi-dump file > /dev/null (text)" "$T_text"
 row "zorvi-dump --jobs 1 --json file > /dev/null" "$T_one"
+row "zorvi-dump --summary-only file (the read and check alone)" "$T_floor"
 r_read=$(ratio "$T_json" "$T_read")
 r_cat=$(ratio "$T_json" "$T_cat")
 above=$(awk -v m="$m_json" -v s="$size" 'BEGIN { printf "%.1f", (m * 1024 - s) / 1048576 }')
 echo "  --json against the plain read: ${r_read}x (target at most 0.4x: $(verdict "$r_read" '<=' 0.4))"
-echo "  --json against cat: ${r_cat}x (target at most 0.6x: $(verdict "$r_cat" '<=' 0.6))"
+echo "  --json against cat: ${r_cat}x (target at most 0.6x: $(verdict "$r_cat" '<=' 0.6));" \
+  "without the reports (--summary-only) $(ratio "$T_floor" "$T_cat")x"
 echo "  peak memory of --json: $m_json KiB, the file's size + $above MiB (target at most 16 MiB: $(verdict "$above" '<=' 16));" \
   "the plain read's $m_read KiB"
 # Extraction against a copy of the file into the same file system.

@@ -137,8 +137,17 @@ inline WORD HpWord(HPBYTE hp, DWORD cb = 0) {
 }
 inline DWORD HpDword(HPBYTE hp, DWORD cb = 0) {
   hp += cb;
+  // Inside the image, the four bytes at once (most reads of a walk of the
+  // entries); at its end, the bytes outside it read as 0.
+  const BYTE* pb;
   BYTE rgb[4];
-  HpRead(rgb, hp, 4);
-  return static_cast<DWORD>(rgb[0]) | (static_cast<DWORD>(rgb[1]) << 8) | (static_cast<DWORD>(rgb[2]) << 16) |
-         (static_cast<DWORD>(rgb[3]) << 24);
+  if (HpAvail(hp) >= 4) {
+    HpMakePresent(hp, hp.off, 4);
+    pb = hp.pbImage + hp.off;
+  } else {
+    HpRead(rgb, hp, 4);
+    pb = rgb;
+  }
+  return static_cast<DWORD>(pb[0]) | (static_cast<DWORD>(pb[1]) << 8) | (static_cast<DWORD>(pb[2]) << 16) |
+         (static_cast<DWORD>(pb[3]) << 24);
 }

@@ -26,12 +26,43 @@
 
 namespace {
 
+// Where the slices begin. The first entry of a movie is its table of
+// contents, whose report walks every entry: alone in the first slice, it
+// holds up the slices after it no longer than it must. The entries of the
+// last round of work, a slice for each worker, go in quarter slices, so
+// that the workers run out of work nearly together.
+class SliceLayout {
+ public:
+  SliceLayout(DWORD cEntries, size_t cWorkers) : m_cEntries(cEntries) {
+    const size_t cAfterFirst = cEntries ? cEntries - 1 : 0;
+    const size_t cLastRound = std::min(cAfterFirst, cWorkers * C_SLICE_ENTRIES);
+    m_cFull = (cAfterFirst - cLastRound) / C_SLICE_ENTRIES;
+    const size_t cTail = cAfterFirst - m_cFull * C_SLICE_ENTRIES;
+    m_cSlices = 1 + m_cFull + (cTail + C_TAIL_ENTRIES - 1) / C_TAIL_ENTRIES;
+  }
+  size_t Slices() const { return m_cSlices; }
+  // The first entry of slice iSlice; for Slices(), the end of the entries.
+  DWORD First(size_t iSlice) const {
+    if (iSlice == 0) return 0;
+    const size_t ndx = iSlice <= m_cFull ? 1 + (iSlice - 1) * C_SLICE_ENTRIES
+                                         : 1 + m_cFull * C_SLICE_ENTRIES + (iSlice - 1 - m_cFull) * C_TAIL_ENTRIES;
+    return static_cast<DWORD>(std::min<size_t>(m_cEntries, ndx));
+  }
+
+ private:
+  static constexpr size_t C_TAIL_ENTRIES = C_SLICE_ENTRIES / 4;
+  DWORD m_cEntries;
+  size_t m_cFull = 0;  // the slices of C_SLICE_ENTRIES after the first
+  size_t m_cSlices = 1;
+};
+
 struct SLICES {
+  explicit SLICES(const SliceLayout& layoutOf) : layout(layoutOf) {}
   const ReportWriter* pwriter;
   HPBYTE hpFile;
   const FILEREPORT* pfile;
   const EntrySelection* psel;
-  DWORD cEntries;
+  SliceLayout layout;
   size_t cSlices;
   size_t cWindow;      // slices claimed but not yet out, at most
   size_t cHelpersMax;  // the workers that may help at once
@@ -92,10 +123,8 @@ struct SLICES {
   void ReportLocked(std::unique_lock<std::mutex>* plock, EntryReporter* prep, size_t iSlice, std::string* pstr) {
     ++cReporting;
     plock->unlock();
-    const DWORD ndxFirst = static_cast<DWORD>(iSlice * C_SLICE_ENTRIES);
-    const DWORD ndxEnd = static_cast<DWORD>(std::min<size_t>(cEntries, ndxFirst + C_SLICE_ENTRIES));
     pstr->clear();
-    prep->Report(ndxFirst, ndxEnd, pstr);
+    prep->Report(layout.First(iSlice), layout.First(iSlice + 1), pstr);
     plock->lock();
     if (--cReporting == 0) cv.notify_one();
   }
@@ -181,14 +210,13 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, c
                     const EntrySelection* psel, DWORD cEntries, std::string* ps,
                     const std::function<void(std::string*)>& fnHandOn) {
   const size_t cWorkers = pool.Workers();
-  auto psl = std::make_shared<SLICES>();
+  auto psl = std::make_shared<SLICES>(SliceLayout(cEntries, cWorkers));
   SLICES& sl = *psl;
   sl.pwriter = &writer;
   sl.hpFile = hpFile;
   sl.pfile = &file;
   sl.psel = psel;
-  sl.cEntries = cEntries;
-  sl.cSlices = (cEntries + C_SLICE_ENTRIES - 1) / C_SLICE_ENTRIES;
+  sl.cSlices = sl.layout.Slices();
   sl.cWindow = 2 * cWorkers;
   sl.cHelpersMax = cWorkers - 1;
   sl.pfnHandOn = &fnHandOn;

@@ -15,28 +15,16 @@
 #include "reports/reports.h"
 
 namespace {
-// Field names are the program's own: snake_case ASCII, far shorter than
-// this, so they need no escaping.
-constexpr size_t CCH_NAME_MAX = 64;
-
-std::string_view FieldName(const char* pszName, std::string_view strSuffix, char (&sz)[CCH_NAME_MAX + 16]) {
-  if (!pszName) pszName = "";
-  const size_t cchName = strnlen(pszName, CCH_NAME_MAX);
-  std::memcpy(sz, pszName, cchName);
-  std::memcpy(sz + cchName, strSuffix.data(), strSuffix.size());
-  return {sz, cchName + strSuffix.size()};
-}
-
-// `"name<suffix>": ` for the field f, or a member beside it.
+// `"name<suffix>": ` for the field f, or a member beside it. Field names
+// are the program's own: snake_case ASCII, which needs no escaping.
 JsonEmitter& PutName(JsonEmitter* pj, const FIELD& f, std::string_view strSuffix = "") {
-  char sz[CCH_NAME_MAX + 16];
-  return pj->Key(FieldName(f.pszName, strSuffix, sz));
+  return pj->Key(f.pszName ? f.pszName : "", strSuffix);
 }
 
 // A decoded text loses something of its bytes when they hold a 0 byte (the
 // text ends before it, as in the report lines) or a control character.
 bool IsLossy(std::string_view bytes) {
-  for (char ch : bytes) {
+  for (char ch : bytes.substr(PlainAsciiRun(bytes))) {
     const BYTE b = static_cast<BYTE>(ch);
     if (b == 0 || IsControlCodePoint(Cp1252CodePoint(b))) return true;
   }
@@ -54,6 +42,11 @@ void PutMacText(JsonEmitter* pj, std::string_view text) {
   }();
   if (!fOpen) {
     pj->Null();
+    return;
+  }
+  // Printable ASCII reads the same in Mac Roman, and most texts are all of it.
+  if (PlainAsciiRun(text) == text.size()) {
+    pj->DiskName(text);
     return;
   }
   thread_local std::vector<uint8_t> utf8;

@@ -28,8 +28,9 @@ class JsonEmitter {
   JsonEmitter& operator=(const JsonEmitter&) = delete;
 
   // `"name": ` in the object open; the value comes next. Names are the
-  // program's own ASCII and are written as they are.
-  JsonEmitter& Key(std::string_view svName) {
+  // program's own ASCII and are written as they are, svSuffix after the
+  // name (as "_mac"), the two together at most CCH_KEY_MAX characters.
+  JsonEmitter& Key(std::string_view svName, std::string_view svSuffix = "") {
     char sz[CCH_KEY_MAX + 6];
     char* pch = sz;
     if (Filled()) {
@@ -38,13 +39,16 @@ class JsonEmitter {
     }
     if (!m_strOpen.empty()) m_strOpen.back() |= FILLED;
     if (svName.size() > CCH_KEY_MAX) svName = svName.substr(0, CCH_KEY_MAX);
+    if (svSuffix.size() > CCH_KEY_MAX - svName.size()) svSuffix = svSuffix.substr(0, CCH_KEY_MAX - svName.size());
     *pch++ = '"';
     std::memcpy(pch, svName.data(), svName.size());
     pch += svName.size();
+    std::memcpy(pch, svSuffix.data(), svSuffix.size());
+    pch += svSuffix.size();
     *pch++ = '"';
     *pch++ = ':';
     *pch++ = ' ';
-    m_ps->append(sz, pch);
+    m_ps->append(sz, static_cast<size_t>(pch - sz));
     m_fAfterKey = true;
     return *this;
   }
@@ -52,7 +56,7 @@ class JsonEmitter {
   // A key of the system's text (a name), escaped as a path is.
   JsonEmitter& KeyDiskName(std::string_view svName) {
     DiskName(svName);
-    *m_ps += ": ";
+    m_ps->append(": ", 2);
     m_fAfterKey = true;
     return *this;
   }
@@ -77,15 +81,18 @@ class JsonEmitter {
   void Number(T v) {
     char sz[32];
     Item();
-    m_ps->append(sz, std::to_chars(sz, sz + sizeof sz, v).ptr);
+    m_ps->append(sz, static_cast<size_t>(std::to_chars(sz, sz + sizeof sz, v).ptr - sz));
   }
   void Bool(bool f) {
     Item();
-    *m_ps += f ? "true" : "false";
+    if (f)
+      m_ps->append("true", 4);
+    else
+      m_ps->append("false", 5);
   }
   void Null() {
     Item();
-    *m_ps += "null";
+    m_ps->append("null", 4);
   }
   // A text of bytes of a file (or of the program's own), Windows-1252.
   void Text(std::string_view svCp1252) { Quoted(JsonAppendCp1252, svCp1252); }
@@ -106,7 +113,7 @@ class JsonEmitter {
       m_fAfterKey = false;
       return;
     }
-    if (Filled()) *m_ps += ", ";
+    if (Filled()) m_ps->append(", ", 2);
     if (!m_strOpen.empty()) m_strOpen.back() |= FILLED;
   }
   void Open(char chBracket) {

@@ -28,26 +28,36 @@ void JsonAppendCodePoint(std::string* ps, char32_t c) {
 
 void JsonAppendCp1252(std::string* ps, std::string_view cp1252) {
   // Runs of printable ASCII, most of every report line, go in at once.
-  size_t iRun = 0;
-  for (size_t i = 0; i < cp1252.size(); ++i) {
-    const BYTE b = static_cast<BYTE>(cp1252[i]);
-    if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') continue;
-    ps->append(cp1252.substr(iRun, i - iRun));
-    JsonAppendCodePoint(ps, Cp1252CodePoint(b));
-    iRun = i + 1;
+  for (;;) {
+    const size_t cchRun = PlainAsciiRun(cp1252);
+    ps->append(cp1252.data(), cchRun);
+    if (cchRun == cp1252.size()) return;
+    JsonAppendCodePoint(ps, Cp1252CodePoint(static_cast<BYTE>(cp1252[cchRun])));
+    cp1252.remove_prefix(cchRun + 1);
   }
-  ps->append(cp1252.substr(iRun));
 }
 
 void JsonAppendDiskName(std::string* ps, std::string_view bytes) {
-  for (char32_t c : DiskNameCodePoints(bytes)) JsonAppendCodePoint(ps, c);
+  // A run of ASCII is its own UTF-8, one byte a code point, so the decoding
+  // begins where it ends; most names and Mac texts are all of one.
+  const size_t cchRun = PlainAsciiRun(bytes);
+  ps->append(bytes.data(), cchRun);
+  if (cchRun == bytes.size()) return;
+  for (char32_t c : DiskNameCodePoints(bytes.substr(cchRun))) JsonAppendCodePoint(ps, c);
 }
 
 void JsonAppendHex(std::string* ps, std::string_view bytes) {
-  for (char ch : bytes) {
-    const BYTE b = static_cast<BYTE>(ch);
-    *ps += k_rgHex[b >> 4];
-    *ps += k_rgHex[b & 15];
+  // In pieces through a buffer: most are four bytes of an identifier.
+  char rgch[64];
+  while (!bytes.empty()) {
+    const size_t cb = bytes.size() < sizeof rgch / 2 ? bytes.size() : sizeof rgch / 2;
+    for (size_t i = 0; i < cb; ++i) {
+      const BYTE b = static_cast<BYTE>(bytes[i]);
+      rgch[2 * i] = k_rgHex[b >> 4];
+      rgch[2 * i + 1] = k_rgHex[b & 15];
+    }
+    ps->append(rgch, 2 * cb);
+    bytes.remove_prefix(cb);
   }
 }
 

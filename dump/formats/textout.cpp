@@ -72,7 +72,7 @@ class TextWriter final : public ReportWriter {
     *ps += "  [";
     *ps += std::to_string(entry.ndx);
     *ps += "] \"";
-    *ps += VisibleText(entry.id);
+    AppendVisibleText(*ps, entry.id);
     *ps += "\"\n";
     // Lines after the last one written stay out; an empty line between
     // written ones shows as its number alone.
@@ -84,7 +84,7 @@ class TextWriter final : public ReportWriter {
       *ps += static_cast<char>('0' + i);
       if (!entry.rgLines[i].empty()) {
         *ps += "  ";
-        *ps += VisibleText(entry.rgLines[i]);
+        AppendVisibleText(*ps, entry.rgLines[i]);
       }
       *ps += '\n';
     }

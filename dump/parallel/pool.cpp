@@ -8,6 +8,8 @@
 // task, and the pool's lock, waiting while it starts.
 #include "dump/parallel/pool.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -67,8 +69,18 @@ void WorkPool::STATE::Work(size_t iWorker) {
   }
 }
 
+namespace {
+// Each worker's heap grows by this much room at a time. Every growth
+// changes the process's memory map, and while it does, the page faults of
+// all the other workers wait (those of a mapped movie among them). Room
+// not yet written costs no memory; a heap keeps as much of what it frees
+// for reuse, which a larger step would make hold too much.
+constexpr int CB_HEAP_GROWTH = 4 << 20;
+}  // namespace
+
 WorkPool::WorkPool(size_t cWorkers) : m_pState(std::make_unique<STATE>()) {
   m_pState->cWorkers = std::max<size_t>(1, cWorkers);
+  if (m_pState->cWorkers > 1) mallopt(M_TOP_PAD, CB_HEAP_GROWTH);
 }
 
 WorkPool::~WorkPool() {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace {
@@ -48,13 +50,36 @@ void AppendHexByte(std::string& s, BYTE b) {
   s += k_rgHex[b >> 4];
   s += k_rgHex[b & 15];
 }
+
+// Whether one of the eight bytes of w is not plain: below 0x20, 0x7F or
+// above, '"' or '\\'. Each test is exact as to whether some byte meets it.
+constexpr bool HasOtherByte(uint64_t w) {
+  constexpr uint64_t k_ONES = 0x0101010101010101u, k_HIGHS = 0x8080808080808080u;
+  const auto hasZero = [](uint64_t v) { return (v - k_ONES) & ~v & k_HIGHS; };
+  return ((w - 0x20 * k_ONES) & ~w & k_HIGHS) | (w & k_HIGHS) | hasZero(w ^ (0x7F * k_ONES)) |
+         hasZero(w ^ ('"' * k_ONES)) | hasZero(w ^ ('\\' * k_ONES));
+}
+
+constexpr bool IsPlainByte(BYTE b) { return b >= 0x20 && b < 0x7F && b != '"' && b != '\\'; }
 }  // namespace
 
-std::string VisibleText(std::string_view cp1252) {
-  std::string s;
-  s.reserve(cp1252.size());
-  for (char ch : cp1252) {
-    const BYTE b = static_cast<BYTE>(ch);
+size_t PlainAsciiRun(std::string_view sv) {
+  // Eight bytes at a time while they are all plain, then byte by byte.
+  size_t i = 0;
+  for (uint64_t w; i + sizeof w <= sv.size(); i += sizeof w) {
+    std::memcpy(&w, sv.data() + i, sizeof w);
+    if (HasOtherByte(w)) break;
+  }
+  while (i < sv.size() && IsPlainByte(static_cast<BYTE>(sv[i]))) ++i;
+  return i;
+}
+
+void AppendVisibleText(std::string& s, std::string_view cp1252) {
+  for (;;) {
+    const size_t cchRun = PlainAsciiRun(cp1252);
+    s.append(cp1252.data(), cchRun);
+    if (cchRun == cp1252.size()) return;
+    const BYTE b = static_cast<BYTE>(cp1252[cchRun]);
     const char32_t c = Cp1252CodePoint(b);
     if (IsControlCodePoint(c)) {
       AppendHexByte(s, b);
@@ -63,7 +88,14 @@ std::string VisibleText(std::string_view cp1252) {
     } else {
       AppendUtf8(s, c);
     }
+    cp1252.remove_prefix(cchRun + 1);
   }
+}
+
+std::string VisibleText(std::string_view cp1252) {
+  std::string s;
+  s.reserve(cp1252.size());
+  AppendVisibleText(s, cp1252);
   return s;
 }
 

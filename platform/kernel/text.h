@@ -23,6 +23,13 @@ void AppendUtf8(std::string& s, char32_t c);
 // shown visibly as \xNN (the byte's value) and a backslash as "\\", so the
 // output holds no control byte and reads back unambiguously.
 std::string VisibleText(std::string_view cp1252);
+// The same, appended to s.
+void AppendVisibleText(std::string& s, std::string_view cp1252);
+
+// The length of the run of printable ASCII but '"' and '\\' that sv begins
+// with: bytes that every form of text here (Windows-1252, UTF-8, visible or
+// in JSON) writes as they are, so that a run of them goes in at once.
+size_t PlainAsciiRun(std::string_view sv);
 
 // A name from the disk (any bytes, as the shell or a folder gave them) for a
 // terminal: read as UTF-8, each valid character that is no control character

@@ -16,29 +16,49 @@ void Put(OUTBUF& out, char ch) {
   ++out.cch;
 }
 
+// Puts cch characters at once, as many of them as there is room for.
+void PutRun(OUTBUF& out, const char* pch, size_t cch) {
+  if (cch && out.cch < out.cbMax)
+    std::memcpy(out.pch + out.cch, pch, cch < out.cbMax - out.cch ? cch : out.cbMax - out.cch);
+  out.cch += cch;
+}
+
+// Puts cch copies of ch (most fields have none around them).
+void PutFill(OUTBUF& out, char ch, size_t cch) {
+  if (cch && out.cch < out.cbMax)
+    std::memset(out.pch + out.cch, ch, cch < out.cbMax - out.cch ? cch : out.cbMax - out.cch);
+  out.cch += cch;
+}
+
 // Puts a field: blanks (or zeros) before, or blanks after with '-'.
 void PutField(OUTBUF& out, const char* pch, size_t cch, int cchWidth, bool fLeft, bool fZero, bool fNeg) {
   size_t cchAll = cch + (fNeg ? 1 : 0);
   size_t cchPad = cchWidth > 0 && static_cast<size_t>(cchWidth) > cchAll ? cchWidth - cchAll : 0;
-  if (!fLeft && !fZero)
-    for (size_t i = 0; i < cchPad; ++i) Put(out, ' ');
+  if (!fLeft && !fZero) PutFill(out, ' ', cchPad);
   if (fNeg) Put(out, '-');
-  if (!fLeft && fZero)
-    for (size_t i = 0; i < cchPad; ++i) Put(out, '0');
-  for (size_t i = 0; i < cch; ++i) Put(out, pch[i]);
-  if (fLeft)
-    for (size_t i = 0; i < cchPad; ++i) Put(out, ' ');
+  if (!fLeft && fZero) PutFill(out, '0', cchPad);
+  PutRun(out, pch, cch);
+  if (fLeft) PutFill(out, ' ', cchPad);
 }
 
+// The digits of v in base 10 or 16, written back from pchEnd; gives their
+// count. The base is a constant in each loop, which the compiler turns
+// into multiplications and shifts rather than divisions.
 size_t Digits(char* pchEnd, uint64_t v, unsigned base, bool fUpper) {
   const char* rgch = fUpper ? "0123456789ABCDEF" : "0123456789abcdef";
-  size_t cch = 0;
-  do {
-    *--pchEnd = rgch[v % base];
-    v /= base;
-    ++cch;
-  } while (v);
-  return cch;
+  char* pch = pchEnd;
+  if (base == 16) {
+    do {
+      *--pch = rgch[v & 15];
+      v >>= 4;
+    } while (v);
+  } else {
+    do {
+      *--pch = rgch[v % 10];
+      v /= 10;
+    } while (v);
+  }
+  return static_cast<size_t>(pchEnd - pch);
 }
 
 }  // namespace
@@ -51,7 +71,10 @@ int wvsprintfN(char* pchDest, size_t cbDest, const char* pszFormat, const WSARG*
 
   for (const char* pch = pszFormat ? pszFormat : ""; *pch; ++pch) {
     if (*pch != '%') {
-      Put(out, *pch);
+      // The text up to the next conversion, at once.
+      const char* pchRun = pch;
+      while (pch[1] && pch[1] != '%') ++pch;
+      PutRun(out, pchRun, static_cast<size_t>(pch - pchRun) + 1);
       continue;
     }
     const char* pchStart = pch++;

@@ -1,11 +1,15 @@
 // The JSON emitter: commas between items, ": " after keys, nesting, and a
-// text taken up again where another emitter left it open.
+// text taken up again where another emitter left it open; and the escaping
+// of texts, whatever place a byte to escape has in them.
 #include "dump/formats/jsonemit.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+#include "dump/formats/jsontext.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -68,6 +72,43 @@ TEST(JsonEmitter, CommasAndNesting) {
     c.fnEmit(&str);
     EXPECT_EQ(str, c.svJson) << c.pszName;
   }
+}
+
+// Texts are taken in runs of plain bytes, eight at a time: each byte that
+// is not plain, at each place of texts of 1 to 20 bytes, comes out as it
+// does alone, the plain bytes around it as they are; in JSON, and in the
+// visible text of the text output.
+TEST(JsonText, EscapesAtEveryPlace) {
+  struct BYTECASE {
+    std::string_view svByte;
+    std::string_view svCp1252;  // in JSON, as a byte of the file
+    std::string_view svUtf8;    // in JSON, in a path
+    std::string_view svVisible;
+  };
+  const BYTECASE rgCases[] = {
+      {std::string_view("\0", 1), "\\u0000", "\\u0000", "\\x00"},
+      {"\x1f", "\\u001f", "\\u001f", "\\x1f"},
+      {"\"", "\\\"", "\\\"", "\""},
+      {"\\", "\\\\", "\\\\", "\\\\"},
+      {"\x7f", "\\u007f", "\\u007f", "\\x7f"},
+      {"\x80", "\xe2\x82\xac", "\xef\xbf\xbd", "\xe2\x82\xac"},
+      {"\x81", "\\u0081", "\xef\xbf\xbd", "\\x81"},
+      {"\xff", "\xc3\xbf", "\xef\xbf\xbd", "\xc3\xbf"},
+      {"\xc3\xa9", "\xc3\x83\xc2\xa9", "\xc3\xa9", "\xc3\x83\xc2\xa9"},
+      {"~", "~", "~", "~"},
+  };
+  for (const BYTECASE& c : rgCases)
+    for (size_t cch = 1; cch <= 20; ++cch)
+      for (size_t i = 0; i < cch; ++i) {
+        const std::string strBefore(i, 'a'), strAfter(cch - i - 1, 'z');
+        const std::string strText = strBefore + std::string(c.svByte) + strAfter;
+        std::string strCp1252, strUtf8;
+        JsonAppendCp1252(&strCp1252, strText);
+        JsonAppendDiskName(&strUtf8, strText);
+        EXPECT_EQ(strCp1252, strBefore + std::string(c.svCp1252) + strAfter) << c.svByte << " at " << i;
+        EXPECT_EQ(strUtf8, strBefore + std::string(c.svUtf8) + strAfter) << c.svByte << " at " << i;
+        EXPECT_EQ(VisibleText(strText), strBefore + std::string(c.svVisible) + strAfter) << c.svByte << " at " << i;
+      }
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ TEST(ImageReads, OutsideReadsZero) {
   EXPECT_EQ(HpDword(hp - 12, 0), 0u);         // before the image
   EXPECT_EQ(HpDword(hp, 0xFFFFFFFFu), 0u);    // an offset that wraps
   EXPECT_EQ(HpByte(hp + 0xFFFFFFFFu, 1), 1);  // wraps back to the first byte
+  const uint8_t rgbFive[] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(HpDword(HpImage(rgbFive, 5), 1), 0x05040302u);  // the last four bytes, inside
 }
 
 mb::Bytes Sound() { return mb::BuildChunks({{"ver ", {4, 1, 0, 0}}, {"qzcf", mb::NamedData("abc")}}); }

@@ -33,6 +33,16 @@ TEST(Wsprintf, PlatformConversions) {
   char szSmall[4];
   EXPECT_EQ(wsprintf(szSmall, "%li", 123456), 3);
   EXPECT_STREQ(szSmall, "123");
+  // A cut in a run of text, in the blanks or zeros before a field, and in those after it.
+  EXPECT_EQ(wsprintf(szSmall, "abcdef"), 3);
+  EXPECT_STREQ(szSmall, "abc");
+  EXPECT_EQ(wsprintf(szSmall, "a%6i", 5), 3);
+  EXPECT_STREQ(szSmall, "a  ");
+  EXPECT_EQ(wsprintf(szSmall, "%04x", 5), 3);
+  EXPECT_STREQ(szSmall, "000");
+  EXPECT_EQ(wsprintf(szSmall, "%-5s|", "ab"), 3);
+  EXPECT_STREQ(szSmall, "ab ");
+  EXPECT_EQ(Fmt("%-5s|%05i|%-3c|", "ab", -42, 'x'), "ab   |-0042|x  |");
 }
 
 struct Image {
