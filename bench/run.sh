@@ -33,6 +33,7 @@
 #  side, text and JSON, and the collections of 3. to 3c. are summed up by it.
 # Usage: bench/run.sh [BUILD_FOLDER]   (default: build-bench, configured and built here)
 # ZORVI_BENCH_RUNS (default 7) sets the rounds, ZORVI_BENCH_COLD_RUNS (3) those from a cold cache.
+# ZORVI_BENCH_ONLY, a list of the sections above ("3 3b"), runs those alone.
 set -eu
 cd "$(dirname "$0")/.."
 . bench/timing.sh
@@ -46,6 +47,7 @@ work=$(mktemp -d /tmp/zorvi-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
+want() { [ -z "${ZORVI_BENCH_ONLY:-}" ] || [[ " $ZORVI_BENCH_ONLY " == *" $1 "* ]]; }
 echo "machine: $cores cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)," \
   "transparent huge pages $(sed 's/.*\[\(.*\)\].*/\1/' /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo none)"
 echo "load average at the start: $(loadavg); data in $work"
@@ -88,6 +90,7 @@ disk_kib() {
   echo $(( $(tail -1 inputs.txt) / 2 ))
 }
 
+if want 1; then
 echo
 echo "== 1. one large movie"
 "$make" big big.rvk 256 100000 >/dev/null
@@ -133,6 +136,8 @@ if [ -n "${ZORVI_BENCH_BASELINE:-}" ]; then
 fi
 rm -f big.rvk
 
+fi
+if want 2; then
 echo
 echo "== 2. movies of 1,000,000 entries, $cores workers against one"
 "$make" table table.rvk 1000000 >/dev/null
@@ -168,6 +173,8 @@ rm -f chunks.db*
 echo "  load average $(loadavg)"
 rm -f table.rvk chunks.rvk
 
+fi
+if want 3; then
 echo
 echo "== 3. a collection of 10,000 movies"
 "$make" tree tree 10000 2048 >/dev/null
@@ -220,6 +227,8 @@ r=$(ratio "$T_crescan" "$T_cfirst")
 echo "  second run against the first: ${r}x (target at most 0.05x: $(verdict "$r" '<=' 0.05))"
 rm -rf tree first.db* kept.db*
 
+fi
+if want 3b; then
 echo
 echo "== 3b. 500 movies of about 4 MiB, as on a CD-ROM title"
 "$make" titles titles 500 >/dev/null
@@ -241,12 +250,16 @@ else
 fi
 rm -rf titles
 
+fi
+if want 3c; then
 echo
 echo "== 3c. 2,048 movies of 0.5 to 7 MB in 64 folders, one in four dense with chunks"
 "$make" dense dense 2048 >/dev/null
 collection_warm dense 0.5
 rm -rf dense
 
+fi
+if want 4; then
 echo
 echo "== 4. the viewer with 1,000,000 entries (headless)"
 "$viewer" --benchmark_format=csv 2>/dev/null | awk -F, '/^"BM_/ {
@@ -256,6 +269,8 @@ echo "== 4. the viewer with 1,000,000 entries (headless)"
   printf "  %-30s %10.3f ms (target at most %d ms: %s)\n", a[1], ms, lim, ok }'
 echo "  load average $(loadavg)"
 
+fi
+if want 5; then
 echo
 echo "== 5. 15 files of 4 GiB - 2 bytes (a movie's header, then a hole), -r, 15 workers"
 mkdir sparse
@@ -275,5 +290,6 @@ same=$(cmp -s out1.json out15.json && echo "the same as --jobs 1" || echo "NOT t
 echo "  $(grep -c '"status": "loaded"' out15.json) of 15 loaded in $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) / 1e9 }') s;" \
   "peak memory $m15 KiB, the budget $budget KiB (a quarter of the memory): $(verdict "$m15" '<=' "$budget"); output $same"
 rm -rf sparse out1.json out15.json
+fi
 echo
 echo "load average at the end: $(loadavg)"
