@@ -217,7 +217,10 @@ void ReportInSlices(WorkPool& pool, const ReportWriter& writer, HPBYTE hpFile, c
   sl.pfile = &file;
   sl.psel = psel;
   sl.cSlices = sl.layout.Slices();
-  sl.cWindow = 2 * cWorkers;
+  // A slot for each worker and two to spare: the slices ahead are what a
+  // large movie's report holds beyond its image, and a wider window made it
+  // no faster.
+  sl.cWindow = cWorkers + 2;
   sl.cHelpersMax = cWorkers - 1;
   sl.pfnHandOn = &fnHandOn;
   sl.rgstrSlot.resize(sl.cWindow);
