@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -141,19 +144,27 @@ void ReadFolders(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>
   pool.Wait();
 }
 
-// Walks the tree under strRoot without following symbolic links, and
-// without entering a folder twice (a folder mounted inside itself would
-// otherwise never end); appends what it finds to *prg, unsorted, the
-// folders it cannot read to *prgBad, and counts in *pcNotRegular the
-// entries passed over as neither folders nor regular files. The folders are read depth by depth,
-// those of one depth in parallel; a folder reached twice is walked where it
-// is reached first, at the least depth and then by path, so that the walk
-// is the same however its threads run.
-void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std::pair<dev_t, ino_t>>* psetSeen,
-                std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad, uint64_t* pcNotRegular,
-                std::vector<std::string>* prgNotRegular) {
-  const size_t cThreads =
-      opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+// Adds what the folder f found to the walk's findings; a folder that
+// could not be read is an item of its own.
+void TakeFolder(FOLDERREAD& f, std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
+                uint64_t* pcNotRegular, std::vector<std::string>* prgNotRegular) {
+  *pcNotRegular += f.cNotRegular;
+  for (std::string& str : f.rgNotRegular) prgNotRegular->push_back(std::move(str));
+  if (f.iErr) {
+    prgBad->emplace_back(f.strPath, f.iErr);
+    prg->push_back(DUMPITEM{f.strPath, ITEM_BAD_FOLDER, 0});
+  }
+  for (DUMPITEM& item : f.rgItems) prg->push_back(std::move(item));
+}
+
+// The walk depth by depth: the folders of one depth read in parallel, and
+// a folder reached twice walked where it is reached first, at the least
+// depth and then by path, so that the walk is the same however its
+// threads run.
+void WalkByDepth(const DUMPOPTIONS& opt, const std::string& strRoot, size_t cThreads,
+                 std::set<std::pair<dev_t, ino_t>>* psetSeen, std::vector<DUMPITEM>* prg,
+                 std::vector<std::pair<std::string, int>>* prgBad, uint64_t* pcNotRegular,
+                 std::vector<std::string>* prgNotRegular) {
   std::vector<FOLDERREAD> rgDepth(1);
   rgDepth[0].strPath = strRoot;
   rgDepth[0].fRoot = true;
@@ -164,13 +175,7 @@ void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std
     std::vector<FOLDERREAD> rgNext;
     for (FOLDERREAD& f : rgDepth) {
       if (f.fOpened && !psetSeen->insert({f.dev, f.ino}).second) continue;
-      *pcNotRegular += f.cNotRegular;
-      for (std::string& str : f.rgNotRegular) prgNotRegular->push_back(std::move(str));
-      if (f.iErr) {
-        prgBad->emplace_back(f.strPath, f.iErr);
-        prg->push_back(DUMPITEM{f.strPath, ITEM_BAD_FOLDER, 0});
-      }
-      for (DUMPITEM& item : f.rgItems) prg->push_back(std::move(item));
+      TakeFolder(f, prg, prgBad, pcNotRegular, prgNotRegular);
       for (std::string& strSub : f.rgSubfolders) {
         rgNext.emplace_back();
         rgNext.back().strPath = std::move(strSub);
@@ -178,6 +183,107 @@ void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std
     }
     rgDepth = std::move(rgNext);
   }
+}
+
+// The walk on one set of walkers sharing a queue of folders: a walker takes
+// the next folder, reads it, and queues its subfolders. A folder walked by
+// an earlier operand is passed over; a folder reached twice in this walk
+// (mounted in two places, or inside itself) makes the walk give up, false,
+// for the walk by depth to settle which path it is walked under.
+class QueueWalk {
+ public:
+  QueueWalk(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setBefore)
+      : m_opt(opt), m_setBefore(setBefore) {}
+
+  bool Run(const std::string& strRoot, size_t cThreads) {
+    m_cThreadsMax = cThreads;
+    m_dqFolders.emplace_back();
+    m_dqFolders.back().strPath = strRoot;
+    m_dqFolders.back().fRoot = true;
+    m_cPending = 1;
+    Walk();
+    // No walker is started once nothing is pending.
+    for (std::thread& thr : m_rgThreads) thr.join();
+    return !m_fTwice;
+  }
+  // After a walk that did not give up: its findings, and the folders it walked.
+  void Take(std::set<std::pair<dev_t, ino_t>>* psetSeen, std::vector<DUMPITEM>* prg,
+            std::vector<std::pair<std::string, int>>* prgBad, uint64_t* pcNotRegular,
+            std::vector<std::string>* prgNotRegular) {
+    size_t cItems = prg->size();
+    for (const FOLDERREAD& f : m_dqFolders) cItems += f.rgItems.size() + (f.iErr ? 1 : 0);
+    prg->reserve(cItems);
+    for (FOLDERREAD& f : m_dqFolders) {
+      if (f.fOpened && m_setBefore.contains({f.dev, f.ino})) continue;
+      TakeFolder(f, prg, prgBad, pcNotRegular, prgNotRegular);
+    }
+    psetSeen->merge(m_setWalked);
+  }
+
+ private:
+  void Walk() {
+    std::unique_lock<std::mutex> lock(m_mtx);
+    for (;;) {
+      m_cv.wait(lock, [&] { return m_iNext < m_dqFolders.size() || m_cPending == 0 || m_fTwice; });
+      if (m_cPending == 0 || m_fTwice) return;
+      FOLDERREAD& f = m_dqFolders[m_iNext++];  // a deque's elements stay where they are as it grows
+      ++m_cBusy;
+      lock.unlock();
+      ReadFolder(m_opt, m_setBefore, &f);
+      lock.lock();
+      --m_cBusy;
+      --m_cPending;
+      const bool fNew = !f.fOpened || m_setBefore.contains({f.dev, f.ino}) || m_setWalked.insert({f.dev, f.ino}).second;
+      if (!fNew) m_fTwice = true;
+      const size_t cSub = f.rgSubfolders.size();
+      if (fNew && !m_fTwice) {
+        for (std::string& strSub : f.rgSubfolders) {
+          m_dqFolders.emplace_back();
+          m_dqFolders.back().strPath = std::move(strSub);
+        }
+        m_cPending += cSub;
+        f.rgSubfolders.clear();
+      }
+      // One subfolder this walker reads itself; more are for the others,
+      // started as the folders to read outnumber them, this one included.
+      if (m_cPending == 0 || m_fTwice || cSub > 1) m_cv.notify_all();
+      while (!m_fTwice && m_cThreads + 1 < m_cThreadsMax && m_dqFolders.size() - m_iNext > m_cThreads + 1 - m_cBusy) {
+        m_rgThreads.emplace_back([this] { Walk(); });
+        ++m_cThreads;
+      }
+    }
+  }
+
+  const DUMPOPTIONS& m_opt;
+  const std::set<std::pair<dev_t, ino_t>>& m_setBefore;
+  std::mutex m_mtx;  // guards everything below
+  std::condition_variable m_cv;
+  std::deque<FOLDERREAD> m_dqFolders;  // every folder met, in the order met
+  size_t m_iNext = 0;                  // the next folder to read
+  size_t m_cPending = 0;               // folders queued or being read
+  size_t m_cBusy = 0;                  // walkers reading a folder
+  size_t m_cThreadsMax = 1;            // walkers at most, the one that runs the walk included
+  size_t m_cThreads = 0;               // walkers started beside it
+  std::vector<std::thread> m_rgThreads;
+  bool m_fTwice = false;
+  std::set<std::pair<dev_t, ino_t>> m_setWalked;
+};
+
+// Walks the tree under strRoot without following symbolic links, and
+// without entering a folder twice (a folder mounted inside itself would
+// otherwise never end); appends what it finds to *prg, unsorted, the
+// folders it cannot read to *prgBad, and counts in *pcNotRegular the
+// entries passed over as neither folders nor regular files. A walk that
+// meets no folder twice needs no order of its own and goes on one queue;
+// one that does is walked again depth by depth.
+void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std::pair<dev_t, ino_t>>* psetSeen,
+                std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad, uint64_t* pcNotRegular,
+                std::vector<std::string>* prgNotRegular) {
+  const size_t cThreads =
+      opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+  QueueWalk walk(opt, *psetSeen);
+  if (walk.Run(strRoot, cThreads)) return walk.Take(psetSeen, prg, prgBad, pcNotRegular, prgNotRegular);
+  WalkByDepth(opt, strRoot, cThreads, psetSeen, prg, prgBad, pcNotRegular, prgNotRegular);
 }
 
 // True when the folder strFolder is the folder dev/ino or lies below it,
