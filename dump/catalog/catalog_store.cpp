@@ -20,6 +20,8 @@ constexpr int64_t C_BATCH_ROWS = 20000;
 constexpr auto BATCH_TIME = std::chrono::milliseconds(1000);
 // Files seen with ids in a row, from this many on, go by their range.
 constexpr size_t C_SEEN_RANGE_MIN = 8;
+// A batch ends after this many files seen at once.
+constexpr size_t C_SEEN_BATCH_MIN = 1024;
 
 std::string PathText(std::string_view bytes) {
   std::string str;
@@ -45,6 +47,7 @@ struct CatalogStore::STATE {
   std::unique_ptr<SqlStmt> pstmtBegin, pstmtNew, pstmtPut, pstmtClear, pstmtEnd, pstmtSeen, pstmtFound, pstmtSeenRange,
       pstmtFoundRange, pstmtEntry, pstmtKeep;
   int64_t cRowsBatch = 0;
+  bool fSeenBatch = false;  // the batch holds very many files seen: it ends now
   std::chrono::steady_clock::time_point tBatch;
   bool fFailed = false;
   std::string strError;
@@ -131,7 +134,13 @@ bool CatalogStore::Load(const std::string& strPath, const std::function<void(con
     file.st = CATALOGSTAT{file.fStat, stmt.ColInt(2), stmt.ColInt(3), stmt.ColInt(4), stmt.ColInt(5)};
     fnFile(file);
   }
-  if (rc == SQLITE_DONE) return true;
+  // The statements of the run and the copier's connection are made here,
+  // beside the scan, that the run finds them ready.
+  if (rc == SQLITE_DONE && s.Prepare()) {
+    // A copier that cannot start leaves the whole copy to the end.
+    s.copier.Start(strPath);
+    return true;
+  }
   *pstrError = "cannot write the catalog " + QuotedPath(strPath) + ": " + db.ErrorText();
   return false;
 }
@@ -144,7 +153,6 @@ bool CatalogStore::Begin(const CATALOGOPTIONS& opt, std::string* pstrError) {
     *pstrError = "cannot write the catalog " + QuotedPath(opt.strPath) + ": " + db.ErrorText();
     return false;
   };
-  if (!s.Prepare()) return failed();
   // The run's row is committed first, so that a run that never ends shows.
   SqlStmt stmtRun(db,
                   "INSERT INTO runs (started, version, options) "
@@ -160,8 +168,6 @@ bool CatalogStore::Begin(const CATALOGOPTIONS& opt, std::string* pstrError) {
   stmtAny.Reset();
   if (CatalogEntryIndexes(db, fNoEntries) != SQLITE_OK) return failed();
   s.tBatch = std::chrono::steady_clock::now();
-  // A copier that cannot start leaves the whole copy to the end.
-  s.copier.Start(opt.strPath);
   return true;
 }
 
@@ -247,11 +253,17 @@ void CatalogStore::Seen(std::vector<int64_t> rgid) {
   if (strIds.size() > 2 && !s.Fail(s.pstmtSeen->Text(1, strIds).Int(2, s.idRun).Done()))
     s.Fail(s.pstmtFound->Text(1, strIds).Done());
   s.cRowsBatch += static_cast<int64_t>(rgid.size());
+  // Files seen by the thousand rewrite most pages of the files: the batch
+  // ends with them, to be copied while the run goes on.
+  if (rgid.size() >= C_SEEN_BATCH_MIN) s.fSeenBatch = true;
 }
 
 void CatalogStore::EndOfWork() {
   STATE& s = *m_pState;
-  if (s.fFailed || (s.cRowsBatch < C_BATCH_ROWS && std::chrono::steady_clock::now() - s.tBatch < BATCH_TIME)) return;
+  if (s.fFailed ||
+      (s.cRowsBatch < C_BATCH_ROWS && !s.fSeenBatch && std::chrono::steady_clock::now() - s.tBatch < BATCH_TIME))
+    return;
+  s.fSeenBatch = false;
   if (s.Fail(s.cdb.Db().Exec("COMMIT")) || s.Fail(s.cdb.Db().Exec("BEGIN IMMEDIATE"))) return;
   s.cRowsBatch = 0;
   s.tBatch = std::chrono::steady_clock::now();
@@ -287,8 +299,14 @@ std::string CatalogStore::Finish(const std::vector<std::string>& rgRoots, int64_
     stmtEnd.Int(1, s.idRun).Int(2, cRead).Int(3, cUnchanged).Int(4, cGone).Int(5, cPruned);
     if (!s.Fail(stmtEnd.Done())) s.Fail(db.Exec("COMMIT"));
   }
+  // The last batch is copied while the run ends its output and lets go of
+  // what it holds; the copier stops, and the close copies what is left,
+  // when the catalog closes.
+  if (!s.fFailed) {
+    s.copier.Poke();
+    return "";
+  }
   s.copier.Stop();
-  if (!s.fFailed) return "";
   // The batch that failed goes; the catalog is as of the last whole one.
   db.Exec("ROLLBACK");
   return "zorvi-dump: cannot write the catalog " + QuotedPath(s.opt.strPath) + ": " + s.strError + "\n";
