@@ -372,10 +372,12 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       }
       std::sort(rgBad.begin(), rgBad.end(), [](const auto& a, const auto& b) { return PathLess(a.first, b.first); });
       for (const auto& [strPath, iErr] : rgBad) FolderDiag(pstrDiag, strPath, iErr);
-      for (DUMPITEM& item : rgFound) {
-        item.cchRoot = strOperand.size();
-        prgItems->push_back(std::move(item));
-      }
+      for (DUMPITEM& item : rgFound) item.cchRoot = strOperand.size();
+      if (prgItems->empty())
+        *prgItems = std::move(rgFound);
+      else
+        prgItems->insert(prgItems->end(), std::make_move_iterator(rgFound.begin()),
+                         std::make_move_iterator(rgFound.end()));
     } else if ((fStat || (!opt.fRecursive && stat(strOperand.c_str(), &st) == 0)) && S_ISREG(st.st_mode)) {
       prgItems->push_back(RegularItem(strOperand, ITEM_FILE, st));
     } else {
