@@ -56,7 +56,38 @@ struct FOLDERREAD {
   std::vector<std::string> rgNotRegular;  // their paths, with --summary
   std::vector<DUMPITEM> rgItems;
   std::vector<std::string> rgSubfolders;
+  // The walk on one queue: the files and subfolders in the order of their
+  // paths (a subfolder's as the path of what lies in it), each an index in
+  // rgItems or, for a subfolder, in rgSubfolders, which is in that order.
+  std::vector<std::pair<size_t, bool>> rgOrder;
+  size_t iFirstSub = 0;  // where the subfolders went in the walk's queue
 };
+
+// Puts the files and subfolders of a folder read in the order of their
+// paths, a subfolder's path with the '/' that goes before what lies in it,
+// so that the folders walked one inside the other, each in that order, give
+// the order of all the paths.
+void OrderFolder(FOLDERREAD* pf) {
+  std::vector<std::string> rgKeys;
+  rgKeys.reserve(pf->rgSubfolders.size());
+  for (const std::string& str : pf->rgSubfolders) rgKeys.push_back(str + '/');
+  const auto path = [&](const std::pair<size_t, bool>& e) -> const std::string& {
+    return e.second ? rgKeys[e.first] : pf->rgItems[e.first].strPath;
+  };
+  pf->rgOrder.clear();
+  for (size_t i = 0; i < pf->rgItems.size(); ++i) pf->rgOrder.emplace_back(i, false);
+  for (size_t i = 0; i < pf->rgSubfolders.size(); ++i) pf->rgOrder.emplace_back(i, true);
+  std::sort(pf->rgOrder.begin(), pf->rgOrder.end(),
+            [&](const auto& a, const auto& b) { return PathLess(path(a), path(b)); });
+  std::vector<std::string> rgSorted;
+  rgSorted.reserve(pf->rgSubfolders.size());
+  for (auto& e : pf->rgOrder) {
+    if (!e.second) continue;
+    rgSorted.push_back(std::move(pf->rgSubfolders[e.first]));
+    e.first = rgSorted.size() - 1;
+  }
+  pf->rgSubfolders = std::move(rgSorted);
+}
 
 // Reads one folder: its files and its subfolders. The kind of an entry
 // comes with its name; only a regular file (for its size) and an entry of
@@ -146,14 +177,19 @@ void ReadFolders(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>
 
 // Adds what the folder f found to the walk's findings; a folder that
 // could not be read is an item of its own.
-void TakeFolder(FOLDERREAD& f, std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
-                uint64_t* pcNotRegular, std::vector<std::string>* prgNotRegular) {
+void TakeFolderHead(FOLDERREAD& f, std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
+                    uint64_t* pcNotRegular, std::vector<std::string>* prgNotRegular) {
   *pcNotRegular += f.cNotRegular;
   for (std::string& str : f.rgNotRegular) prgNotRegular->push_back(std::move(str));
   if (f.iErr) {
     prgBad->emplace_back(f.strPath, f.iErr);
     prg->push_back(DUMPITEM{f.strPath, ITEM_BAD_FOLDER, 0});
   }
+}
+
+void TakeFolder(FOLDERREAD& f, std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
+                uint64_t* pcNotRegular, std::vector<std::string>* prgNotRegular) {
+  TakeFolderHead(f, prg, prgBad, pcNotRegular, prgNotRegular);
   for (DUMPITEM& item : f.rgItems) prg->push_back(std::move(item));
 }
 
@@ -213,9 +249,26 @@ class QueueWalk {
     size_t cItems = prg->size();
     for (const FOLDERREAD& f : m_dqFolders) cItems += f.rgItems.size() + (f.iErr ? 1 : 0);
     prg->reserve(cItems);
-    for (FOLDERREAD& f : m_dqFolders) {
-      if (f.fOpened && m_setBefore.contains({f.dev, f.ino})) continue;
-      TakeFolder(f, prg, prgBad, pcNotRegular, prgNotRegular);
+    // Each folder in its place among the paths of the folder it lies in:
+    // the items come in the order of their paths.
+    std::vector<std::pair<size_t, size_t>> rgStack;  // a folder, and the next of its entries to take
+    const auto enter = [&](size_t iFolder) {
+      FOLDERREAD& f = m_dqFolders[iFolder];
+      if (f.fOpened && m_setBefore.contains({f.dev, f.ino})) return;
+      TakeFolderHead(f, prg, prgBad, pcNotRegular, prgNotRegular);
+      rgStack.emplace_back(iFolder, 0);
+    };
+    enter(0);
+    while (!rgStack.empty()) {
+      FOLDERREAD& f = m_dqFolders[rgStack.back().first];
+      const size_t iEntry = rgStack.back().second++;
+      if (iEntry == f.rgOrder.size()) {
+        rgStack.pop_back();
+      } else if (f.rgOrder[iEntry].second) {
+        enter(f.iFirstSub + f.rgOrder[iEntry].first);
+      } else {
+        prg->push_back(std::move(f.rgItems[f.rgOrder[iEntry].first]));
+      }
     }
     psetSeen->merge(m_setWalked);
   }
@@ -230,6 +283,7 @@ class QueueWalk {
       ++m_cBusy;
       lock.unlock();
       ReadFolder(m_opt, m_setBefore, &f);
+      OrderFolder(&f);
       lock.lock();
       --m_cBusy;
       --m_cPending;
@@ -237,6 +291,7 @@ class QueueWalk {
       if (!fNew) m_fTwice = true;
       const size_t cSub = f.rgSubfolders.size();
       if (fNew && !m_fTwice) {
+        f.iFirstSub = m_dqFolders.size();
         for (std::string& strSub : f.rgSubfolders) {
           m_dqFolders.emplace_back();
           m_dqFolders.back().strPath = std::move(strSub);
@@ -360,8 +415,9 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       std::vector<std::string> rgNotRegular;
       ScanFolder(opt, strOperand, &setSeen, &rgFound, &rgBad, &tally.cNotRegular, &rgNotRegular);
       tally.rgRoots.push_back(strOperand);
-      std::sort(rgFound.begin(), rgFound.end(),
-                [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); });
+      // The walk on one queue gives its files in order already.
+      const auto less = [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); };
+      if (!std::is_sorted(rgFound.begin(), rgFound.end(), less)) std::sort(rgFound.begin(), rgFound.end(), less);
       std::sort(rgNotRegular.begin(), rgNotRegular.end(), PathLess);
       for (std::string& str : rgNotRegular) {
         const auto it =
