@@ -47,7 +47,8 @@ struct CatalogStore::STATE {
   std::unique_ptr<SqlStmt> pstmtBegin, pstmtNew, pstmtPut, pstmtClear, pstmtEnd, pstmtSeen, pstmtFound, pstmtSeenRange,
       pstmtFoundRange, pstmtEntry, pstmtKeep;
   int64_t cRowsBatch = 0;
-  bool fSeenBatch = false;  // the batch holds very many files seen: it ends now
+  bool fSeenBatch = false;    // the batch holds very many files seen: it ends now
+  bool fIndexesKept = false;  // the entries' indexes kept all along, not made at the end
   std::chrono::steady_clock::time_point tBatch;
   bool fFailed = false;
   std::string strError;
@@ -167,6 +168,7 @@ bool CatalogStore::Begin(const CATALOGOPTIONS& opt, std::string* pstrError) {
   const bool fNoEntries = stmtAny.ColInt(0) == 0;
   stmtAny.Reset();
   if (CatalogEntryIndexes(db, fNoEntries) != SQLITE_OK) return failed();
+  s.fIndexesKept = !fNoEntries;
   s.tBatch = std::chrono::steady_clock::now();
   return true;
 }
@@ -299,14 +301,17 @@ std::string CatalogStore::Finish(const std::vector<std::string>& rgRoots, int64_
     stmtEnd.Int(1, s.idRun).Int(2, cRead).Int(3, cUnchanged).Int(4, cGone).Int(5, cPruned);
     if (!s.Fail(stmtEnd.Done())) s.Fail(db.Exec("COMMIT"));
   }
-  // The last batch is copied while the run ends its output and lets go of
-  // what it holds; the copier stops, and the close copies what is left,
-  // when the catalog closes.
-  if (!s.fFailed) {
+  // The last batch of a run that kept the entries' indexes is copied
+  // while the run ends its output and lets go of what it holds, and the
+  // close copies what is left; the indexes made at the end of a first run
+  // are copied by the close itself (copied beside the end, they gained
+  // nothing).
+  if (!s.fFailed && s.fIndexesKept) {
     s.copier.Poke();
     return "";
   }
   s.copier.Stop();
+  if (!s.fFailed) return "";
   // The batch that failed goes; the catalog is as of the last whole one.
   db.Exec("ROLLBACK");
   return "zorvi-dump: cannot write the catalog " + QuotedPath(s.opt.strPath) + ": " + s.strError + "\n";
