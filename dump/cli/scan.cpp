@@ -175,8 +175,9 @@ void ReadFolders(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>
   pool.Wait();
 }
 
-// Adds what the folder f found to the walk's findings; a folder that
-// could not be read is an item of its own.
+// Adds what the folder f found, but for its files, to the walk's
+// findings: its counts, the entries it passed over, and the folder itself
+// as an item when it could not be read, which goes before its files.
 void TakeFolderHead(FOLDERREAD& f, std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
                     uint64_t* pcNotRegular, std::vector<std::string>* prgNotRegular) {
   *pcNotRegular += f.cNotRegular;
@@ -187,6 +188,7 @@ void TakeFolderHead(FOLDERREAD& f, std::vector<DUMPITEM>* prg, std::vector<std::
   }
 }
 
+// Adds all that the folder f found to the walk's findings.
 void TakeFolder(FOLDERREAD& f, std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
                 uint64_t* pcNotRegular, std::vector<std::string>* prgNotRegular) {
   TakeFolderHead(f, prg, prgBad, pcNotRegular, prgNotRegular);
