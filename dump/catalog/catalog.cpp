@@ -230,6 +230,11 @@ void Catalog::FindUnchanged(const std::vector<DUMPITEM>& rgItems, std::vector<bo
     if (pk == nullptr) continue;
     (*pfUnchanged)[i] = true;
     work.rgidSeen.push_back(pk->id);
+    // The writing thread records the first files seen while the others are told.
+    if (work.rgidSeen.size() < C_SEEN_AT_ONCE) continue;
+    s.cUnchanged += static_cast<int64_t>(work.rgidSeen.size());
+    s.Queue(std::move(work));
+    work = WORK{WORK::SEEN};
   }
   if (work.rgidSeen.empty()) return;
   s.cUnchanged += static_cast<int64_t>(work.rgidSeen.size());

@@ -37,7 +37,7 @@ void WalCopier::Run() {
     {
       std::unique_lock<std::mutex> lock(m_mtx);
       m_cv.wait(lock, [&] { return m_fPoked || m_fStop; });
-      if (m_fStop) return;
+      if (!m_fPoked) return;  // stopped, with no copy asked for
       m_fPoked = false;
     }
     sqlite3_wal_checkpoint_v2(m_db.Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);

@@ -21,8 +21,8 @@ class WalCopier {
   bool Start(const std::string& strPath);
   // A batch was committed: copy what is there.
   void Poke();
-  // Ends the thread and closes the connection, before the run's own
-  // connection closes and copies the rest.
+  // Ends the thread, once the copy asked for last is made, and closes the
+  // connection, before the run's own connection closes and copies the rest.
   void Stop();
 
  private:

@@ -20,6 +20,8 @@ constexpr int64_t C_BATCH_ROWS = 20000;
 constexpr auto BATCH_TIME = std::chrono::milliseconds(1000);
 // Files seen with ids in a row, from this many on, go by their range.
 constexpr size_t C_SEEN_RANGE_MIN = 8;
+// A batch ends after this many files seen at once.
+constexpr size_t C_SEEN_BATCH_MIN = 1024;
 
 std::string PathText(std::string_view bytes) {
   std::string str;
@@ -45,6 +47,8 @@ struct CatalogStore::STATE {
   std::unique_ptr<SqlStmt> pstmtBegin, pstmtNew, pstmtPut, pstmtClear, pstmtEnd, pstmtSeen, pstmtFound, pstmtSeenRange,
       pstmtFoundRange, pstmtEntry, pstmtKeep;
   int64_t cRowsBatch = 0;
+  bool fSeenBatch = false;    // the batch holds very many files seen: it ends now
+  bool fIndexesKept = false;  // the entries' indexes kept all along, not made at the end
   std::chrono::steady_clock::time_point tBatch;
   bool fFailed = false;
   std::string strError;
@@ -131,7 +135,13 @@ bool CatalogStore::Load(const std::string& strPath, const std::function<void(con
     file.st = CATALOGSTAT{file.fStat, stmt.ColInt(2), stmt.ColInt(3), stmt.ColInt(4), stmt.ColInt(5)};
     fnFile(file);
   }
-  if (rc == SQLITE_DONE) return true;
+  // The statements of the run and the copier's connection are made here,
+  // beside the scan, that the run finds them ready.
+  if (rc == SQLITE_DONE && s.Prepare()) {
+    // A copier that cannot start leaves the whole copy to the end.
+    s.copier.Start(strPath);
+    return true;
+  }
   *pstrError = "cannot write the catalog " + QuotedPath(strPath) + ": " + db.ErrorText();
   return false;
 }
@@ -144,7 +154,6 @@ bool CatalogStore::Begin(const CATALOGOPTIONS& opt, std::string* pstrError) {
     *pstrError = "cannot write the catalog " + QuotedPath(opt.strPath) + ": " + db.ErrorText();
     return false;
   };
-  if (!s.Prepare()) return failed();
   // The run's row is committed first, so that a run that never ends shows.
   SqlStmt stmtRun(db,
                   "INSERT INTO runs (started, version, options) "
@@ -159,9 +168,8 @@ bool CatalogStore::Begin(const CATALOGOPTIONS& opt, std::string* pstrError) {
   const bool fNoEntries = stmtAny.ColInt(0) == 0;
   stmtAny.Reset();
   if (CatalogEntryIndexes(db, fNoEntries) != SQLITE_OK) return failed();
+  s.fIndexesKept = !fNoEntries;
   s.tBatch = std::chrono::steady_clock::now();
-  // A copier that cannot start leaves the whole copy to the end.
-  s.copier.Start(opt.strPath);
   return true;
 }
 
@@ -247,11 +255,17 @@ void CatalogStore::Seen(std::vector<int64_t> rgid) {
   if (strIds.size() > 2 && !s.Fail(s.pstmtSeen->Text(1, strIds).Int(2, s.idRun).Done()))
     s.Fail(s.pstmtFound->Text(1, strIds).Done());
   s.cRowsBatch += static_cast<int64_t>(rgid.size());
+  // Files seen by the thousand rewrite most pages of the files: the batch
+  // ends with them, to be copied while the run goes on.
+  if (rgid.size() >= C_SEEN_BATCH_MIN) s.fSeenBatch = true;
 }
 
 void CatalogStore::EndOfWork() {
   STATE& s = *m_pState;
-  if (s.fFailed || (s.cRowsBatch < C_BATCH_ROWS && std::chrono::steady_clock::now() - s.tBatch < BATCH_TIME)) return;
+  if (s.fFailed ||
+      (s.cRowsBatch < C_BATCH_ROWS && !s.fSeenBatch && std::chrono::steady_clock::now() - s.tBatch < BATCH_TIME))
+    return;
+  s.fSeenBatch = false;
   if (s.Fail(s.cdb.Db().Exec("COMMIT")) || s.Fail(s.cdb.Db().Exec("BEGIN IMMEDIATE"))) return;
   s.cRowsBatch = 0;
   s.tBatch = std::chrono::steady_clock::now();
@@ -286,6 +300,15 @@ std::string CatalogStore::Finish(const std::vector<std::string>& rgRoots, int64_
                     "unchanged = ?3, gone = ?4, pruned = ?5 WHERE id = ?1");
     stmtEnd.Int(1, s.idRun).Int(2, cRead).Int(3, cUnchanged).Int(4, cGone).Int(5, cPruned);
     if (!s.Fail(stmtEnd.Done())) s.Fail(db.Exec("COMMIT"));
+  }
+  // The last batch of a run that kept the entries' indexes is copied
+  // while the run ends its output and lets go of what it holds, and the
+  // close copies what is left; the indexes made at the end of a first run
+  // are copied by the close itself (copied beside the end, they gained
+  // nothing).
+  if (!s.fFailed && s.fIndexesKept) {
+    s.copier.Poke();
+    return "";
   }
   s.copier.Stop();
   if (!s.fFailed) return "";

@@ -39,8 +39,9 @@ class CatalogStore {
   CatalogStore(const CatalogStore&) = delete;
   CatalogStore& operator=(const CatalogStore&) = delete;
 
-  // Opens the catalog at strPath and hands each file it holds to fnFile;
-  // false with *pstrError.
+  // Opens the catalog at strPath, hands each file it holds to fnFile, and
+  // makes ready the statements of a run and the copier of its WAL; false
+  // with *pstrError.
   bool Load(const std::string& strPath, const std::function<void(const STOREDFILE&)>& fnFile, std::string* pstrError);
   // Once loaded: begins the run's row and its first batch; false with
   // *pstrError.

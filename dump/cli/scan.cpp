@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -53,7 +56,38 @@ struct FOLDERREAD {
   std::vector<std::string> rgNotRegular;  // their paths, with --summary
   std::vector<DUMPITEM> rgItems;
   std::vector<std::string> rgSubfolders;
+  // The walk on one queue: the files and subfolders in the order of their
+  // paths (a subfolder's as the path of what lies in it), each an index in
+  // rgItems or, for a subfolder, in rgSubfolders, which is in that order.
+  std::vector<std::pair<size_t, bool>> rgOrder;
+  size_t iFirstSub = 0;  // where the subfolders went in the walk's queue
 };
+
+// Puts the files and subfolders of a folder read in the order of their
+// paths, a subfolder's path with the '/' that goes before what lies in it,
+// so that the folders walked one inside the other, each in that order, give
+// the order of all the paths.
+void OrderFolder(FOLDERREAD* pf) {
+  std::vector<std::string> rgKeys;
+  rgKeys.reserve(pf->rgSubfolders.size());
+  for (const std::string& str : pf->rgSubfolders) rgKeys.push_back(str + '/');
+  const auto path = [&](const std::pair<size_t, bool>& e) -> const std::string& {
+    return e.second ? rgKeys[e.first] : pf->rgItems[e.first].strPath;
+  };
+  pf->rgOrder.clear();
+  for (size_t i = 0; i < pf->rgItems.size(); ++i) pf->rgOrder.emplace_back(i, false);
+  for (size_t i = 0; i < pf->rgSubfolders.size(); ++i) pf->rgOrder.emplace_back(i, true);
+  std::sort(pf->rgOrder.begin(), pf->rgOrder.end(),
+            [&](const auto& a, const auto& b) { return PathLess(path(a), path(b)); });
+  std::vector<std::string> rgSorted;
+  rgSorted.reserve(pf->rgSubfolders.size());
+  for (auto& e : pf->rgOrder) {
+    if (!e.second) continue;
+    rgSorted.push_back(std::move(pf->rgSubfolders[e.first]));
+    e.first = rgSorted.size() - 1;
+  }
+  pf->rgSubfolders = std::move(rgSorted);
+}
 
 // Reads one folder: its files and its subfolders. The kind of an entry
 // comes with its name; only a regular file (for its size) and an entry of
@@ -141,19 +175,34 @@ void ReadFolders(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>
   pool.Wait();
 }
 
-// Walks the tree under strRoot without following symbolic links, and
-// without entering a folder twice (a folder mounted inside itself would
-// otherwise never end); appends what it finds to *prg, unsorted, the
-// folders it cannot read to *prgBad, and counts in *pcNotRegular the
-// entries passed over as neither folders nor regular files. The folders are read depth by depth,
-// those of one depth in parallel; a folder reached twice is walked where it
-// is reached first, at the least depth and then by path, so that the walk
-// is the same however its threads run.
-void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std::pair<dev_t, ino_t>>* psetSeen,
-                std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad, uint64_t* pcNotRegular,
-                std::vector<std::string>* prgNotRegular) {
-  const size_t cThreads =
-      opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+// Adds what the folder f found, but for its files, to the walk's
+// findings: its counts, the entries it passed over, and the folder itself
+// as an item when it could not be read, which goes before its files.
+void TakeFolderHead(FOLDERREAD& f, std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
+                    uint64_t* pcNotRegular, std::vector<std::string>* prgNotRegular) {
+  *pcNotRegular += f.cNotRegular;
+  for (std::string& str : f.rgNotRegular) prgNotRegular->push_back(std::move(str));
+  if (f.iErr) {
+    prgBad->emplace_back(f.strPath, f.iErr);
+    prg->push_back(DUMPITEM{f.strPath, ITEM_BAD_FOLDER, 0});
+  }
+}
+
+// Adds all that the folder f found to the walk's findings.
+void TakeFolder(FOLDERREAD& f, std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad,
+                uint64_t* pcNotRegular, std::vector<std::string>* prgNotRegular) {
+  TakeFolderHead(f, prg, prgBad, pcNotRegular, prgNotRegular);
+  for (DUMPITEM& item : f.rgItems) prg->push_back(std::move(item));
+}
+
+// The walk depth by depth: the folders of one depth read in parallel, and
+// a folder reached twice walked where it is reached first, at the least
+// depth and then by path, so that the walk is the same however its
+// threads run.
+void WalkByDepth(const DUMPOPTIONS& opt, const std::string& strRoot, size_t cThreads,
+                 std::set<std::pair<dev_t, ino_t>>* psetSeen, std::vector<DUMPITEM>* prg,
+                 std::vector<std::pair<std::string, int>>* prgBad, uint64_t* pcNotRegular,
+                 std::vector<std::string>* prgNotRegular) {
   std::vector<FOLDERREAD> rgDepth(1);
   rgDepth[0].strPath = strRoot;
   rgDepth[0].fRoot = true;
@@ -164,13 +213,7 @@ void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std
     std::vector<FOLDERREAD> rgNext;
     for (FOLDERREAD& f : rgDepth) {
       if (f.fOpened && !psetSeen->insert({f.dev, f.ino}).second) continue;
-      *pcNotRegular += f.cNotRegular;
-      for (std::string& str : f.rgNotRegular) prgNotRegular->push_back(std::move(str));
-      if (f.iErr) {
-        prgBad->emplace_back(f.strPath, f.iErr);
-        prg->push_back(DUMPITEM{f.strPath, ITEM_BAD_FOLDER, 0});
-      }
-      for (DUMPITEM& item : f.rgItems) prg->push_back(std::move(item));
+      TakeFolder(f, prg, prgBad, pcNotRegular, prgNotRegular);
       for (std::string& strSub : f.rgSubfolders) {
         rgNext.emplace_back();
         rgNext.back().strPath = std::move(strSub);
@@ -178,6 +221,126 @@ void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std
     }
     rgDepth = std::move(rgNext);
   }
+}
+
+// The walk on one set of walkers sharing a queue of folders: a walker takes
+// the next folder, reads it, and queues its subfolders. A folder walked by
+// an earlier operand is passed over; a folder reached twice in this walk
+// (mounted in two places, or inside itself) makes the walk give up, false,
+// for the walk by depth to settle which path it is walked under.
+class QueueWalk {
+ public:
+  QueueWalk(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setBefore)
+      : m_opt(opt), m_setBefore(setBefore) {}
+
+  bool Run(const std::string& strRoot, size_t cThreads) {
+    m_cThreadsMax = cThreads;
+    m_dqFolders.emplace_back();
+    m_dqFolders.back().strPath = strRoot;
+    m_dqFolders.back().fRoot = true;
+    m_cPending = 1;
+    Walk();
+    // No walker is started once nothing is pending.
+    for (std::thread& thr : m_rgThreads) thr.join();
+    return !m_fTwice;
+  }
+  // After a walk that did not give up: its findings, and the folders it walked.
+  void Take(std::set<std::pair<dev_t, ino_t>>* psetSeen, std::vector<DUMPITEM>* prg,
+            std::vector<std::pair<std::string, int>>* prgBad, uint64_t* pcNotRegular,
+            std::vector<std::string>* prgNotRegular) {
+    size_t cItems = prg->size();
+    for (const FOLDERREAD& f : m_dqFolders) cItems += f.rgItems.size() + (f.iErr ? 1 : 0);
+    prg->reserve(cItems);
+    // Each folder in its place among the paths of the folder it lies in:
+    // the items come in the order of their paths.
+    std::vector<std::pair<size_t, size_t>> rgStack;  // a folder, and the next of its entries to take
+    const auto enter = [&](size_t iFolder) {
+      FOLDERREAD& f = m_dqFolders[iFolder];
+      if (f.fOpened && m_setBefore.contains({f.dev, f.ino})) return;
+      TakeFolderHead(f, prg, prgBad, pcNotRegular, prgNotRegular);
+      rgStack.emplace_back(iFolder, 0);
+    };
+    enter(0);
+    while (!rgStack.empty()) {
+      FOLDERREAD& f = m_dqFolders[rgStack.back().first];
+      const size_t iEntry = rgStack.back().second++;
+      if (iEntry == f.rgOrder.size()) {
+        rgStack.pop_back();
+      } else if (f.rgOrder[iEntry].second) {
+        enter(f.iFirstSub + f.rgOrder[iEntry].first);
+      } else {
+        prg->push_back(std::move(f.rgItems[f.rgOrder[iEntry].first]));
+      }
+    }
+    psetSeen->merge(m_setWalked);
+  }
+
+ private:
+  void Walk() {
+    std::unique_lock<std::mutex> lock(m_mtx);
+    for (;;) {
+      m_cv.wait(lock, [&] { return m_iNext < m_dqFolders.size() || m_cPending == 0 || m_fTwice; });
+      if (m_cPending == 0 || m_fTwice) return;
+      FOLDERREAD& f = m_dqFolders[m_iNext++];  // a deque's elements stay where they are as it grows
+      ++m_cBusy;
+      lock.unlock();
+      ReadFolder(m_opt, m_setBefore, &f);
+      OrderFolder(&f);
+      lock.lock();
+      --m_cBusy;
+      --m_cPending;
+      const bool fNew = !f.fOpened || m_setBefore.contains({f.dev, f.ino}) || m_setWalked.insert({f.dev, f.ino}).second;
+      if (!fNew) m_fTwice = true;
+      const size_t cSub = f.rgSubfolders.size();
+      if (fNew && !m_fTwice) {
+        f.iFirstSub = m_dqFolders.size();
+        for (std::string& strSub : f.rgSubfolders) {
+          m_dqFolders.emplace_back();
+          m_dqFolders.back().strPath = std::move(strSub);
+        }
+        m_cPending += cSub;
+        f.rgSubfolders.clear();
+      }
+      // One subfolder this walker reads itself; more are for the others,
+      // started as the folders to read outnumber them, this one included.
+      if (m_cPending == 0 || m_fTwice || cSub > 1) m_cv.notify_all();
+      while (!m_fTwice && m_cThreads + 1 < m_cThreadsMax && m_dqFolders.size() - m_iNext > m_cThreads + 1 - m_cBusy) {
+        m_rgThreads.emplace_back([this] { Walk(); });
+        ++m_cThreads;
+      }
+    }
+  }
+
+  const DUMPOPTIONS& m_opt;
+  const std::set<std::pair<dev_t, ino_t>>& m_setBefore;
+  std::mutex m_mtx;  // guards everything below
+  std::condition_variable m_cv;
+  std::deque<FOLDERREAD> m_dqFolders;  // every folder met, in the order met
+  size_t m_iNext = 0;                  // the next folder to read
+  size_t m_cPending = 0;               // folders queued or being read
+  size_t m_cBusy = 0;                  // walkers reading a folder
+  size_t m_cThreadsMax = 1;            // walkers at most, the one that runs the walk included
+  size_t m_cThreads = 0;               // walkers started beside it
+  std::vector<std::thread> m_rgThreads;
+  bool m_fTwice = false;
+  std::set<std::pair<dev_t, ino_t>> m_setWalked;
+};
+
+// Walks the tree under strRoot without following symbolic links, and
+// without entering a folder twice (a folder mounted inside itself would
+// otherwise never end); appends what it finds to *prg, unsorted, the
+// folders it cannot read to *prgBad, and counts in *pcNotRegular the
+// entries passed over as neither folders nor regular files. A walk that
+// meets no folder twice needs no order of its own and goes on one queue;
+// one that does is walked again depth by depth.
+void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std::pair<dev_t, ino_t>>* psetSeen,
+                std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad, uint64_t* pcNotRegular,
+                std::vector<std::string>* prgNotRegular) {
+  const size_t cThreads =
+      opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+  QueueWalk walk(opt, *psetSeen);
+  if (walk.Run(strRoot, cThreads)) return walk.Take(psetSeen, prg, prgBad, pcNotRegular, prgNotRegular);
+  WalkByDepth(opt, strRoot, cThreads, psetSeen, prg, prgBad, pcNotRegular, prgNotRegular);
 }
 
 // True when the folder strFolder is the folder dev/ino or lies below it,
@@ -254,8 +417,9 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       std::vector<std::string> rgNotRegular;
       ScanFolder(opt, strOperand, &setSeen, &rgFound, &rgBad, &tally.cNotRegular, &rgNotRegular);
       tally.rgRoots.push_back(strOperand);
-      std::sort(rgFound.begin(), rgFound.end(),
-                [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); });
+      // The walk on one queue gives its files in order already.
+      const auto less = [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); };
+      if (!std::is_sorted(rgFound.begin(), rgFound.end(), less)) std::sort(rgFound.begin(), rgFound.end(), less);
       std::sort(rgNotRegular.begin(), rgNotRegular.end(), PathLess);
       for (std::string& str : rgNotRegular) {
         const auto it =
@@ -266,10 +430,12 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       }
       std::sort(rgBad.begin(), rgBad.end(), [](const auto& a, const auto& b) { return PathLess(a.first, b.first); });
       for (const auto& [strPath, iErr] : rgBad) FolderDiag(pstrDiag, strPath, iErr);
-      for (DUMPITEM& item : rgFound) {
-        item.cchRoot = strOperand.size();
-        prgItems->push_back(std::move(item));
-      }
+      for (DUMPITEM& item : rgFound) item.cchRoot = strOperand.size();
+      if (prgItems->empty())
+        *prgItems = std::move(rgFound);
+      else
+        prgItems->insert(prgItems->end(), std::make_move_iterator(rgFound.begin()),
+                         std::make_move_iterator(rgFound.end()));
     } else if ((fStat || (!opt.fRecursive && stat(strOperand.c_str(), &st) == 0)) && S_ISREG(st.st_mode)) {
       prgItems->push_back(RegularItem(strOperand, ITEM_FILE, st));
     } else {

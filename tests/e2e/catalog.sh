@@ -25,11 +25,10 @@ content() {
             e.problems, e.chunk_sha256 FROM entries AS e JOIN files AS f ON f.id = e.file_id ORDER BY f.path, e.idx;"
 }
 # Every file recorded whole has all its entries: only whole batches. A run
-# killed before it made the tables leaves an empty database, which the next
-# run takes as a new one.
+# killed before it made the tables leaves an empty database, whole too.
 whole() {
   [ "$(q "$1" "PRAGMA integrity_check")" = ok ] || fail "$2: integrity_check"
-  [ "$(q "$1" "SELECT count(*) FROM sqlite_schema WHERE name = 'files'")" = 1 ] || return 0
+  [ "$(q "$1" "SELECT count(*) FROM sqlite_schema")" = 0 ] && return
   [ "$(q "$1" "SELECT count(*) FROM files AS f WHERE status != 'reading'
                AND entries != (SELECT count(*) FROM entries WHERE file_id = f.id)")" = 0 ] || fail "$2: a file half recorded"
 }

@@ -166,6 +166,21 @@ grep -q '^Summary: 3 files' "$work/out" || fail "summary"
 "$dump" -r --json --jobs 9 "$work/tree" >"$work/many" 2>/dev/null
 cmp -s "$work/one" "$work/many" || fail "one worker and many differ"
 [ "$(wc -l <"$work/one")" -eq 3 ] || fail "the link loop was followed"
+# A folder reached twice (mounted in two places, and inside itself; root
+# only): walked once, under its path of least depth, the same with one
+# worker and many.
+mkdir -p "$work/twice/a/x/deep" "$work/twice/b/c/y" "$work/twice/z/a2"
+cp "$samples/sound.rvk" "$work/twice/a/x/one"
+cp "$samples/sound.rvk" "$work/twice/a/x/deep/two"
+if mount --bind "$work/twice/a/x" "$work/twice/b/c/y" 2>/dev/null; then
+  mount --bind "$work/twice" "$work/twice/z/a2"
+  for j in 1 2 9; do timeout 30 "$dump" -r --files-only --jobs "$j" "$work/twice" >"$work/twice.$j" 2>/dev/null; done
+  umount "$work/twice/z/a2" "$work/twice/b/c/y"
+  printf '%s: loaded, 20 entries, 7226 bytes\n' "$work/twice/a/x/deep/two" "$work/twice/a/x/one" >"$work/twice.want"
+  for j in 1 2 9; do cmp -s "$work/twice.$j" "$work/twice.want" || fail "a folder reached twice, --jobs $j"; done
+else
+  echo "note: no folder could be mounted here; a folder reached twice is not tested"
+fi
 # Standard error is no terminal here: no progress line.
 "$dump" -r --summary-only "$work/tree" >/dev/null 2>"$work/err"
 [ -s "$work/err" ] && fail "progress output when standard error is no terminal"
