@@ -19,16 +19,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb, size_t cb) {
   if (cb > 0xFFFFFFF0u) return 0;
   const FUZZIMAGE in(pb, cb);
   const HPBYTE hpStart = in.hpStart;
-  for (DWORD i = 0; i < in.cEntries; ++i) {
-    const DWORD dwPosition = EntryPosition(EntryAt(hpStart, i));
-    std::string why;
+  // Each picture is bounded, but a few bytes of run-length codes may make
+  // the largest: the entries of one input are decoded until the pictures
+  // made reach the pixels of the largest, so that one input costs at most
+  // about two of them, not one for every entry.
+  uint64_t cPixelsMade = 0;
+  // Runs one decoder on a picture of its own, checks what it made and counts it.
+  const auto run = [&](const auto& fnDecode) {
     decode::PIXELS px;
-    if (decode::DecodeBitmap(hpStart, dwPosition, in.ctx, &px, &why)) Check(px);
-    if (decode::DecodePicture(hpStart + dwPosition, &px, &why)) Check(px);
+    if (fnDecode(&px)) Check(px);
+    cPixelsMade += px.rgba.size() / 4;
+  };
+  for (DWORD i = 0; i < in.cEntries && cPixelsMade <= decode::C_PIXELS_MAX; ++i) {
+    const DWORD dwPosition = EntryPosition(EntryAt(hpStart, i));
+    const HPBYTE hpChunk = hpStart + dwPosition;
+    std::string why;
+    run([&](decode::PIXELS* ppx) { return decode::DecodeBitmap(hpStart, dwPosition, in.ctx, ppx, &why); });
+    run([&](decode::PIXELS* ppx) { return decode::DecodePicture(hpChunk, ppx, &why); });
     convert::SOUNDMEDIA facts;
-    if (decode::DecodeSound(hpStart + dwPosition, 600, 80, &facts, &px, &why)) Check(px);
+    run([&](decode::PIXELS* ppx) { return decode::DecodeSound(hpChunk, 600, 80, &facts, ppx, &why); });
     decode::SCOREFACTS score;
-    if (decode::DecodeScore(hpStart + dwPosition, &score, &px, &why)) Check(px);
+    run([&](decode::PIXELS* ppx) { return decode::DecodeScore(hpChunk, &score, ppx, &why); });
   }
   return 0;
 }

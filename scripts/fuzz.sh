@@ -16,6 +16,10 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in "$out"/fuzz/fuzz_*; do targets+=("$(basename "$f")"); done
 fi
+# Any input that takes a second is a finding; for the decoders, five: the
+# largest picture they may make, 64 megapixels, takes about a second in the
+# instrumented build, and one input makes at most about two of them.
+input_timeout() { if [ "$1" = fuzz_decode ]; then echo 5; else echo 1; fi; }
 pids=()
 for t in "${targets[@]}"; do
   corpus=$out/corpus/$t
@@ -26,8 +30,7 @@ for t in "${targets[@]}"; do
     "$out"/tools/zorvi-make-samples "$corpus"
     rm -f "$corpus/.stamp"
   fi
-  # -timeout=1: any input that takes a second is a finding.
-  "$out/fuzz/$t" "$corpus" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+  "$out/fuzz/$t" "$corpus" -max_total_time="$seconds" -timeout="$(input_timeout "$t")" -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$out/$t-" >"$out/$t.log" 2>&1 &
   pids+=($!)
 done
@@ -44,7 +47,7 @@ for t in "${targets[@]}"; do
   i=$((i + 1))
 done
 for t in "${targets[@]}"; do
-  "$out/fuzz/$t" -runs=0 -timeout=1 "$out/corpus/$t" >"$out/$t.replay.log" 2>&1 ||
+  "$out/fuzz/$t" -runs=0 -timeout="$(input_timeout "$t")" "$out/corpus/$t" >"$out/$t.replay.log" 2>&1 ||
     { echo "fuzz: replay of $t failed; see $out/$t.replay.log" >&2; status=1; }
 done
 [ $status -eq 0 ] && echo "fuzz: no findings"
