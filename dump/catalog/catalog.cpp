@@ -198,13 +198,6 @@ bool Catalog::Open(const CATALOGOPTIONS& opt, bool fHash, std::string* pstrError
   return true;
 }
 
-namespace {
-// The scan's look at an item, as the catalog holds a file's.
-CATALOGSTAT ScanStat(const DUMPITEM& item) {
-  return CATALOGSTAT{item.fStat, item.dev, item.ino, static_cast<int64_t>(item.cbSize), item.mtimeNs};
-}
-}  // namespace
-
 // The file the catalog holds as item is, looked at as st; null when it is
 // to be read.
 const KNOWNFILE* Catalog::STATE::Match(const DUMPITEM& item, const CATALOGSTAT& st) const {
@@ -226,7 +219,7 @@ void Catalog::FindUnchanged(const std::vector<DUMPITEM>& rgItems, std::vector<bo
   pfUnchanged->assign(rgItems.size(), false);
   WORK work{WORK::SEEN};
   for (size_t i = 0; i < rgItems.size(); ++i) {
-    const KNOWNFILE* pk = rgItems[i].fStat ? s.Match(rgItems[i], ScanStat(rgItems[i])) : nullptr;
+    const KNOWNFILE* pk = rgItems[i].look.fStat ? s.Match(rgItems[i], rgItems[i].look) : nullptr;
     if (pk == nullptr) continue;
     (*pfUnchanged)[i] = true;
     work.rgidSeen.push_back(pk->id);
@@ -246,13 +239,10 @@ bool Catalog::Unchanged(const DUMPITEM& item, CATALOGSTAT* pst) {
   *pst = CATALOGSTAT{};
   if (item.kind == ITEM_STDIN || item.kind == ITEM_BAD_FOLDER) return false;
   struct stat st;
-  if (item.fStat) {
-    *pst = ScanStat(item);
-  } else if (stat(item.strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    *pst = CATALOGSTAT{true, static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
-                       static_cast<int64_t>(st.st_size),
-                       static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  }
+  if (item.look.fStat)
+    *pst = item.look;
+  else if (stat(item.strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    *pst = LookOf(st);
   const KNOWNFILE* pk = s.Match(item, *pst);
   if (pk == nullptr) return false;
   WORK work{WORK::SEEN};

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "dump/item/item.h"
 #include "movie/image.h"
 
-struct DUMPITEM;
 struct FILEREPORT;
 class WorkPool;
 
@@ -24,12 +24,8 @@ struct CATALOGOPTIONS {
   std::string strOptions;  // the command line, as a JSON array of strings, for the runs table
 };
 
-// A file as it is on the disk before it is read; fStat false when it
-// could not be looked at, or is standard input.
-struct CATALOGSTAT {
-  bool fStat = false;
-  int64_t dev = 0, ino = 0, size = 0, mtimeNs = 0;
-};
+// A file as it is on the disk before it is read, as the catalog holds it.
+using CATALOGSTAT = FILELOOK;
 
 class Catalog {
  public:

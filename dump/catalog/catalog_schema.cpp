@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "dump/item/item.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -75,13 +76,6 @@ std::string Failure(const std::string& strPath, const std::string& strWhy) {
   return "cannot use " + QuotedPath(strPath) + " as a catalog: " + strWhy;
 }
 
-// The folder a path lies in, for the files SQLite makes beside it.
-std::string FolderOf(const std::string& strPath) {
-  const size_t i = strPath.rfind('/');
-  if (i == std::string::npos) return ".";
-  return i == 0 ? "/" : strPath.substr(0, i);
-}
-
 }  // namespace
 
 bool IsSqliteFile(const std::string& strPath, std::string* pstrError) {
@@ -103,13 +97,13 @@ bool CheckPath(const std::string& strPath, std::string* pstrError) {
   struct stat st;
   if (stat(strPath.c_str(), &st) != 0) {
     if (errno != ENOENT) return *pstrError = Failure(strPath, std::strerror(errno)), false;
-    if (access(FolderOf(strPath).c_str(), W_OK | X_OK) != 0)
+    if (access(FolderOfPath(strPath).c_str(), W_OK | X_OK) != 0)
       return *pstrError = Failure(strPath, std::string("cannot make it: ") + std::strerror(errno)), false;
     return true;
   }
   if (S_ISDIR(st.st_mode)) return *pstrError = Failure(strPath, "it is a folder"), false;
   if (!S_ISREG(st.st_mode)) return *pstrError = Failure(strPath, "it is not a regular file"), false;
-  if (access(strPath.c_str(), R_OK | W_OK) != 0 || access(FolderOf(strPath).c_str(), W_OK | X_OK) != 0)
+  if (access(strPath.c_str(), R_OK | W_OK) != 0 || access(FolderOfPath(strPath).c_str(), W_OK | X_OK) != 0)
     return *pstrError = Failure(strPath, std::string("cannot write it: ") + std::strerror(errno)), false;
   return st.st_size == 0 || IsSqliteFile(strPath, pstrError);  // an empty file is an empty database
 }

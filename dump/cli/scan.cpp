@@ -33,10 +33,7 @@ std::string JoinPath(const std::string& strFolder, const char* pszName) {
 // The item of a regular file that the scan looked at as st.
 DUMPITEM RegularItem(std::string strPath, ITEMKIND kind, const struct stat& st) {
   DUMPITEM item{std::move(strPath), kind, static_cast<uint64_t>(st.st_size)};
-  item.fStat = true;
-  item.dev = static_cast<int64_t>(st.st_dev);
-  item.ino = static_cast<int64_t>(st.st_ino);
-  item.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  item.look = LookOf(st);
   return item;
 }
 
@@ -375,10 +372,9 @@ bool FolderIsWithin(const std::string& strFolder, dev_t dev, ino_t ino) {
 std::string RealFolderOf(const std::string& strPath) {
   char* psz = realpath(strPath.c_str(), nullptr);
   if (psz == nullptr) return "";
-  std::string str(psz);
+  const std::string str(psz);
   free(psz);
-  const size_t ich = str.rfind('/');
-  return ich == 0 ? "/" : str.substr(0, ich);
+  return FolderOfPath(str);
 }
 
 }  // namespace
@@ -462,8 +458,7 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
 bool ScanMayMeet(const DUMPOPTIONS& opt, const std::string& strPath) {
   if (!opt.fRecursive) return false;
   if (!opt.rgFilesFrom.empty()) return true;  // the folders of a list are known once it is read
-  const size_t ich = strPath.rfind('/');
-  const std::string strFolder = ich == std::string::npos ? "." : ich == 0 ? "/" : strPath.substr(0, ich);
+  const std::string strFolder = FolderOfPath(strPath);
   for (const std::string& strOperand : opt.rgOperands) {
     struct stat st;
     if (strOperand != "-" && stat(strOperand.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&

@@ -1,9 +1,24 @@
-// The order of paths and what marks a movie, by name and by content.
+// The order of paths, their folders, the look of a file, and what marks a
+// movie, by name and by content.
 #include "dump/item/item.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+FILELOOK LookOf(const struct stat& st) {
+  return FILELOOK{true, static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
+                  static_cast<int64_t>(st.st_size),
+                  static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::string FolderOfPath(const std::string& strPath) {
+  const size_t ich = strPath.rfind('/');
+  if (ich == std::string::npos) return ".";
+  return ich == 0 ? "/" : strPath.substr(0, ich);
+}
 
 bool PathLess(std::string_view a, std::string_view b) {
   const size_t cb = std::min(a.size(), b.size());

@@ -8,6 +8,8 @@
 
 #include "platform/kernel/kernel.h"
 
+struct stat;
+
 enum ITEMKIND {
   ITEM_FILE,        // named on the command line: reported whatever it holds
   ITEM_FOUND,       // found in a folder: reported when its content is a movie
@@ -15,21 +17,31 @@ enum ITEMKIND {
   ITEM_BAD_FOLDER,  // a folder that could not be read: reported as unreadable
   ITEM_STDIN        // the operand "-": the movie on standard input
 };
+// A file as it is on the disk before it is read: its device, inode, size
+// and modification time (nanoseconds since 1970); fStat false when it could
+// not be looked at, or is standard input.
+struct FILELOOK {
+  bool fStat = false;
+  int64_t dev = 0, ino = 0, size = 0, mtimeNs = 0;
+};
+// The look of a file that stat gave as st.
+FILELOOK LookOf(const struct stat& st);
+
 struct DUMPITEM {
   std::string strPath;  // as given or found, any bytes
   ITEMKIND kind = ITEM_FILE;
   uint64_t cbSize = 0;  // the size the scan saw, for the progress line
   size_t cchRoot = 0;   // found in a folder: the length of the folder operand it was found under
-  // A regular file as the scan looked at it, before it is read: its device,
-  // inode and modification time (nanoseconds since 1970) with cbSize, so
-  // that a catalog tells it unchanged without looking at it again.
-  bool fStat = false;
-  int64_t dev = 0, ino = 0, mtimeNs = 0;
+  // A regular file as the scan looked at it, so that a catalog tells it
+  // unchanged without looking at it again.
+  FILELOOK look;
 };
 
 // Sorts paths folder by folder: '/' orders before every other byte, so the
 // files of a folder come together, before those of a folder named longer.
 bool PathLess(std::string_view a, std::string_view b);
+// The folder a path lies in: "." for a bare name, "/" for a name at the root.
+std::string FolderOfPath(const std::string& strPath);
 // True for a name ending in ".rvk", letter case ignored.
 bool HasMovieExtension(std::string_view strPath);
 // True when the first 16 bytes of a file are those of a movie: the RIFF
