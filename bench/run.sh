@@ -28,6 +28,13 @@
 #  7. (in 3.) --catalog: a first run against --json > /dev/null, and a
 #     second run over the unchanged collection against the first; (in 2.)
 #     the peak memory of --catalog of the movie of 1,000,001 chunks.
+#  Beside the runs of 1., 3. to 3c. and 7. stand their floors
+#  (zorvi-bench-floor): the least that plain code with no report does to the
+#  same files, mapping every page of the large movie, reading the pages that
+#  the check needs, digesting every byte.
+#  A warm run finds every file of its collection in the page cache: the
+#  collection is read whole before each run of each command, as the system
+#  gives back pages of files left unread for a while.
 #  With ZORVI_BENCH_BASELINE set to another zorvi-dump (an earlier version,
 #  built the same way), the movie of 1. is also reported by it, side by
 #  side, text and JSON, and the collections of 3. to 3c. are summed up by it.
@@ -37,8 +44,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 . bench/timing.sh
-bench_build "${1:-}" zorvi-dump zorvi-bench-make zorvi-bench-viewer
+bench_build "${1:-}" zorvi-dump zorvi-bench-make zorvi-bench-viewer zorvi-bench-floor
 viewer=$(realpath "$build/bench/zorvi-bench-viewer")
+floor=$(realpath "$build/bench/zorvi-bench-floor")
 runs=${ZORVI_BENCH_RUNS:-7}
 coldruns=${ZORVI_BENCH_COLD_RUNS:-3}
 cores=$(nproc)
@@ -52,11 +60,12 @@ echo "machine: $cores cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2
   "transparent huge pages $(sed 's/.*\[\(.*\)\].*/\1/' /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo none)"
 echo "load average at the start: $(loadavg); data in $work"
 
-# With a baseline: baseline_side_by_side FOLDER times its -r --summary-only
-# over FOLDER against this build's, and baseline_rows prints them.
+# With a baseline: baseline_side_by_side FOLDER [BEFORE] times its -r
+# --summary-only over FOLDER against this build's (BEFORE before each run),
+# and baseline_rows prints them.
 baseline_side_by_side() {
   [ -n "${ZORVI_BENCH_BASELINE:-}" ] || return 0
-  side_by_side "$runs" : bsum "'$(realpath "$ZORVI_BENCH_BASELINE")' -r --summary-only $1" nsum "'$dump' -r --summary-only $1"
+  side_by_side "$runs" "${2:-:}" bsum "'$(realpath "$ZORVI_BENCH_BASELINE")' -r --summary-only $1" nsum "'$dump' -r --summary-only $1"
 }
 baseline_rows() {
   [ -n "${ZORVI_BENCH_BASELINE:-}" ] || return 0
@@ -70,16 +79,20 @@ baseline_rows() {
 collection_warm() {
   local folder=$1 target=$2 r
   echo "  $(find "$folder" -type f | wc -l) files, $(du -sb "$folder" | cut -f1) bytes"
-  find "$folder" -type f -print0 | xargs -0 cat >/dev/null
+  find "$folder" -type f >"$folder.list"
+  warm="find $folder -type f -print0 | xargs -0 -P$cores cat > /dev/null"
   xargsn="find $folder -type f -print0 | xargs -0 -n 64 -P$cores cat > /dev/null"
-  side_by_side "$runs" : xargsn "$xargsn" sum "'$dump' -r --summary-only $folder"
+  side_by_side "$runs" "$warm" xargsn "$xargsn" sum "'$dump' -r --summary-only $folder" \
+    pages "'$floor' pages $cores \$(cat $folder.list)"
   m_sum=$(peak "'$dump' -r --summary-only $folder")
-  baseline_side_by_side "$folder"
+  baseline_side_by_side "$folder" "$warm"
   echo "  from the page cache; load average $(loadavg)"
   row "find ... -print0 | xargs -0 -n 64 -P$cores cat > /dev/null" "$T_xargsn"
   row "zorvi-dump -r --summary-only ($cores workers)" "$T_sum"
+  row "floor: the pages the check reads, read alone ($cores threads)" "$T_pages"
   r=$(ratio "$T_sum" "$T_xargsn")
-  echo "  --summary-only against cat: ${r}x (target at most ${target}x: $(verdict "$r" '<=' "$target")); peak memory $m_sum KiB"
+  echo "  --summary-only against cat: ${r}x (target at most ${target}x: $(verdict "$r" '<=' "$target")); peak memory $m_sum KiB;" \
+    "the floor against cat: $(ratio "$T_pages" "$T_xargsn")x"
   baseline_rows
 }
 can_drop_caches() { [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ]; }
@@ -97,7 +110,8 @@ echo "== 1. one large movie"
 size=$(stat -c %s big.rvk)
 cat big.rvk >/dev/null
 side_by_side "$runs" : read "'$make' read big.rvk" cat 'cat big.rvk' json "'$dump' --json big.rvk" \
-  text "'$dump' big.rvk" one "'$dump' --jobs 1 --json big.rvk" floor "'$dump' --summary-only big.rvk"
+  text "'$dump' big.rvk" one "'$dump' --jobs 1 --json big.rvk" floor "'$dump' --summary-only big.rvk" \
+  touch "'$floor' touch $cores big.rvk"
 m_json=$(peak "'$dump' --json big.rvk")
 m_read=$(peak "'$make' read big.rvk")
 echo "  file: $size bytes, $("$dump" --json big.rvk | wc -c) bytes of JSON; load average $(loadavg)"
@@ -107,12 +121,13 @@ row "zorvi-dump --json file > /dev/null ($cores workers)" "$T_json"
 row "zorvi-dump file > /dev/null (text)" "$T_text"
 row "zorvi-dump --jobs 1 --json file > /dev/null" "$T_one"
 row "zorvi-dump --summary-only file (the read and check alone)" "$T_floor"
+row "floor: every page of the file mapped and read, nothing else ($cores threads)" "$T_touch"
 r_read=$(ratio "$T_json" "$T_read")
 r_cat=$(ratio "$T_json" "$T_cat")
 above=$(awk -v m="$m_json" -v s="$size" 'BEGIN { printf "%.1f", (m * 1024 - s) / 1048576 }')
 echo "  --json against the plain read: ${r_read}x (target at most 0.4x: $(verdict "$r_read" '<=' 0.4))"
 echo "  --json against cat: ${r_cat}x (target at most 0.6x: $(verdict "$r_cat" '<=' 0.6));" \
-  "without the reports (--summary-only) $(ratio "$T_floor" "$T_cat")x"
+  "without the reports (--summary-only) $(ratio "$T_floor" "$T_cat")x; the floor $(ratio "$T_touch" "$T_cat")x"
 echo "  peak memory of --json: $m_json KiB, the file's size + $above MiB (target at most 16 MiB: $(verdict "$above" '<=' 16));" \
   "the plain read's $m_read KiB"
 # Extraction against a copy of the file into the same file system.
@@ -179,13 +194,13 @@ echo
 echo "== 3. a collection of 10,000 movies"
 "$make" tree tree 10000 2048 >/dev/null
 echo "  $(find tree -type f | wc -l) files, $(du -sb tree | cut -f1) bytes"
-find tree -type f -print0 | xargs -0 cat >/dev/null
+find tree -type f >tree.list
 xargs="find tree -type f -print0 | xargs -0 -P$cores cat > /dev/null"
 xargsn="find tree -type f -print0 | xargs -0 -n 64 -P$cores cat > /dev/null"
-side_by_side "$runs" : xargs "$xargs" xargsn "$xargsn" sum "'$dump' -r --summary-only tree" \
+side_by_side "$runs" "$xargsn" xargs "$xargs" xargsn "$xargsn" sum "'$dump' -r --summary-only tree" \
   sum1 "'$dump' -r --summary-only --jobs 1 tree" json "'$dump' -r --json tree"
 m_sum=$(peak "'$dump' -r --summary-only tree")
-baseline_side_by_side tree
+baseline_side_by_side tree "$xargsn"
 echo "  from the page cache; load average $(loadavg)"
 row "find ... -print0 | xargs -0 -P$cores cat > /dev/null" "$T_xargs"
 row "find ... -print0 | xargs -0 -n 64 -P$cores cat (all $cores at work)" "$T_xargsn"
@@ -207,25 +222,27 @@ else
   echo "  (from a cold cache: needs root to drop the caches; not measured)"
 fi
 # The catalog, side by side with --json > /dev/null: a first run into a
-# new catalog, and a second run over the unchanged collection; --hash
-# --json, which reads and digests every byte as the first run must (the
-# SHA-256 of every chunk), is the floor of a first run with all its work
-# spread over every core.
+# new catalog, and a second run over the unchanged collection. A first run
+# digests every chunk, nearly every byte: beside it, --hash --json, which
+# reads and digests every byte, and the floor, the SHA-256 of every byte
+# with nothing else, on every core.
 "$dump" -q -r --summary-only --catalog kept.db tree >/dev/null 2>&1
-side_by_side "$runs" : cjson "'$dump' -q -r --json tree" chash "'$dump' -q -r --hash --json tree" \
+side_by_side "$runs" "$xargsn" cjson "'$dump' -q -r --json tree" chash "'$dump' -q -r --hash --json tree" \
+  csha "'$floor' sha $cores \$(cat tree.list)" \
   cfirst "rm -f first.db first.db-wal first.db-shm; '$dump' -q -r --summary-only --catalog first.db tree" \
   crescan "'$dump' -q -r --summary-only --catalog kept.db tree"
 echo "  the catalog ($(stat -c %s kept.db) bytes, $(sqlite3 kept.db 'SELECT count(*) FROM entries') entries); load average $(loadavg)"
 row "zorvi-dump -r --json > /dev/null" "$T_cjson"
 row "zorvi-dump -r --hash --json > /dev/null (every byte digested)" "$T_chash"
+row "floor: the SHA-256 of every byte, nothing else ($cores threads)" "$T_csha"
 row "zorvi-dump -r --summary-only --catalog NEW.db (first run)" "$T_cfirst"
 row "zorvi-dump -r --summary-only --catalog DB (unchanged collection)" "$T_crescan"
 r=$(ratio "$T_cfirst" "$T_cjson")
 echo "  first run against --json: ${r}x (target at most 1.3x: $(verdict "$r" '<=' 1.3));" \
-  "--hash --json against --json: $(ratio "$T_chash" "$T_cjson")x"
+  "--hash --json against --json: $(ratio "$T_chash" "$T_cjson")x; the floor against --json: $(ratio "$T_csha" "$T_cjson")x"
 r=$(ratio "$T_crescan" "$T_cfirst")
 echo "  second run against the first: ${r}x (target at most 0.05x: $(verdict "$r" '<=' 0.05))"
-rm -rf tree first.db* kept.db*
+rm -rf tree tree.list first.db* kept.db*
 
 fi
 if want 3b; then
@@ -248,7 +265,7 @@ if can_drop_caches; then
 else
   echo "  (from a cold cache: needs root to drop the caches; not measured)"
 fi
-rm -rf titles
+rm -rf titles titles.list
 
 fi
 if want 3c; then
@@ -256,7 +273,7 @@ echo
 echo "== 3c. 2,048 movies of 0.5 to 7 MB in 64 folders, one in four dense with chunks"
 "$make" dense dense 2048 >/dev/null
 collection_warm dense 0.5
-rm -rf dense
+rm -rf dense dense.list
 
 fi
 if want 4; then

@@ -18,13 +18,15 @@ bench_build() {
   # shellcheck disable=SC2034
   make=$(realpath "$build/bench/zorvi-bench-make")
 }
-# The seconds one shell command takes, to the microsecond.
+# The microseconds one shell command takes. The clock is the shell's own
+# (EPOCHREALTIME), so that no process started to read it is counted: a
+# date before and after added 2 to 3 ms to every command.
 seconds() {
   local t0 t1
-  t0=$(date +%s%N)
+  t0=${EPOCHREALTIME/./}
   eval "$1" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(( (t1 - t0) / 1000 ))
+  t1=${EPOCHREALTIME/./}
+  echo $(( t1 - t0 ))
 }
 # The peak resident memory of one run of a command, in KiB.
 peak() {

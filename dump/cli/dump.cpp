@@ -21,6 +21,7 @@
 #include "dump/file/stdinput.h"
 #include "dump/formats/jsontext.h"
 #include "dump/parallel/output.h"
+#include "dump/parallel/pool.h"
 #include "platform/kernel/version.h"
 
 namespace {
@@ -84,8 +85,11 @@ int DumpToFds(int argc, char** argv, int fdOut, int fdErr) {
   std::vector<DUMPITEM> rgItems;
   std::string strDiag;
   SCANTALLY tally;
-  ScanOperands(opt, &rgItems, &strDiag, &tally);
-  return RunDump(opt, rgItems, fdOut, fdErr, strDiag, tally, &catalog);
+  // The run's workers: the walk of the folders borrows them, and makes them
+  // as it needs them, so that the threads are made once.
+  WorkPool pool(RunWorkers(opt));
+  ScanOperands(opt, &rgItems, &strDiag, &tally, &pool);
+  return RunDump(opt, rgItems, fdOut, fdErr, strDiag, tally, &catalog, &pool);
 }
 
 int DumpMain(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <thread>
 
 #include "platform/kernel/text.h"
 
@@ -348,4 +349,8 @@ ARGSRESULT ParseDumpArgs(int argc, char** argv, DUMPOPTIONS* pOpt, std::string* 
     if (!rgfOperand[static_cast<size_t>(i)]) pOpt->rgOptionArgs.emplace_back(argv[i]);
   *pstrError = Conflict(*pOpt);
   return pstrError->empty() ? ARGS_RUN : ARGS_USAGE;
+}
+
+size_t RunWorkers(const DUMPOPTIONS& opt) {
+  return opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
 }

@@ -66,3 +66,5 @@ std::span<const DUMPOPTION> DumpOptions();
 // The text of --help.
 const std::string& DumpUsage();
 constexpr int C_JOBS_MAX = 256;
+// The workers of a run: --jobs, else one per core.
+size_t RunWorkers(const DUMPOPTIONS& opt);

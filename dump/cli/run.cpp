@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
+#include <memory>
 
 #include "dump/catalog/catalog.h"
 #include "dump/cli/dump.h"
@@ -36,9 +36,10 @@ int EndOfOutput(OrderedOutput* pout, bool fSomeBad) {
 }
 
 int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fdOut, int fdErr,
-            const std::string& strScanDiag, const SCANTALLY& tally, Catalog* pcatalog) {
-  const size_t cWorkers =
-      opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
+            const std::string& strScanDiag, const SCANTALLY& tally, Catalog* pcatalog, WorkPool* ppool) {
+  std::unique_ptr<WorkPool> ppoolOwn;
+  WorkPool& pool = ppool ? *ppool : *(ppoolOwn = std::make_unique<WorkPool>(RunWorkers(opt)));
+  const size_t cWorkers = pool.Workers();
   // The files in progress at once share the bound of the output they hold back.
   const size_t cFilesAtOnce = std::max<size_t>(1, std::min(cWorkers, rgItems.size()));
   const size_t cbHoldPerFile = std::max(CB_HOLD_PER_FILE_MIN, CB_HOLD_IN_PROGRESS / cFilesAtOnce);
@@ -49,7 +50,6 @@ int RunDump(const DUMPOPTIONS& opt, const std::vector<DUMPITEM>& rgItems, int fd
   const std::unique_ptr<ReportWriter> pwriter = opt.pfnMakeWriter();
   const bool fReports = !opt.fSummaryOnly;
   pwriter->SetMode({opt.fFilesOnly, opt.fHash && fReports && pwriter->ShowsDigest(), isatty(fdOut) != 0});
-  WorkPool pool(cWorkers);
   MemoryBudget budget(opt.cbMaxMemory ? opt.cbMaxMemory : DefaultMemoryBudget());
   ITEMRUN run;
   run.pwriter = pwriter.get();

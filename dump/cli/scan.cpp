@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <utility>
 
 #include "dump/cli/options.h"
@@ -221,24 +221,27 @@ void WalkByDepth(const DUMPOPTIONS& opt, const std::string& strRoot, size_t cThr
 }
 
 // The walk on one set of walkers sharing a queue of folders: a walker takes
-// the next folder, reads it, and queues its subfolders. A folder walked by
+// the next folder, reads it, and queues its subfolders. The walkers beside
+// the one that runs the walk are workers of the run's pool, lent before it
+// starts. A folder walked by
 // an earlier operand is passed over; a folder reached twice in this walk
 // (mounted in two places, or inside itself) makes the walk give up, false,
 // for the walk by depth to settle which path it is walked under.
 class QueueWalk {
  public:
-  QueueWalk(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setBefore)
-      : m_opt(opt), m_setBefore(setBefore) {}
+  QueueWalk(const DUMPOPTIONS& opt, const std::set<std::pair<dev_t, ino_t>>& setBefore, WorkPool& pool)
+      : m_opt(opt), m_setBefore(setBefore), m_pool(pool) {}
 
-  bool Run(const std::string& strRoot, size_t cThreads) {
-    m_cThreadsMax = cThreads;
+  bool Run(const std::string& strRoot) {
+    m_cThreadsMax = m_pool.Workers();
     m_dqFolders.emplace_back();
     m_dqFolders.back().strPath = strRoot;
     m_dqFolders.back().fRoot = true;
     m_cPending = 1;
     Walk();
-    // No walker is started once nothing is pending.
-    for (std::thread& thr : m_rgThreads) thr.join();
+    // No walker is lent once nothing is pending; those lent are done soon.
+    std::unique_lock<std::mutex> lock(m_mtx);
+    m_cv.wait(lock, [&] { return m_cThreads == 0; });
     return !m_fTwice;
   }
   // After a walk that did not give up: its findings, and the folders it walked.
@@ -301,15 +304,25 @@ class QueueWalk {
       // One subfolder this walker reads itself; more are for the others,
       // started as the folders to read outnumber them, this one included.
       if (m_cPending == 0 || m_fTwice || cSub > 1) m_cv.notify_all();
-      while (!m_fTwice && m_cThreads + 1 < m_cThreadsMax && m_dqFolders.size() - m_iNext > m_cThreads + 1 - m_cBusy) {
-        m_rgThreads.emplace_back([this] { Walk(); });
+      while (!m_fTwice && m_cThreads + 1 < m_cThreadsMax && m_dqFolders.size() - m_iNext > m_cThreads + 1 - m_cBusy &&
+             m_pool.Lend([this] { WalkLent(); }))
         ++m_cThreads;
-      }
     }
+  }
+
+  // A walker lent by the pool: it walks while there are folders to read,
+  // then goes back to the pool. (The walker that lent it holds the lock
+  // until it has counted it.)
+  void WalkLent() {
+    Walk();
+    std::lock_guard<std::mutex> lock(m_mtx);
+    --m_cThreads;
+    m_cv.notify_all();
   }
 
   const DUMPOPTIONS& m_opt;
   const std::set<std::pair<dev_t, ino_t>>& m_setBefore;
+  WorkPool& m_pool;
   std::mutex m_mtx;  // guards everything below
   std::condition_variable m_cv;
   std::deque<FOLDERREAD> m_dqFolders;  // every folder met, in the order met
@@ -317,8 +330,7 @@ class QueueWalk {
   size_t m_cPending = 0;               // folders queued or being read
   size_t m_cBusy = 0;                  // walkers reading a folder
   size_t m_cThreadsMax = 1;            // walkers at most, the one that runs the walk included
-  size_t m_cThreads = 0;               // walkers started beside it
-  std::vector<std::thread> m_rgThreads;
+  size_t m_cThreads = 0;               // walkers lent beside it, not yet back
   bool m_fTwice = false;
   std::set<std::pair<dev_t, ino_t>> m_setWalked;
 };
@@ -330,14 +342,13 @@ class QueueWalk {
 // entries passed over as neither folders nor regular files. A walk that
 // meets no folder twice needs no order of its own and goes on one queue;
 // one that does is walked again depth by depth.
-void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, std::set<std::pair<dev_t, ino_t>>* psetSeen,
-                std::vector<DUMPITEM>* prg, std::vector<std::pair<std::string, int>>* prgBad, uint64_t* pcNotRegular,
+void ScanFolder(const DUMPOPTIONS& opt, const std::string& strRoot, WorkPool& pool,
+                std::set<std::pair<dev_t, ino_t>>* psetSeen, std::vector<DUMPITEM>* prg,
+                std::vector<std::pair<std::string, int>>* prgBad, uint64_t* pcNotRegular,
                 std::vector<std::string>* prgNotRegular) {
-  const size_t cThreads =
-      opt.cJobs > 0 ? static_cast<size_t>(opt.cJobs) : std::max(1u, std::thread::hardware_concurrency());
-  QueueWalk walk(opt, *psetSeen);
-  if (walk.Run(strRoot, cThreads)) return walk.Take(psetSeen, prg, prgBad, pcNotRegular, prgNotRegular);
-  WalkByDepth(opt, strRoot, cThreads, psetSeen, prg, prgBad, pcNotRegular, prgNotRegular);
+  QueueWalk walk(opt, *psetSeen, pool);
+  if (walk.Run(strRoot)) return walk.Take(psetSeen, prg, prgBad, pcNotRegular, prgNotRegular);
+  WalkByDepth(opt, strRoot, pool.Workers(), psetSeen, prg, prgBad, pcNotRegular, prgNotRegular);
 }
 
 // True when the folder strFolder is the folder dev/ino or lies below it,
@@ -379,8 +390,14 @@ std::string RealFolderOf(const std::string& strPath) {
 
 }  // namespace
 
-void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag, SCANTALLY* ptally) {
+void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::string* pstrDiag, SCANTALLY* ptally,
+                  WorkPool* ppool) {
   SCANTALLY tally;
+  std::unique_ptr<WorkPool> ppoolOwn;
+  const auto pool = [&]() -> WorkPool& {
+    if (ppool == nullptr) ppool = (ppoolOwn = std::make_unique<WorkPool>(RunWorkers(opt))).get();
+    return *ppool;
+  };
   std::set<std::pair<dev_t, ino_t>> setSeen;
   // The folder the chunks are extracted into holds the files of this run
   // and of the runs before: it counts as walked already.
@@ -411,7 +428,7 @@ void ScanOperands(const DUMPOPTIONS& opt, std::vector<DUMPITEM>* prgItems, std::
       std::vector<DUMPITEM> rgFound;
       std::vector<std::pair<std::string, int>> rgBad;
       std::vector<std::string> rgNotRegular;
-      ScanFolder(opt, strOperand, &setSeen, &rgFound, &rgBad, &tally.cNotRegular, &rgNotRegular);
+      ScanFolder(opt, strOperand, pool(), &setSeen, &rgFound, &rgBad, &tally.cNotRegular, &rgNotRegular);
       tally.rgRoots.push_back(strOperand);
       // The walk on one queue gives its files in order already.
       const auto less = [](const DUMPITEM& a, const DUMPITEM& b) { return PathLess(a.strPath, b.strPath); };

@@ -5,7 +5,10 @@
 // work in progress can post more. Every thread starts with the work, also
 // those that no item needs: a large movie soon posts tasks for them (its
 // read, its check, its slices), and a thread made only then would keep the
-// task, and the pool's lock, waiting while it starts.
+// task, and the pool's lock, waiting while it starts. Before the start,
+// work that comes before the items (the walk of the folders) may borrow
+// workers: each is made as it is first needed and then stays, idle, for the
+// items, so that a run makes its threads once.
 #include "dump/parallel/pool.h"
 
 #include <malloc.h>
@@ -22,7 +25,8 @@ struct WorkPool::STATE {
   ItemFn fnItem;
   size_t cItems = 0;
 
-  std::vector<std::thread> rgThreads;  // made by Start, joined by the destructor
+  std::mutex mtxThreads;  // guards rgThreads, made by Lend and Start, joined by the destructor
+  std::vector<std::thread> rgThreads;
 
   std::mutex mtx;                  // guards everything below
   std::condition_variable cvWork;  // a task was posted, or the work ended
@@ -33,6 +37,10 @@ struct WorkPool::STATE {
   size_t cTasksRunning = 0;
   bool fStarted = false;
   bool fDone = false;
+  size_t cMade = 0;  // workers made or being made
+  size_t cIdle = 0;  // workers made before the start that wait for a task
+
+  void Make(size_t iFirst, size_t iEnd);
 
   void Work(size_t iWorker);
 };
@@ -49,6 +57,10 @@ void WorkPool::STATE::Work(size_t iWorker) {
       fnTask = nullptr;  // what the task holds goes before the lock is taken again
       lock.lock();
       --cTasksRunning;
+    } else if (!fStarted) {
+      ++cIdle;
+      cvWork.wait(lock);
+      --cIdle;
     } else if (iNext < cItems) {
       const size_t iItem = iNext++;
       ++cItemsRunning;
@@ -83,33 +95,69 @@ WorkPool::WorkPool(size_t cWorkers) : m_pState(std::make_unique<STATE>()) {
   if (m_pState->cWorkers > 1) mallopt(M_TOP_PAD, CB_HEAP_GROWTH);
 }
 
+// Makes workers iFirst to iEnd - 1, outside the pool's lock, so that the
+// workers made go to work while the others are made.
+void WorkPool::STATE::Make(size_t iFirst, size_t iEnd) {
+  std::lock_guard<std::mutex> lock(mtxThreads);
+  for (size_t i = iFirst; i < iEnd; ++i) rgThreads.emplace_back(&STATE::Work, this, i);
+}
+
 WorkPool::~WorkPool() {
-  if (m_pState->fStarted) Wait();
-  for (std::thread& thr : m_pState->rgThreads) thr.join();
+  STATE& s = *m_pState;
+  if (s.fStarted) {
+    Wait();
+  } else {
+    // Workers lent and never started on items: there is nothing for them.
+    std::lock_guard<std::mutex> lock(s.mtx);
+    s.fStarted = s.fDone = true;
+    s.cvWork.notify_all();
+  }
+  for (std::thread& thr : s.rgThreads) thr.join();
 }
 
 size_t WorkPool::Workers() const { return m_pState->cWorkers; }
 
 void WorkPool::Start(size_t cItems, ItemFn fnItem) {
   STATE& s = *m_pState;
+  size_t iFirst;
   {
     std::lock_guard<std::mutex> lock(s.mtx);
     s.cItems = cItems;
     s.fnItem = std::move(fnItem);
     s.fStarted = true;
     if (cItems == 0) s.fDone = true;
+    iFirst = s.cMade;
+    if (cItems) s.cMade = std::max(s.cMade, s.cWorkers);
   }
-  // Made outside the lock, so that the first workers take their items while
-  // the others are made. Only this thread (and the destructor) touches the
-  // threads themselves.
-  for (size_t i = 0; i < (cItems ? s.cWorkers : 0); ++i) s.rgThreads.emplace_back(&STATE::Work, &s, i);
+  s.cvWork.notify_all();  // the workers lent before, idle
+  if (cItems) s.Make(iFirst, s.cWorkers);
+}
+
+bool WorkPool::Lend(TaskFn fnTask) {
+  STATE& s = *m_pState;
+  size_t iNew;
+  {
+    std::lock_guard<std::mutex> lock(s.mtx);
+    if (s.fStarted) return false;
+    if (s.cIdle > s.dqTasks.size()) {
+      s.dqTasks.push_back(std::move(fnTask));
+      s.cvWork.notify_one();
+      return true;
+    }
+    if (s.cMade >= s.cWorkers) return false;
+    s.dqTasks.push_back(std::move(fnTask));
+    iNew = s.cMade++;
+  }
+  s.Make(iNew, iNew + 1);
+  return true;
 }
 
 bool WorkPool::PostIfSpare(TaskFn fnTask) {
   STATE& s = *m_pState;
   {
     std::lock_guard<std::mutex> lock(s.mtx);
-    if (s.iNext < s.cItems || s.cItemsRunning + s.dqTasks.size() + s.cTasksRunning >= s.cWorkers) return false;
+    if (!s.fStarted || s.iNext < s.cItems || s.cItemsRunning + s.dqTasks.size() + s.cTasksRunning >= s.cWorkers)
+      return false;
     s.dqTasks.push_back(std::move(fnTask));
   }
   s.cvWork.notify_one();

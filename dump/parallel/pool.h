@@ -3,7 +3,8 @@
 // that finds no item left to take runs the tasks that the items in progress
 // post (the slices of a large movie). The thread that starts the pool does
 // none of the work: it waits for the end, and may draw a progress line
-// meanwhile.
+// meanwhile. Before the start, the workers may be lent for the work that
+// comes before the items; they stay for them.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -26,6 +27,11 @@ class WorkPool {
   size_t Workers() const;
   // Starts the workers on items 0 to cItems - 1; once only.
   void Start(size_t cItems, ItemFn fnItem);
+  // Before the start: runs fnTask on an idle worker, or on one made for it
+  // while fewer than Workers() are made. Gives false, the task not taken,
+  // when every worker is made and busy, or the pool has started. A task
+  // lent must end on its own, whatever the others do.
+  bool Lend(TaskFn fnTask);
   // Posts a task when a worker is spare: every item has been taken, and
   // fewer items and tasks are in progress than there are workers. Gives
   // false, the task not posted, when none is.

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <latch>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -95,6 +97,53 @@ TEST(WorkPool, WaitCoversTasksPostedByTasks) {
   EXPECT_TRUE(fOuterPosted);
   EXPECT_TRUE(fInnerPosted);
   EXPECT_EQ(cDone, 2);
+}
+
+// Workers lent before the start: as many as the pool has, each made once
+// and kept for the items; none once every one is busy or the pool has
+// started; a pool that lent workers and never starts, or starts with no
+// items, lets them go.
+TEST(WorkPool, WorkersLentBeforeTheStartStayForTheItems) {
+  for (size_t cItems : {0, 1, 40}) {
+    std::latch latchBusy(3), latchRelease(1);
+    std::mutex mtx;
+    std::set<std::thread::id> setLent, setItems;
+    WorkPool pool(3);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_TRUE(pool.Lend([&] {
+        {
+          std::lock_guard<std::mutex> lock(mtx);
+          setLent.insert(std::this_thread::get_id());
+        }
+        latchBusy.count_down();
+        latchRelease.wait();
+      }));
+    latchBusy.wait();
+    EXPECT_FALSE(pool.Lend([] {})) << "every worker is made and busy";
+    latchRelease.count_down();
+    // Back in the pool, idle: lent again without a new thread.
+    std::atomic<int> cAgain{0};
+    for (int i = 0; i < 20; ++i)
+      while (!pool.Lend([&] { ++cAgain; })) std::this_thread::yield();
+    while (cAgain < 20) std::this_thread::yield();
+    EXPECT_EQ(setLent.size(), 3u);
+    // Items long enough for every thread there is to take some.
+    pool.Start(cItems, [&](size_t, size_t iWorker) {
+      EXPECT_LT(iWorker, 3u);
+      {
+        std::lock_guard<std::mutex> lock(mtx);
+        setItems.insert(std::this_thread::get_id());
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    });
+    EXPECT_FALSE(pool.Lend([] {})) << "the pool has started";
+    pool.Wait();
+    for (const std::thread::id& id : setItems) EXPECT_TRUE(setLent.contains(id)) << "an item on a thread made anew";
+  }
+  WorkPool poolNeverStarted(2);
+  std::atomic<bool> fRan{false};
+  EXPECT_TRUE(poolNeverStarted.Lend([&] { fRan = true; }));
+  while (!fRan) std::this_thread::yield();
 }
 
 }  // namespace
