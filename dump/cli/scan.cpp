@@ -304,15 +304,28 @@ class QueueWalk {
       // One subfolder this walker reads itself; more are for the others,
       // started as the folders to read outnumber them, this one included.
       if (m_cPending == 0 || m_fTwice || cSub > 1) m_cv.notify_all();
-      while (!m_fTwice && m_cThreads + 1 < m_cThreadsMax && m_dqFolders.size() - m_iNext > m_cThreads + 1 - m_cBusy &&
-             m_pool.Lend([this] { WalkLent(); }))
-        ++m_cThreads;
+      size_t cLend = 0;
+      while (!m_fTwice && m_cThreads + cLend + 1 < m_cThreadsMax &&
+             m_dqFolders.size() - m_iNext > m_cThreads + cLend + 1 - m_cBusy)
+        ++cLend;
+      if (cLend == 0) continue;
+      // Lent outside the lock: a worker made (which takes a while) may take
+      // a folder while the next is made. They count before they run, so
+      // that the end of the walk waits for them.
+      m_cThreads += cLend;
+      lock.unlock();
+      size_t cLent = 0;
+      while (cLent < cLend && m_pool.Lend([this] { WalkLent(); })) ++cLent;
+      lock.lock();
+      if (cLent < cLend) {
+        m_cThreads -= cLend - cLent;
+        m_cv.notify_all();
+      }
     }
   }
 
   // A walker lent by the pool: it walks while there are folders to read,
-  // then goes back to the pool. (The walker that lent it holds the lock
-  // until it has counted it.)
+  // then goes back to the pool.
   void WalkLent() {
     Walk();
     std::lock_guard<std::mutex> lock(m_mtx);
