@@ -233,7 +233,6 @@ class QueueWalk {
       : m_opt(opt), m_setBefore(setBefore), m_pool(pool) {}
 
   bool Run(const std::string& strRoot) {
-    m_cThreadsMax = m_pool.Workers();
     m_dqFolders.emplace_back();
     m_dqFolders.back().strPath = strRoot;
     m_dqFolders.back().fRoot = true;
@@ -305,7 +304,7 @@ class QueueWalk {
       // started as the folders to read outnumber them, this one included.
       if (m_cPending == 0 || m_fTwice || cSub > 1) m_cv.notify_all();
       size_t cLend = 0;
-      while (!m_fTwice && m_cThreads + cLend + 1 < m_cThreadsMax &&
+      while (!m_fTwice && m_cThreads + cLend + 1 < m_pool.Workers() &&
              m_dqFolders.size() - m_iNext > m_cThreads + cLend + 1 - m_cBusy)
         ++cLend;
       if (cLend == 0) continue;
@@ -335,14 +334,13 @@ class QueueWalk {
 
   const DUMPOPTIONS& m_opt;
   const std::set<std::pair<dev_t, ino_t>>& m_setBefore;
-  WorkPool& m_pool;
+  WorkPool& m_pool;  // lends the walkers: Workers() at most, the one that runs the walk included
   std::mutex m_mtx;  // guards everything below
   std::condition_variable m_cv;
   std::deque<FOLDERREAD> m_dqFolders;  // every folder met, in the order met
   size_t m_iNext = 0;                  // the next folder to read
   size_t m_cPending = 0;               // folders queued or being read
   size_t m_cBusy = 0;                  // walkers reading a folder
-  size_t m_cThreadsMax = 1;            // walkers at most, the one that runs the walk included
   size_t m_cThreads = 0;               // walkers lent beside it, not yet back
   bool m_fTwice = false;
   std::set<std::pair<dev_t, ino_t>> m_setWalked;

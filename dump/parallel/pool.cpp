@@ -127,7 +127,7 @@ void WorkPool::Start(size_t cItems, ItemFn fnItem) {
     s.fStarted = true;
     if (cItems == 0) s.fDone = true;
     iFirst = s.cMade;
-    if (cItems) s.cMade = std::max(s.cMade, s.cWorkers);
+    if (cItems) s.cMade = s.cWorkers;
   }
   s.cvWork.notify_all();  // the workers lent before, idle
   if (cItems) s.Make(iFirst, s.cWorkers);
